@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+// Channel layout of the 16-bit display format: per channel the bit position of its lowest
+// bit and its maximum value (the channel mask shifted down).
+struct PixelFormat {
+    int32_t redShift = 11, greenShift = 5, blueShift = 0;
+    int32_t redMax = 31, greenMax = 63, blueMax = 31;
+
+    uint16_t Pack(int32_t r, int32_t g, int32_t b) const {
+        return uint16_t((r << redShift) | (g << greenShift) | (b << blueShift));
+    }
+    static PixelFormat FromMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
+    static PixelFormat Rgb565() { return FromMasks(0xF800, 0x07E0, 0x001F); }
+    static PixelFormat Rgb555() { return FromMasks(0x7C00, 0x03E0, 0x001F); }
+};
+
+// What the rasterizer, the font and the picture display see while a frame is locked.
+struct FrameBuffer {
+    uint16_t* colour = nullptr;  // top-left pixel
+    int32_t* depth = nullptr;    // top-left depth value; smaller is nearer
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t colourPitch = 0;     // bytes from one row of pixels to the next
+    int32_t depthPitch = 0;      // bytes from one row of depth values to the next
+};
+
+// The cleared depth buffer holds the farthest value.
+constexpr int32_t DepthFar = 0x7FFFFFFF;
