@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/file_buffer.h"
+#include "core/file_path.h"
+
+namespace {
+
+// A private temporary directory that is the working directory for the test, as the data
+// directory is for the program.
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ostrel-core-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldCwd_ = cwd;
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+        std::string command = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    static void Write(const std::string& path, const std::string& bytes) {
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    std::string dir_, oldCwd_;
+};
+
+using FileBufferTest = TempDirTest;
+
+TEST_F(FileBufferTest, MissingAndEmptyFilesFailWithNoData) {
+    Write("empty.bin", "");
+    for (const char* name : {"missing.bin", "empty.bin"}) {
+        FileBuffer b;
+        b.Load(name);
+        EXPECT_TRUE(b.failed) << name;
+        EXPECT_EQ(b.data, nullptr) << name;
+        EXPECT_EQ(b.size, 0) << name;
+    }
+}
+
+TEST_F(FileBufferTest, ShortReadCopiesNothingAndLeavesPosition) {
+    Write("seven.bin", std::string("\x01\x02\x03\x04\x05\x06\x07", 7));
+    FileBuffer b;
+    b.Load("seven.bin");
+    ASSERT_FALSE(b.failed);
+    ASSERT_EQ(b.size, 7);
+    EXPECT_EQ(b.ReadInt32(), 0x04030201);
+    EXPECT_FALSE(b.failed);
+
+    uint8_t out[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+    b.Read(out, 4);  // only 3 remain
+    EXPECT_TRUE(b.failed);
+    EXPECT_EQ(b.position, 4);
+    for (uint8_t byte : out) EXPECT_EQ(byte, 0xAA);
+    // Failed is sticky but later reads still work within bounds.
+    EXPECT_EQ(b.ReadByte(), 5);
+    EXPECT_TRUE(b.failed);
+}
+
+TEST_F(FileBufferTest, ReadByteAtEndReturnsMinusOne) {
+    Write("one.bin", "\xFF");
+    FileBuffer b;
+    b.Load("one.bin");
+    EXPECT_EQ(b.ReadByte(), 255);
+    EXPECT_FALSE(b.failed);
+    EXPECT_EQ(b.ReadByte(), -1);
+    EXPECT_TRUE(b.failed);
+    EXPECT_EQ(b.position, 1);
+}
+
+TEST_F(FileBufferTest, SeekAcceptsZeroToSizeOnly) {
+    Write("four.bin", "abcd");
+    struct Case {
+        int32_t offset;
+        bool fails;
+        int32_t position;
+    } cases[] = {{0, false, 0}, {4, false, 4}, {5, true, 2}, {-1, true, 2}};
+    for (const Case& c : cases) {
+        FileBuffer b;
+        b.Load("four.bin");
+        b.Seek(2);
+        b.Seek(c.offset);
+        EXPECT_EQ(b.failed, c.fails) << c.offset;
+        EXPECT_EQ(b.position, c.position) << c.offset;
+    }
+}
+
+TEST_F(FileBufferTest, FreeOnEmptyBufferIsHarmless) {
+    FileBuffer b;
+    b.Free();
+    b.Free();
+    EXPECT_EQ(b.data, nullptr);
+    EXPECT_EQ(b.size, 0);
+    EXPECT_EQ(b.position, 0);
+    EXPECT_EQ(b.ReadByte(), -1);
+}
+
+using FilePathTest = TempDirTest;
+
+TEST_F(FilePathTest, BackslashNamesAndCaseInsensitiveLookup) {
+    ASSERT_EQ(mkdir("Data3D", 0755), 0);
+    Write("Data3D/Cobra 01.P3D", "xyz");
+    Write("exact.txt", "e");
+
+    struct Case {
+        const char* name;
+        const char* resolved;
+    } cases[] = {
+        {"data3d\\cobra 01.p3d", "Data3D/Cobra 01.P3D"},
+        {"DATA3D/COBRA 01.p3d", "Data3D/Cobra 01.P3D"},
+        {"exact.txt", "exact.txt"},
+        {"data3d\\missing.p3d", "Data3D/missing.p3d"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveDataPath(c.name), c.resolved) << c.name;
+
+    FileBuffer b;
+    b.Load("data3d\\COBRA 01.p3d");
+    EXPECT_FALSE(b.failed);
+    EXPECT_EQ(b.size, 3);
+    EXPECT_EQ(OpenDataFile("nothing\\here.bin", "rb"), nullptr);
+}
+
+}  // namespace
