@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Tuning values, read once at start from the settings file (see ReadSettings); the defaults
 // stand for anything missing or unreadable.
@@ -26,5 +27,21 @@ extern Settings settings;
 extern float textureDropFactor;
 
 // Fills `settings` from the settings file: ${XDG_CONFIG_HOME:-$HOME/.config}/Brenmar/Ostrel.conf,
-// or the file named by OSTREL_SETTINGS.
+// or the file named by OSTREL_SETTINGS. Defaults first, `textureDropFactor` = 0. The file holds
+// one value a line, "Name=text" ("Landscape Visibility=1000"); LF, CRLF and CR line ends are
+// accepted; the name is the text before the first '=' and compares without regard to ASCII case;
+// lines without '=' or with an unknown name are ignored; when a name appears twice the last line
+// wins. A value text longer than 256 bytes counts as unreadable; otherwise its decimal integer
+// (ReadDecimal) goes through each value's acceptance test. Only the first MiB of a file is read.
+// A missing or unreadable file leaves the defaults.
 void ReadSettings();
+
+// The path ReadSettings reads: OSTREL_SETTINGS when set and not empty, else
+// ${XDG_CONFIG_HOME:-$HOME/.config}/Brenmar/Ostrel.conf; empty when neither HOME nor
+// XDG_CONFIG_HOME is set.
+std::string SettingsFilePath();
+
+// The decimal integer at the start of [begin, end): optional leading white space, an optional
+// sign, then digits up to the first other character; no digits give 0. Values beyond the int32
+// range saturate to INT32_MIN / INT32_MAX.
+int32_t ReadDecimal(const char* begin, const char* end);
