@@ -27,3 +27,9 @@ struct PacLevel {
     int Load(FileBuffer& file, TextureHeap& heap, const TexturePalette& palette);
     void Free();
 };
+
+// Decodes the level record at the buffer's position into width*height bytes at
+// `destination` (format 0). 0 = decoded and something follows; 1 = the terminator;
+// -1 = bad or truncated data, or a record whose size is not width x height. Never writes
+// more than width*height bytes nor reads outside the buffer.
+int DecodePacLevel(FileBuffer& file, uint8_t* destination, int32_t width, int32_t height);

@@ -1,0 +1,3 @@
+#include "core/file_mutex.h"
+
+std::timed_mutex fileMutex;

@@ -1,0 +1,396 @@
+#include "textures/texture_bank.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "core/file_buffer.h"
+#include "core/file_mutex.h"
+#include "core/report_error.h"
+#include "core/settings.h"
+#include "engine/engine.h"
+
+namespace {
+bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+int32_t Log2(int32_t v) {
+    int32_t n = 0;
+    while ((1 << n) < v) ++n;
+    return n;
+}
+
+// Reads a texture's file again for one of its levels; a file that cannot be read again or
+// whose palette is unreadable ends the program, as at the first load.
+void ReopenAtLevels(FileBuffer& file, const char* name) {
+    file.Load(name);
+    if (file.failed || SkipPalette(file) != 0) ReportError("Cannot load texture %s.", name);
+}
+}  // namespace
+
+// ---- Texture ------------------------------------------------------------------------------
+
+Texture::Texture(TextBankRamp* owner, int32_t slotIndex, uint32_t serialNumber)
+    : bank(owner), slot(slotIndex), serial(serialNumber) {}
+
+Texture::~Texture() = default;
+
+int32_t Texture::Width(int32_t level) const {
+    return level >= 0 && level < MaxLevels ? levels[level].width : 0;
+}
+
+int32_t Texture::Height(int32_t level) const {
+    return level >= 0 && level < MaxLevels ? levels[level].height : 0;
+}
+
+int32_t Texture::LevelCount() const { return levelCount; }
+
+int Texture::LoadLevelNow(int32_t level) {
+    if (level < 0 || level >= levelCount) return -1;
+    std::lock_guard<TextureLoader> hold(bank->Loader());
+    bank->ReserveMemory(levels[level].width * levels[level].height);
+    return bank->LoadLevelLocked(this, level);
+}
+
+bool Texture::HasTransparentColor() const { return levels[0].transparentIndex >= 0; }
+
+bool Texture::IsTranslucent() const { return false; }
+
+const char* Texture::Name() const { return name; }
+
+void Texture::RequestLevel(int32_t level) {
+    if (level < 0 || level >= MaxLevels) return;
+    std::lock_guard<TextureLoader> hold(bank->Loader());
+    if (!requested[level]) bank->Loader().Enqueue(this, level);
+}
+
+void Texture::CancelRequest(int32_t level) {
+    if (level < 0 || level >= MaxLevels) return;
+    std::lock_guard<TextureLoader> hold(bank->Loader());
+    if (requested[level]) bank->Loader().Cancel(this, level);
+}
+
+// ---- TextBankRamp -------------------------------------------------------------------------
+
+TextBankRamp::TextBankRamp(Engine* engine, const PixelFormat& format)
+    : TextBankRamp(engine, format,
+                   size_t(settings.textureHeapMB > 0 ? settings.textureHeapMB : 0) * 1048576u) {}
+
+TextBankRamp::TextBankRamp(Engine* engine, const PixelFormat& format, size_t heapBytes)
+    : engine_(engine), heap_(heapBytes), shadeTables_(format) {
+    bytesThisFrame_ = engine ? &engine->textureBytesThisFrame : &ownBytesThisFrame_;
+    lru_.next = lru_.prev = &lru_;
+    loader_ = std::make_unique<TextureLoader>(*this);
+}
+
+TextBankRamp::~TextBankRamp() {
+    // The worker ends first so that no background load can touch a deleted texture.
+    loader_.reset();
+    for (int32_t i = 0; i < SlotCount; ++i) {
+        if (slots_[i]) {
+            DeleteTexture(slots_[i]);
+            slots_[i] = nullptr;
+            refCounts_[i] = 0;
+        }
+    }
+}
+
+Texture* TextBankRamp::Load(const char* requestedName) {
+    if (!requestedName) return nullptr;
+    std::lock_guard<TextureLoader> hold(*loader_);
+    for (int32_t i = 0; i < SlotCount; ++i) {
+        if (slots_[i] && strcmp(slots_[i]->name, requestedName) == 0) {
+            ++refCounts_[i];
+            return slots_[i];
+        }
+    }
+    int32_t slot = 0;
+    while (slot < SlotCount && slots_[slot]) ++slot;
+    if (slot == SlotCount) return nullptr;
+
+    const std::string fileName = PacFileName(requestedName);
+    // A longer name would be cut and could name another file.
+    if (fileName.size() > size_t(TextureNameMax))
+        ReportError("Cannot load texture %s.", fileName.c_str());
+
+    auto texture = std::unique_ptr<Texture>(new Texture(this, slot, nextSerial_++));
+    memcpy(texture->name, fileName.c_str(), fileName.size() + 1);
+
+    FileBuffer file;
+    file.Load(texture->name);
+    if (file.failed || ReadPalette(file, texture->palette) != 0)
+        ReportError("Cannot load texture %s.", texture->name);
+    int32_t count = 0;
+    for (; count < Texture::MaxLevels; ++count) {
+        PacLevel& level = texture->levels[count];
+        const int result = level.ScanHeader(file, 0);
+        if (result < 0) ReportError("Cannot load texture %s.", texture->name);
+        if (result == 1 || level.width < 2 || level.height < 2) {
+            level = PacLevel{};
+            break;
+        }
+        if (IsPowerOfTwo(level.width)) {
+            level.log2Width = Log2(level.width);
+            level.uMask = level.width - 1;
+            level.vMask = (level.height - 1) << level.log2Width;
+        }
+    }
+    texture->levelCount = count;
+
+    texture->ramp = FindOrMakeRamp(texture->palette);
+    for (int32_t i = 0; i < count; ++i) {
+        texture->levels[i].transparentIndex = texture->palette.transparentIndex;
+        texture->levels[i].shadeTables = texture->ramp->tables;
+        texture->levels[i].heap = &heap_;
+    }
+    slots_[slot] = texture.release();
+    refCounts_[slot] = 1;
+    return slots_[slot];
+}
+
+ShadeRamp* TextBankRamp::FindOrMakeRamp(const TexturePalette& palette) {
+    for (Texture* other : slots_) {
+        if (!other || !other->ramp) continue;
+        ShadeRamp* ramp = other->ramp;
+        if (ramp->count >= palette.count &&
+            memcmp(ramp->colours, palette.colours, sizeof(uint32_t) * size_t(palette.count)) == 0) {
+            ++ramp->refCount;
+            return ramp;
+        }
+    }
+    auto* ramp = new ShadeRamp;
+    ramp->count = palette.count;
+    for (int32_t i = 0; i < palette.count; ++i) {
+        ramp->colours[i] = palette.colours[i];
+        ramp->tables[i] = shadeTables_.TableFor(palette.colour15[i]);
+    }
+    // Indices the palette does not have use colour 0's table, so damaged texels never
+    // reach an undefined table.
+    const uint16_t* fallback = palette.count > 0 ? ramp->tables[0] : shadeTables_.TableFor(0);
+    for (int32_t i = palette.count; i < 256; ++i) ramp->tables[i] = fallback;
+    ramp->refCount = 1;
+    return ramp;
+}
+
+void TextBankRamp::ReleaseRamp(ShadeRamp* ramp) {
+    if (ramp && --ramp->refCount <= 0) delete ramp;
+}
+
+int32_t TextBankRamp::AddRef(int32_t slot) {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    if (slot >= 0 && slot < SlotCount && slots_[slot]) ++refCounts_[slot];
+    return slot;
+}
+
+void TextBankRamp::Release(int32_t slot) {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    if (slot < 0 || slot >= SlotCount || !slots_[slot]) return;
+    if (--refCounts_[slot] > 0) return;
+    DeleteTexture(slots_[slot]);
+    slots_[slot] = nullptr;
+    refCounts_[slot] = 0;
+}
+
+void TextBankRamp::DeleteTexture(Texture* texture) {
+    // Queued requests would otherwise reach the worker with a deleted texture.
+    if (loader_) loader_->CancelAll(texture);
+    ReleaseRamp(texture->ramp);
+    texture->ramp = nullptr;
+    for (int32_t i = Texture::MaxLevels - 1; i >= 0; --i) {
+        PacLevel& level = texture->levels[i];
+        if (level.lruNode) {
+            LruNode* node = static_cast<LruNode*>(level.lruNode);
+            node->prev->next = node->next;
+            node->next->prev = node->prev;
+            delete node;
+            level.lruNode = nullptr;
+        }
+        level.Free();
+    }
+    texture->palette.Clear();
+    delete texture;
+}
+
+bool TextBankRamp::IsAlive(const Texture* texture, int32_t slot, uint32_t serial) const {
+    return slot >= 0 && slot < SlotCount && slots_[slot] == texture && texture->serial == serial;
+}
+
+void TextBankRamp::Publish(Texture* texture, int32_t level) {
+    auto* node = new LruNode{texture, level, lru_.prev, &lru_};
+    lru_.prev->next = node;
+    lru_.prev = node;
+    texture->levels[level].lruNode = node;
+}
+
+void TextBankRamp::Touch(PacLevel& level) {
+    auto* node = static_cast<LruNode*>(level.lruNode);
+    if (!node || node == lru_.prev) return;
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->prev = lru_.prev;
+    node->next = &lru_;
+    lru_.prev->next = node;
+    lru_.prev = node;
+}
+
+void TextBankRamp::Evict(LruNode* node) {
+    PacLevel& level = node->texture->levels[node->level];
+    level.Free();
+    level.lruNode = nullptr;
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    delete node;
+}
+
+void TextBankRamp::ReserveMemory(int32_t bytes) {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    while (heap_.LargestFree() < bytes) {
+        if (lru_.next == &lru_) {
+            Trace("TextBankRamp::ReserveMemory has nothing to release.");
+            return;
+        }
+        Evict(lru_.next);
+    }
+}
+
+int TextBankRamp::LoadLevelLocked(Texture* texture, int32_t level) {
+    FileBuffer file;
+    ReopenAtLevels(file, texture->name);
+    for (int32_t i = 0; i < level; ++i)
+        if (PacLevel{}.SkipLevel(file) != 0) return -1;
+    if (texture->levels[level].Load(file, heap_, texture->palette) != 0) return -1;
+    Publish(texture, level);
+    return 0;
+}
+
+void TextBankRamp::LoadQueuedLevel(Texture* texture, int32_t slot, uint32_t serial,
+                                   int32_t level) {
+    std::string name;
+    int32_t width = 0, height = 0;
+    HeapBlock* block = nullptr;
+    {
+        std::lock_guard<TextureLoader> hold(*loader_);
+        if (!IsAlive(texture, slot, serial) || level < 0 || level >= texture->levelCount ||
+            texture->levels[level].block)
+            return;
+        width = texture->levels[level].width;
+        height = texture->levels[level].height;
+        ReserveMemory(width * height);
+        block = heap_.Allocate(width * height);
+        if (!block) {
+            Trace("PacLevel::Load out of memory");
+            return;
+        }
+        name = texture->name;
+    }
+    backgroundLoads_.fetch_add(1);
+
+    // The block is not published yet, so it is read and filled without the bank lock.
+    FileBuffer file;
+    ReopenAtLevels(file, name.c_str());
+    int result = 0;
+    for (int32_t i = 0; i < level && result == 0; ++i)
+        if (PacLevel{}.SkipLevel(file) != 0) result = -1;
+    if (result == 0) {
+        std::unique_lock<std::timed_mutex> files(fileMutex, std::try_to_lock);
+        result = DecodePacLevel(file, block->address, width, height);
+    }
+
+    std::lock_guard<TextureLoader> hold(*loader_);
+    if (result != 0 || !IsAlive(texture, slot, serial) || texture->levels[level].block) {
+        heap_.Free(block);  // failed, deleted meanwhile, or loaded by the drawing thread
+        return;
+    }
+    PacLevel& target = texture->levels[level];
+    target.heap = &heap_;
+    target.block = block;
+    target.data = block->address;
+    Publish(texture, level);
+}
+
+PacLevel* TextBankRamp::GetLevel(Texture* texture, int32_t level, int32_t minLevel) {
+    loader_->Lock();
+    if (!texture || level < 0 || level >= texture->levelCount) {
+        loader_->Unlock();
+        return nullptr;
+    }
+    if (minLevel < 0) minLevel = 0;
+    // A finer level that is already present wins.
+    for (int32_t i = minLevel; i < level; ++i) {
+        if (texture->levels[i].block) {
+            Touch(texture->levels[i]);
+            return &texture->levels[i];
+        }
+    }
+    PacLevel& wanted = texture->levels[level];
+    if (wanted.block) {
+        Touch(wanted);
+        return &wanted;
+    }
+    const int32_t bytes = wanted.width * wanted.height;
+    PacLevel* substitute = nullptr;
+    for (int32_t i = level + 1; i < texture->levelCount && !substitute; ++i)
+        if (texture->levels[i].block) substitute = &texture->levels[i];
+    for (int32_t i = level - 1; i >= 0 && !substitute; --i)
+        if (texture->levels[i].block) substitute = &texture->levels[i];
+
+    int32_t& spent = BytesThisFrame();
+    if (substitute) {
+        if (bytes + spent <= FrameBudgetBytes || spent == 0) {
+            texture->RequestLevel(level);
+            spent += bytes;
+        }
+        Touch(*substitute);
+        return substitute;
+    }
+    ReserveMemory(bytes);
+    if (texture->requested[level]) texture->CancelRequest(level);
+    if (LoadLevelLocked(texture, level) != 0) {
+        loader_->Unlock();
+        return nullptr;
+    }
+    spent += bytes;
+    return &wanted;
+}
+
+void TextBankRamp::Unlock() { loader_->Unlock(); }
+
+void TextBankRamp::PreloadSmallLevels() {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    for (Texture* texture : slots_) {
+        if (!texture) continue;
+        FileBuffer file;
+        ReopenAtLevels(file, texture->name);
+        for (int32_t i = 0; i < texture->levelCount; ++i) {
+            PacLevel& level = texture->levels[i];
+            if (level.block || level.width > PreloadMaxSide || level.height > PreloadMaxSide) {
+                if (PacLevel{}.SkipLevel(file) != 0) break;
+                continue;
+            }
+            ReserveMemory(level.width * level.height);
+            if (level.Load(file, heap_, texture->palette) != 0) break;
+            Publish(texture, i);
+        }
+    }
+}
+
+void TextBankRamp::SetFogColor(const float rgba[4]) {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    shadeTables_.SetFogColor(rgba);
+}
+
+Texture* TextBankRamp::SlotTexture(int32_t slot) {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    return slot >= 0 && slot < SlotCount ? slots_[slot] : nullptr;
+}
+
+int32_t TextBankRamp::RefCount(int32_t slot) {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    return slot >= 0 && slot < SlotCount ? refCounts_[slot] : 0;
+}
+
+std::vector<std::pair<const Texture*, int32_t>> TextBankRamp::LruOrder() {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    std::vector<std::pair<const Texture*, int32_t>> order;
+    for (LruNode* n = lru_.next; n != &lru_; n = n->next) order.emplace_back(n->texture, n->level);
+    return order;
+}

@@ -1,0 +1,166 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/frame_buffer.h"
+#include "raster/shade_tables.h"
+#include "textures/pac_level.h"
+#include "textures/texture_heap.h"
+#include "textures/texture_loader.h"
+#include "textures/texture_palette.h"
+
+class Engine;
+class TextBankRamp;
+struct PolyVertex;
+
+// Per palette index, the shading table of its colour; shared by textures with equal palettes.
+struct ShadeRamp {
+    const uint16_t* tables[256] = {};
+    int32_t count = 0;
+    uint32_t colours[256] = {};
+    int32_t refCount = 0;
+};
+
+// A node of the bank's list of loaded levels.
+struct LruNode {
+    Texture* texture = nullptr;
+    int32_t level = 0;
+    LruNode* prev = nullptr;
+    LruNode* next = nullptr;
+};
+
+// One texture of the bank: palette, ramp and up to eight mip levels (level 0 the largest).
+class Texture {
+public:
+    static constexpr int32_t MaxLevels = 8;
+
+    virtual int32_t Width(int32_t level) const;    // 0
+    virtual int32_t Height(int32_t level) const;   // 1
+    virtual int32_t LevelCount() const;            // 2
+    virtual int LoadLevelNow(int32_t level);       // 3: reserve memory, then load (0 = loaded)
+    virtual bool HasTransparentColor() const;      // 4
+    virtual bool IsTranslucent() const;            // 5
+    virtual const char* Name() const;              // 6
+    virtual ~Texture();                            // 7
+
+    // Asks the worker for the level unless a request is queued already.
+    void RequestLevel(int32_t level);
+    // Withdraws a queued request.
+    void CancelRequest(int32_t level);
+
+    int32_t Slot() const { return slot; }
+    uint32_t Serial() const { return serial; }
+    const PacLevel& Level(int32_t level) const { return levels[level]; }
+    const TexturePalette& Palette() const { return palette; }
+    const ShadeRamp* Ramp() const { return ramp; }
+    bool IsRequested(int32_t level) const { return requested[level] != 0; }
+
+private:
+    friend class TextBankRamp;
+    friend class TextureLoader;
+    Texture(TextBankRamp* owner, int32_t slotIndex, uint32_t serialNumber);
+
+    TextBankRamp* bank = nullptr;
+    int32_t slot = -1;
+    uint8_t requested[MaxLevels] = {};  // written only under the bank lock
+    TexturePalette palette;
+    ShadeRamp* ramp = nullptr;
+    int32_t levelCount = 0;
+    PacLevel levels[MaxLevels];
+    char name[TextureNameMax + 1] = {};
+    uint32_t serial = 0;  // tells a deleted texture from a new one at the same address
+};
+
+// Owns every texture: loads them by name and shares them, keeps their decoded levels in a
+// fixed pool with per-level LRU eviction, loads missing levels in the background and owns
+// the shading tables the palettes map to.
+class TextBankRamp {
+public:
+    static constexpr int32_t SlotCount = 1024;
+    static constexpr int32_t FrameBudgetBytes = 16384;
+    static constexpr int32_t PreloadMaxSide = 64;
+
+    // The pool takes settings.textureHeapMB megabytes. `engine` may be null (tools, tests):
+    // the bank then keeps its own per-frame byte counter.
+    TextBankRamp(Engine* engine, const PixelFormat& format);
+    TextBankRamp(Engine* engine, const PixelFormat& format, size_t heapBytes);
+
+    virtual Texture* Load(const char* name);                                     // 0
+    virtual int32_t AddRef(int32_t slot);                                        // 1
+    virtual void Release(int32_t slot);                                          // 2
+    // The level to draw with, with the bank lock held; null (lock released) when none.
+    virtual PacLevel* GetLevel(Texture* texture, int32_t level, int32_t minLevel);  // 3
+    virtual void Unlock();                                                       // 4
+    virtual void PreloadSmallLevels();                                           // 5
+    virtual ~TextBankRamp();                                                     // 6
+
+    // Evicts least recently used levels until a free block of `bytes` exists.
+    void ReserveMemory(int32_t bytes);
+    // Stores the fog colour and rebuilds every cached shading table.
+    void SetFogColor(const float rgba[4]);
+
+    TextureHeap& Heap() { return heap_; }
+    TextureLoader& Loader() { return *loader_; }
+    ShadeTableCache& ShadeTables() { return shadeTables_; }
+    // The engine's textureBytesThisFrame (or the bank's own counter without an engine).
+    int32_t& BytesThisFrame() { return *bytesThisFrame_; }
+
+    Texture* SlotTexture(int32_t slot);
+    int32_t RefCount(int32_t slot);
+    // Loaded levels, least recently used first (takes the lock).
+    std::vector<std::pair<const Texture*, int32_t>> LruOrder();
+    int64_t BackgroundLoads() const { return backgroundLoads_.load(); }
+
+    // The worker's load of a queued level: reserve and allocate under the lock, read and
+    // decode without it, publish under it. Does nothing when the texture is gone.
+    void LoadQueuedLevel(Texture* texture, int32_t slot, uint32_t serial, int32_t level);
+
+private:
+    friend class Texture;
+
+    ShadeRamp* FindOrMakeRamp(const TexturePalette& palette);
+    void ReleaseRamp(ShadeRamp* ramp);
+    void DeleteTexture(Texture* texture);
+    // Loads one level from the file into the heap; the lock must be held. 0 = loaded.
+    int LoadLevelLocked(Texture* texture, int32_t level);
+    void Publish(Texture* texture, int32_t level);
+    void Touch(PacLevel& level);
+    void Evict(LruNode* node);
+    bool IsAlive(const Texture* texture, int32_t slot, uint32_t serial) const;
+
+    Engine* engine_ = nullptr;
+    int32_t ownBytesThisFrame_ = 0;
+    int32_t* bytesThisFrame_ = nullptr;
+    Texture* slots_[SlotCount] = {};
+    int32_t refCounts_[SlotCount] = {};
+    TextureHeap heap_;
+    ShadeTableCache shadeTables_;
+    LruNode lru_;  // sentinel: next is the least recently used, prev the most recent
+    uint32_t nextSerial_ = 1;
+    std::atomic<int64_t> backgroundLoads_{0};
+    std::unique_ptr<TextureLoader> loader_;  // created last, deleted first
+};
+
+// The level a textured polygon is drawn with. `level` < 0 asks for the automatic choice from
+// the screen and texture areas of the polygon's triangles (in the order they are drawn);
+// `sizeCap` is the largest texture side allowed (the "Object Textures" setting for shapes).
+struct TextureLevelChoice {
+    int32_t level = 0;
+    int32_t minLevel = 0;
+};
+TextureLevelChoice ChooseTextureLevel(const Texture& texture, int32_t level, int32_t minLevel,
+                                      int32_t faceFlags, const PolyVertex* vertices,
+                                      int32_t vertexCount, int32_t sizeCap);
+
+// Chooses the level and locks it in the bank (GetLevel); null when nothing can be drawn
+// (the lock is then not held). Unlock the bank after drawing.
+PacLevel* LockTextureLevel(TextBankRamp& bank, Texture* texture, int32_t level, int32_t minLevel,
+                           int32_t faceFlags, const PolyVertex* vertices, int32_t vertexCount,
+                           int32_t sizeCap);
+
+// Face flag: a shadow face; without a transparent colour it keeps the coarsest level.
+constexpr int32_t FaceFlagShadowLevel = 0x40000;
