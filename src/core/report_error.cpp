@@ -17,17 +17,24 @@ FatalHandler& Handler() {
 // A fatal report from a second thread while the first is still reporting must not run the
 // clean-up twice; it waits for the first one to end the process.
 std::atomic_flag reporting = ATOMIC_FLAG_INIT;
+std::thread::id reportingThread;
+// The clean-up touches what the main thread owns; a report from another thread only tells
+// and ends the process.
+std::thread::id handlerThread;
 
 [[noreturn]] void Report(bool isWarning, const char* format, va_list args) {
     char message[256];  // longer messages are cut, never overrun
     vsnprintf(message, sizeof message, format, args);
     if (reporting.test_and_set()) {
+        // A fault inside the clean-up: the message is out, end now.
+        if (reportingThread == std::this_thread::get_id()) std::_Exit(1);
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
+    reportingThread = std::this_thread::get_id();
     Trace(isWarning ? "Warning Message: %s" : "ErrorMessage: %s", message);
     fprintf(stderr, "%s\n", message);
     fflush(stderr);
-    if (Handler()) Handler()(message, isWarning);
+    if (Handler() && handlerThread == std::this_thread::get_id()) Handler()(message, isWarning);
     std::_Exit(1);
 }
 
@@ -56,7 +63,10 @@ void Trace(const char* format, ...) {
     fputc('\n', stderr);
 }
 
-void SetFatalHandler(FatalHandler handler) { Handler() = std::move(handler); }
+void SetFatalHandler(FatalHandler handler) {
+    Handler() = std::move(handler);
+    handlerThread = std::this_thread::get_id();
+}
 
 void InstallOutOfMemoryHandler() { std::set_new_handler(OutOfMemory); }
 

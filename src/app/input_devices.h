@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// The keyboard and mouse as the program uses them: created with the window, read once a
+// frame into the key state and InputState, acquired per frame in full screen and by a click
+// in a window.
+bool InitInput();
+void ReadInput();
+void UnacquireInput();        // deactivation and menu loops; clears mouseAcquired
+void AcquireInputByClick();   // windowed: a click acquires mouse, then keyboard
+void ReleaseInput();          // the window's destruction
+// The message stored by a failed initialisation, once; empty when there is none.
+std::string TakePendingInputMessage();

@@ -1,0 +1,86 @@
+#include <cmath>
+#include <cstdlib>
+
+#include "app/command_line.h"
+#include "app/input_devices.h"
+#include "app/program.h"
+#include "core/app_flags.h"
+#include "engine/engine_dd.h"
+#include "platform/platform.h"
+
+EngineDD* currentEngine = nullptr;
+
+namespace {
+uint32_t lastFrameTime = 0;
+int32_t framesRun = 0;
+
+[[noreturn]] void EndProcess(int code) {
+    ShutdownAll();
+    if (appFlags.cursorHidden && platform::Get().window) platform::Get().window->SetCursorVisible(true);
+    platform::Stop();
+    std::exit(code);
+}
+}  // namespace
+
+float TimeStepFromElapsed(uint32_t elapsedMs) {
+    const double seconds = double(elapsedMs) * 0.001;
+    const double limit = double(0.2f);
+    return float(((seconds + limit) - std::fabs(seconds - limit)) / 2);
+}
+
+void PumpMessages(bool noIdle) {
+    platform::Window& window = *platform::Get().window;
+    platform::Message message;
+    if (window.Peek(message)) {
+        if (message.kind == platform::MessageKind::Quit) EndProcess(message.param);
+        window.Dispatch(message);
+        if (appFlags.modeChangePending) {
+            if (currentEngine) currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
+            appFlags.modeChangePending = false;
+        }
+        if (appFlags.running && currentEngine && appFlags.restorePending) {
+            currentEngine->OnRestore();
+            appFlags.restorePending = false;
+        }
+        if (appFlags.running && currentEngine && appFlags.minimizePending) {
+            currentEngine->OnMinimize();
+            appFlags.minimizePending = false;
+        }
+        return;
+    }
+    if (!noIdle && RunFrame()) window.Wait();
+}
+
+bool RunFrame() {
+    if (appFlags.minimized || appFlags.inMenu || !appFlags.running || !appFlags.appActive) return true;
+    if (commandLine.windowed && !appFlags.mouseAcquired) {
+        DrawFrame();
+        return false;
+    }
+    const uint32_t now = platform::TimeMs();
+    const uint32_t elapsed = now - lastFrameTime;
+    lastFrameTime = now;
+    const float dt = TimeStepFromElapsed(elapsed);
+    totalTime += dt;
+    ReadInput();
+    // The world's simulation joins here once a world exists.
+    DrawFrame();
+    return false;
+}
+
+void DrawFrame() {
+    if (!appFlags.running || appFlags.minimized || !currentEngine) return;
+    currentEngine->BeginFrame();
+    currentEngine->EndFrame();
+    // -frames=N: quit as if Escape were pressed once N frames are on screen.
+    if (commandLine.frameLimit >= 0 && ++framesRun == commandLine.frameLimit)
+        platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkEscape});
+}
+
+void ShutdownAll() {
+    appFlags.running = false;
+    if (currentEngine) currentEngine->PrepareShutdown();
+    delete currentEngine;
+    currentEngine = nullptr;
+    ReleaseInput();
+}

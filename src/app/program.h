@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+class EngineDD;
+struct DisplayMode;
+namespace platform { struct Message; }
+
+// The engine the entry function created; null before it exists and after shutdown.
+extern EngineDD* currentEngine;
+
+// The entry function: settings, command line, engine and window, title pictures, the main
+// loop, the final picture. Ends the process; never returns.
+[[noreturn]] void RunProgram(int argc, char** argv);
+
+// One pass of the message pump: handles one waiting message, or runs one frame when none is
+// waiting (blocking while paused).
+void PumpMessages(bool noIdle);
+// Runs one frame; true when paused and nothing was done.
+bool RunFrame();
+void DrawFrame();
+// Releases the world, the engine and the input devices.
+void ShutdownAll();
+
+// The time step of a frame from the elapsed milliseconds: at most 0.2 s.
+float TimeStepFromElapsed(uint32_t elapsedMs);
+
+// The window procedure and the clean-up of the window's destruction.
+void WindowProcedure(const platform::Message& message);
+void ReleaseWindowResources();
+// Index of the current size in a mode list ending with a (0, 0) entry; 0 when not listed.
+int CurrentModeIndex(const DisplayMode* modes, int32_t width, int32_t height);

@@ -1,0 +1,104 @@
+#include <string>
+
+#include "app/command_line.h"
+#include "app/input_devices.h"
+#include "app/program.h"
+#include "core/app_flags.h"
+#include "core/report_error.h"
+#include "engine/engine_dd.h"
+#include "platform/platform.h"
+
+int CurrentModeIndex(const DisplayMode* modes, int32_t width, int32_t height) {
+    for (int i = 0;; ++i) {
+        if (modes[i].width <= 0 || modes[i].height <= 0) return 0;
+        if (modes[i].width == width && modes[i].height == height) return i;
+    }
+}
+
+namespace {
+
+// F11 steps back and F12 forward through the mode list, in its enumeration order.
+void StepDisplayMode(int step) {
+    if (!appFlags.running || !currentEngine) return;
+    auto modes = currentEngine->GetDisplayModes();
+    if (!modes) return;
+    const int index = CurrentModeIndex(modes.get(), currentEngine->GetWidth(), currentEngine->GetHeight());
+    const int next = index + step;
+    if (next < 0 || modes[size_t(next)].width < 1) return;
+    commandLine.requestedWidth = modes[size_t(next)].width;
+    commandLine.requestedHeight = modes[size_t(next)].height;
+    appFlags.modeChangePending = true;
+}
+
+void OnKeyDown(int32_t key) {
+    platform::Window& window = *platform::Get().window;
+    switch (key) {
+    case platform::VkEscape: window.Post({platform::MessageKind::Close}); break;
+    case platform::VkF:
+        if (currentEngine) currentEngine->showFps = !currentEngine->showFps;
+        break;
+    case platform::VkF11: StepDisplayMode(-1); break;
+    case platform::VkF12: StepDisplayMode(+1); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void WindowProcedure(const platform::Message& message) {
+    if (currentEngine && !currentEngine->FilterMessage(message)) return;
+    platform::Window& window = *platform::Get().window;
+    using platform::MessageKind;
+    switch (message.kind) {
+    case MessageKind::Create: InitInput(); break;
+    case MessageKind::Destroy:
+        ReleaseWindowResources();
+        if (appFlags.exiting) window.Post({MessageKind::Quit, 0});
+        break;
+    case MessageKind::SizeRestored:
+        if (appFlags.minimized) {
+            appFlags.minimized = false;
+            Trace("Window restored");
+            if (appFlags.cursorHidden) window.SetCursorVisible(false);
+            appFlags.restorePending = true;
+        }
+        break;
+    case MessageKind::SizeMinimized:
+        if (!appFlags.minimized) {
+            appFlags.minimized = true;
+            Trace("Window minimized");
+            appFlags.minimizePending = true;
+            if (appFlags.cursorHidden) window.SetCursorVisible(true);
+        }
+        break;
+    case MessageKind::Close:
+        appFlags.running = false;
+        appFlags.quitRequested = true;
+        break;
+    case MessageKind::ActivateApp:
+        appFlags.appActive = message.param != 0;
+        if (!appFlags.appActive) UnacquireInput();
+        break;
+    case MessageKind::KeyDown: OnKeyDown(message.param); break;
+    case MessageKind::MouseButtonDown:
+        if (commandLine.windowed && !appFlags.mouseAcquired) AcquireInputByClick();
+        break;
+    case MessageKind::EnterMenuLoop:
+        UnacquireInput();
+        appFlags.inMenu = true;
+        if (appFlags.running && currentEngine) currentEngine->OnMinimize();
+        break;
+    case MessageKind::ExitMenuLoop: appFlags.inMenu = false; break;
+    default: break;
+    }
+}
+
+void ReleaseWindowResources() {
+    platform::Window& window = *platform::Get().window;
+    ReleaseInput();
+    const std::string message = TakePendingInputMessage();
+    if (!message.empty()) {
+        if (appFlags.cursorHidden) window.SetCursorVisible(true);
+        window.ShowMessageBox("Ostrel", message.c_str());
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/engine.h"
+
+class Font;
+namespace platform { class Display; }
+
+// The engine on the platform display: frame begin and end, presentation, the frame-rate
+// counter and text, and picture display.
+class EngineDD : public Engine {
+public:
+    EngineDD();
+    ~EngineDD() override;
+
+    void BeginFrame() override;
+    uint32_t EndFrame() override;
+    void OnMinimize() override {}
+    void OnRestore() override {}
+    void ShowPicture(const uint16_t* pixels555) override;
+    void SetDepthBias(int32_t bias) override { depthBias = bias; }
+    int32_t GetWidth() override { return frameWidth_; }
+    int32_t GetHeight() override { return frameHeight_; }
+    int32_t GetTimeSincePresent() override;
+
+    // Shows a picture of any size centred in the frame, cut or padded.
+    void ShowPicture(const uint16_t* pixels555, int32_t width, int32_t height);
+    int32_t Fps100() const { return fps100_; }
+    // The frame-rate text as drawn: "%2d.%02d".
+    static void FormatFps(int32_t fps100, char (&text)[16]);
+    // The clear colour, light sky blue, in the given format.
+    static uint16_t ClearColour(const PixelFormat& format);
+
+protected:
+    platform::Display& Display();
+    // Reads the frame size and pixel format of the buffers just created.
+    void AnalysePixelFormat();
+    void Present();
+
+    bool exclusive_ = false;
+    bool windowExists_ = false;
+
+private:
+    void DrawFrameRateText();
+
+    bool locked_ = false;
+    int32_t frameWidth_ = 0;
+    int32_t frameHeight_ = 0;
+    uint32_t lastPresentTime_ = 0;
+    std::unique_ptr<Font> font_;
+    int32_t fps100_ = 0;
+    int32_t frameCount_ = 0;
+    int32_t framesAtLastFps_ = 0;
+    uint32_t lastFpsTime_ = 0;
+    uint32_t presentTime_ = 0;
+};

@@ -1,0 +1,125 @@
+#include <deque>
+
+#include "core/report_error.h"
+#include "platform/frame_store.h"
+#include "platform/headless/headless.h"
+
+namespace platform {
+
+HeadlessControl& Headless() {
+    static HeadlessControl control;
+    return control;
+}
+
+namespace {
+
+class HeadlessClock : public Clock {
+public:
+    uint32_t TimeMs() override { return Headless().timeMs; }
+    void YieldUntil(uint32_t deadlineMs) override {
+        if (int32_t(deadlineMs - Headless().timeMs) > 0) Headless().timeMs = deadlineMs;
+    }
+};
+
+class HeadlessWindow : public Window {
+public:
+    bool Create(bool, int32_t, int32_t) override {
+        exists_ = true;
+        Send({MessageKind::Create});
+        // A new top-level window makes the application the active one.
+        Post({MessageKind::ActivateApp, 1});
+        return true;
+    }
+    bool Exists() const override { return exists_; }
+    void Post(const Message& message) override { queue_.push_back(message); }
+    bool Peek(Message& message) override {
+        if (queue_.empty()) return false;
+        message = queue_.front();
+        queue_.pop_front();
+        return true;
+    }
+    void Wait() override {
+        // Nothing outside the program can post here: a test may, through onIdle. Without
+        // it a wait would never end, so it returns and the caller's loop runs on.
+        if (queue_.empty() && Headless().onIdle) Headless().onIdle();
+    }
+    void SetCursorVisible(bool) override {}
+    void ShowMessageBox(const char*, const char*) override {}
+
+private:
+    bool exists_ = false;
+    std::deque<Message> queue_;
+};
+
+class HeadlessDisplay : public Display {
+public:
+    Size DesktopSize() const override { return Headless().desktop; }
+    std::vector<Size> EnumerateModes() const override { return ClassicModes(DesktopSize()); }
+    bool SetMode(int32_t width, int32_t height, bool) override {
+        if (width <= 0 || height <= 0) return false;
+        store_.Allocate(width, height);
+        return true;
+    }
+    void ReleaseMode() override { store_.Release(); }
+    uint32_t RedMask() const override { return UseRgb555() ? 0x7C00 : 0xF800; }
+    uint32_t GreenMask() const override { return UseRgb555() ? 0x03E0 : 0x07E0; }
+    uint32_t BlueMask() const override { return 0x001F; }
+    uint16_t* Colour() override { return store_.Colour(); }
+    int32_t* Depth() override { return store_.Depth(); }
+    Size FrameSize() const override { return {store_.Width(), store_.Height()}; }
+    int32_t ColourPitch() const override { return store_.ColourPitch(); }
+    int32_t DepthPitch() const override { return store_.DepthPitch(); }
+    void Present() override {
+        HeadlessControl& control = Headless();
+        PresentedFrame& frame = control.lastFrame;
+        frame.width = store_.Width();
+        frame.height = store_.Height();
+        frame.pixels.assign(store_.Colour(), store_.Colour() + size_t(frame.width) * size_t(frame.height));
+        if (control.keepFrames) control.frames.push_back(frame);
+        ++control.presentCount;
+        control.timeMs += control.msPerPresent;
+        if (control.onPresent) control.onPresent(frame);
+    }
+
+private:
+    FrameStore store_;
+};
+
+class HeadlessInput : public Input {
+public:
+    bool AcquireKeyboard() override { return keyboardAcquired_ = true; }
+    void UnacquireKeyboard() override { keyboardAcquired_ = false; }
+    bool AcquireMouse() override { return mouseAcquired_ = true; }
+    void UnacquireMouse() override { mouseAcquired_ = false; }
+    bool ReadKeyboard(uint8_t keys[256]) override {
+        if (!keyboardAcquired_) return false;
+        for (int i = 0; i < 256; ++i) keys[i] = Headless().keys[i];
+        return true;
+    }
+    bool ReadMouse(int32_t& dx, int32_t& dy, bool& button0, bool& button1) override {
+        if (!mouseAcquired_) return false;
+        HeadlessControl& control = Headless();
+        dx = control.mouseDX;
+        dy = control.mouseDY;
+        button0 = control.mouseButton0;
+        button1 = control.mouseButton1;
+        control.mouseDX = control.mouseDY = 0;
+        return true;
+    }
+
+private:
+    bool keyboardAcquired_ = false;
+    bool mouseAcquired_ = false;
+};
+
+}  // namespace
+
+void StartHeadless(Backend& backend) {
+    backend.headless = true;
+    backend.clock = std::make_unique<HeadlessClock>();
+    backend.window = std::make_unique<HeadlessWindow>();
+    backend.display = std::make_unique<HeadlessDisplay>();
+    backend.input = std::make_unique<HeadlessInput>();
+}
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+#pragma once
+// The layer that stands where the window system, the display, the input devices and the
+// system timer stood. Two backends implement it: SDL (a real window) and headless (frames
+// kept in memory, a virtual clock; for tests, CI and benchmarks).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+enum class MessageKind {
+    Create,
+    Destroy,
+    Close,
+    ActivateApp,      // param: 1 active, 0 inactive
+    SizeRestored,
+    SizeMinimized,
+    Move,
+    KeyDown,          // param: virtual-key code
+    SysCommand,       // param: system command
+    MouseButtonDown,  // param: 0 left, 1 right, 2 middle
+    EnterMenuLoop,
+    ExitMenuLoop,
+    Quit,             // param: exit code
+};
+
+struct Message {
+    MessageKind kind;
+    int32_t param = 0;
+};
+
+// Virtual-key codes carried by KeyDown.
+constexpr int32_t VkEscape = 0x1B;
+constexpr int32_t VkF = 0x46;
+constexpr int32_t VkF11 = 0x7A;
+constexpr int32_t VkF12 = 0x7B;
+
+struct Size {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The one top-level window and its message queue. Messages are handed to the procedure set
+// with SetProcedure: synchronously by Send (and by Create for the Create message), and by
+// Dispatch for messages taken from the queue.
+class Window {
+public:
+    using Procedure = std::function<void(const Message&)>;
+    virtual ~Window() = default;
+
+    void SetProcedure(Procedure procedure) { procedure_ = std::move(procedure); }
+    void Send(const Message& message) {
+        if (procedure_) procedure_(message);
+    }
+    void Dispatch(const Message& message) { Send(message); }
+
+    // Creates the window (full screen over the desktop, or a client area of the given size)
+    // and sends Create. False when no window could be made.
+    virtual bool Create(bool fullScreen, int32_t width, int32_t height) = 0;
+    virtual bool Exists() const = 0;
+    virtual void Post(const Message& message) = 0;
+    virtual bool Peek(Message& message) = 0;  // takes one message without waiting
+    virtual void Wait() = 0;                  // blocks until a message is waiting
+    virtual void SetCursorVisible(bool visible) = 0;
+    // A message box when a display exists and dialogs are allowed; stderr gets the text anyway.
+    virtual void ShowMessageBox(const char* caption, const char* text) = 0;
+
+private:
+    Procedure procedure_;
+};
+
+// The 16-bit back buffer, the 32-bit depth buffer and the present.
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual Size DesktopSize() const = 0;
+    // The modes offered for full screen, in enumeration order.
+    virtual std::vector<Size> EnumerateModes() const = 0;
+    // Creates back and depth buffers of this size; full screen scales them to the desktop.
+    virtual bool SetMode(int32_t width, int32_t height, bool fullScreen) = 0;
+    virtual void ReleaseMode() = 0;
+    virtual uint32_t RedMask() const = 0;
+    virtual uint32_t GreenMask() const = 0;
+    virtual uint32_t BlueMask() const = 0;
+    virtual uint16_t* Colour() = 0;  // null when no mode is set
+    virtual int32_t* Depth() = 0;
+    virtual Size FrameSize() const = 0;
+    virtual int32_t ColourPitch() const = 0;
+    virtual int32_t DepthPitch() const = 0;
+    // Shows the back buffer, scaled to the window with its aspect ratio kept.
+    virtual void Present() = 0;
+};
+
+// Keyboard (256-byte state by key code, high bit = down) and relative mouse.
+class Input {
+public:
+    virtual ~Input() = default;
+    virtual bool AcquireKeyboard() = 0;
+    virtual void UnacquireKeyboard() = 0;
+    virtual bool AcquireMouse() = 0;
+    virtual void UnacquireMouse() = 0;
+    virtual bool ReadKeyboard(uint8_t keys[256]) = 0;
+    virtual bool ReadMouse(int32_t& dx, int32_t& dy, bool& button0, bool& button1) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual uint32_t TimeMs() = 0;  // milliseconds of a steady clock, wrapping at 2^32
+    // Gives up the rest of the time slice while waiting for a deadline; the headless clock
+    // jumps to the deadline instead.
+    virtual void YieldUntil(uint32_t deadlineMs) = 0;
+};
+
+struct Backend {
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Display> display;
+    std::unique_ptr<Input> input;
+    bool headless = false;
+};
+
+// Starts the chosen backend; the SDL backend ends the program with a clear message when no
+// real display is available.
+void Start(bool headless);
+void Stop();
+Backend& Get();
+inline uint32_t TimeMs() { return Get().clock->TimeMs(); }
+
+// True when message boxes must not be shown (headless runs, OSTREL_NO_DIALOGS).
+bool DialogsSuppressed();
+// The pixel layout asked for: RGB565 unless OSTREL_PIXEL_FORMAT=rgb555.
+bool UseRgb555();
+// The classic mode list up to the desktop size, then the desktop size itself.
+std::vector<Size> ClassicModes(Size desktop);
+
+}  // namespace platform

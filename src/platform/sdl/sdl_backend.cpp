@@ -1,0 +1,298 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <deque>
+
+#include "core/report_error.h"
+#include "platform/frame_store.h"
+
+namespace platform {
+namespace {
+
+bool sdlStarted = false;
+SDL_Window* sdlWindow = nullptr;
+
+// Key codes of the 256-byte keyboard state, by SDL scancode.
+uint8_t KeyCodeOf(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+        return letters[scancode - SDL_SCANCODE_A];
+    }
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0)
+        return uint8_t(0x02 + (scancode - SDL_SCANCODE_1));
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
+        return uint8_t(0x3B + (scancode - SDL_SCANCODE_F1));
+    switch (scancode) {
+    case SDL_SCANCODE_ESCAPE: return 0x01;
+    case SDL_SCANCODE_MINUS: return 0x0C;
+    case SDL_SCANCODE_EQUALS: return 0x0D;
+    case SDL_SCANCODE_BACKSPACE: return 0x0E;
+    case SDL_SCANCODE_TAB: return 0x0F;
+    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
+    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
+    case SDL_SCANCODE_RETURN: return 0x1C;
+    case SDL_SCANCODE_LCTRL: return 0x1D;
+    case SDL_SCANCODE_SEMICOLON: return 0x27;
+    case SDL_SCANCODE_APOSTROPHE: return 0x28;
+    case SDL_SCANCODE_GRAVE: return 0x29;
+    case SDL_SCANCODE_LSHIFT: return 0x2A;
+    case SDL_SCANCODE_BACKSLASH: return 0x2B;
+    case SDL_SCANCODE_COMMA: return 0x33;
+    case SDL_SCANCODE_PERIOD: return 0x34;
+    case SDL_SCANCODE_SLASH: return 0x35;
+    case SDL_SCANCODE_RSHIFT: return 0x36;
+    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
+    case SDL_SCANCODE_LALT: return 0x38;
+    case SDL_SCANCODE_SPACE: return 0x39;
+    case SDL_SCANCODE_CAPSLOCK: return 0x3A;
+    case SDL_SCANCODE_KP_7: return 0x47;
+    case SDL_SCANCODE_KP_8: return 0x48;
+    case SDL_SCANCODE_KP_9: return 0x49;
+    case SDL_SCANCODE_KP_MINUS: return 0x4A;
+    case SDL_SCANCODE_KP_4: return 0x4B;
+    case SDL_SCANCODE_KP_5: return 0x4C;
+    case SDL_SCANCODE_KP_6: return 0x4D;
+    case SDL_SCANCODE_KP_PLUS: return 0x4E;
+    case SDL_SCANCODE_KP_1: return 0x4F;
+    case SDL_SCANCODE_KP_2: return 0x50;
+    case SDL_SCANCODE_KP_3: return 0x51;
+    case SDL_SCANCODE_KP_0: return 0x52;
+    case SDL_SCANCODE_KP_PERIOD: return 0x53;
+    case SDL_SCANCODE_F11: return 0x57;
+    case SDL_SCANCODE_F12: return 0x58;
+    case SDL_SCANCODE_KP_ENTER: return 0x9C;
+    case SDL_SCANCODE_RCTRL: return 0x9D;
+    case SDL_SCANCODE_KP_DIVIDE: return 0xB5;
+    case SDL_SCANCODE_RALT: return 0xB8;
+    case SDL_SCANCODE_HOME: return 0xC7;
+    case SDL_SCANCODE_UP: return 0xC8;
+    case SDL_SCANCODE_PAGEUP: return 0xC9;
+    case SDL_SCANCODE_LEFT: return 0xCB;
+    case SDL_SCANCODE_RIGHT: return 0xCD;
+    case SDL_SCANCODE_END: return 0xCF;
+    case SDL_SCANCODE_DOWN: return 0xD0;
+    case SDL_SCANCODE_PAGEDOWN: return 0xD1;
+    case SDL_SCANCODE_INSERT: return 0xD2;
+    case SDL_SCANCODE_DELETE: return 0xD3;
+    default: return 0;
+    }
+}
+
+// Virtual-key code of a key-down message; 0 for keys the program has no code for.
+int32_t VirtualKeyOf(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return int32_t('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return int32_t('0' + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + int32_t(key - SDLK_F1);
+    switch (key) {
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_RETURN: return 0x0D;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    default: return 0;
+    }
+}
+
+class SdlClock : public Clock {
+public:
+    uint32_t TimeMs() override { return uint32_t(SDL_GetTicks64()); }
+    void YieldUntil(uint32_t) override { SDL_Delay(0); }
+};
+
+class SdlWindow : public Window {
+public:
+    ~SdlWindow() override {
+        if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+        sdlWindow = nullptr;
+    }
+    bool Create(bool fullScreen, int32_t width, int32_t height) override {
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        sdlWindow = SDL_CreateWindow("Ostrel", 0, 0, width, height, flags);
+        if (!sdlWindow) return false;
+        Send({MessageKind::Create});
+        if (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) Post({MessageKind::ActivateApp, 1});
+        return true;
+    }
+    bool Exists() const override { return sdlWindow != nullptr; }
+    void Post(const Message& message) override { queue_.push_back(message); }
+    bool Peek(Message& message) override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) Translate(event);
+        if (queue_.empty()) return false;
+        message = queue_.front();
+        queue_.pop_front();
+        return true;
+    }
+    void Wait() override {
+        SDL_Event event;
+        while (queue_.empty() && SDL_WaitEvent(&event)) Translate(event);
+    }
+    void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void ShowMessageBox(const char* caption, const char* text) override {
+        if (DialogsSuppressed()) return;
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdlWindow);
+    }
+
+private:
+    void Translate(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT: Post({MessageKind::Close}); break;
+        case SDL_KEYDOWN:
+            if (int32_t key = VirtualKeyOf(event.key.keysym.sym)) Post({MessageKind::KeyDown, key});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            Post({MessageKind::MouseButtonDown, event.button.button == SDL_BUTTON_LEFT    ? 0
+                                                : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                                          : 2});
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: Post({MessageKind::Close}); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: Post({MessageKind::ActivateApp, 1}); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: Post({MessageKind::ActivateApp, 0}); break;
+            case SDL_WINDOWEVENT_MINIMIZED: Post({MessageKind::SizeMinimized}); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED: Post({MessageKind::SizeRestored}); break;
+            case SDL_WINDOWEVENT_MOVED: Post({MessageKind::Move}); break;
+            default: break;
+            }
+            break;
+        default: break;
+        }
+    }
+
+    std::deque<Message> queue_;
+};
+
+class SdlDisplay : public Display {
+public:
+    ~SdlDisplay() override { ReleaseMode(); }
+    Size DesktopSize() const override {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {640, 480};
+        return {mode.w, mode.h};
+    }
+    std::vector<Size> EnumerateModes() const override { return ClassicModes(DesktopSize()); }
+    bool SetMode(int32_t width, int32_t height, bool fullScreen) override {
+        ReleaseMode();
+        if (!sdlWindow || width <= 0 || height <= 0) return false;
+        if (fullScreen) SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        renderer_ = SDL_CreateRenderer(sdlWindow, -1, 0);
+        if (!renderer_) return false;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        SDL_RenderSetLogicalSize(renderer_, width, height);
+        texture_ = SDL_CreateTexture(renderer_, UseRgb555() ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565,
+                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture_) {
+            ReleaseMode();
+            return false;
+        }
+        store_.Allocate(width, height);
+        return true;
+    }
+    void ReleaseMode() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        store_.Release();
+    }
+    uint32_t RedMask() const override { return UseRgb555() ? 0x7C00 : 0xF800; }
+    uint32_t GreenMask() const override { return UseRgb555() ? 0x03E0 : 0x07E0; }
+    uint32_t BlueMask() const override { return 0x001F; }
+    uint16_t* Colour() override { return store_.Colour(); }
+    int32_t* Depth() override { return store_.Depth(); }
+    Size FrameSize() const override { return {store_.Width(), store_.Height()}; }
+    int32_t ColourPitch() const override { return store_.ColourPitch(); }
+    int32_t DepthPitch() const override { return store_.DepthPitch(); }
+    void Present() override {
+        if (!texture_) return;
+        SDL_UpdateTexture(texture_, nullptr, store_.Colour(), store_.ColourPitch());
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+private:
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    FrameStore store_;
+};
+
+class SdlInput : public Input {
+public:
+    bool AcquireKeyboard() override { return keyboardAcquired_ = sdlWindow != nullptr; }
+    void UnacquireKeyboard() override { keyboardAcquired_ = false; }
+    bool AcquireMouse() override {
+        if (!sdlWindow) return false;
+        if (!mouseAcquired_) {
+            if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) return false;
+            SDL_GetRelativeMouseState(nullptr, nullptr);  // drop motion from before
+        }
+        return mouseAcquired_ = true;
+    }
+    void UnacquireMouse() override {
+        if (mouseAcquired_) SDL_SetRelativeMouseMode(SDL_FALSE);
+        mouseAcquired_ = false;
+    }
+    bool ReadKeyboard(uint8_t keys[256]) override {
+        if (!keyboardAcquired_) return false;
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        memset(keys, 0, 256);
+        for (int scancode = 0; scancode < count; ++scancode)
+            if (state[scancode])
+                if (uint8_t code = KeyCodeOf(SDL_Scancode(scancode))) keys[code] = 0x80;
+        return true;
+    }
+    bool ReadMouse(int32_t& dx, int32_t& dy, bool& button0, bool& button1) override {
+        if (!mouseAcquired_) return false;
+        int x = 0, y = 0;
+        Uint32 buttons = SDL_GetRelativeMouseState(&x, &y);
+        dx = x;
+        dy = y;
+        button0 = (buttons & SDL_BUTTON_LMASK) != 0;
+        button1 = (buttons & SDL_BUTTON_RMASK) != 0;
+        return true;
+    }
+
+private:
+    bool keyboardAcquired_ = false;
+    bool mouseAcquired_ = false;
+};
+
+}  // namespace
+
+void StartSdl(Backend& backend) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
+        ReportError("Cannot open a display (%s). Set DISPLAY to a running X server or start with -headless.",
+                    SDL_GetError());
+    sdlStarted = true;
+    // Without a display SDL quietly picks a driver that shows nothing.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 ||
+        strcmp(driver, "evdev") == 0)
+        ReportError("Cannot open a display. Set DISPLAY to a running X server or start with -headless.");
+    backend.headless = false;
+    backend.clock = std::make_unique<SdlClock>();
+    backend.window = std::make_unique<SdlWindow>();
+    backend.display = std::make_unique<SdlDisplay>();
+    backend.input = std::make_unique<SdlInput>();
+}
+
+void StopSdl() {
+    if (!sdlStarted) return;
+    SDL_Quit();
+    sdlStarted = false;
+}
+
+}  // namespace platform
