@@ -1,0 +1,56 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+// Float-to-integer conversions of the rasterizer. Values that do not fit (a degenerate
+// triangle, a depth term of 0, bad input) saturate instead of producing an undefined
+// result, and NaN becomes 0; every value a sound triangle produces converts exactly as a
+// plain round-to-nearest (or truncation) would.
+namespace raster {
+
+inline int32_t RoundToInt(float x) {
+    if (x >= -2147483648.0f && x < 2147483648.0f) {
+#if defined(__SSE2__)
+        return _mm_cvtss_si32(_mm_set_ss(x));
+#else
+        return int32_t(lrintf(x));
+#endif
+    }
+    if (x >= 2147483648.0f) return INT32_MAX;
+    if (x < 0.0f) return INT32_MIN;
+    return 0;
+}
+
+inline int64_t RoundToInt64(float x) {
+    if (x >= -9223372036854775808.0f && x < 9223372036854775808.0f) {
+#if defined(__SSE2__)
+        return _mm_cvtss_si64(_mm_set_ss(x));
+#else
+        return int64_t(llrintf(x));
+#endif
+    }
+    if (x >= 9223372036854775808.0f) return INT64_MAX;
+    if (x < 0.0f) return INT64_MIN;
+    return 0;
+}
+
+inline int32_t TruncToInt(float x) {
+    if (x > -2147483649.0f && x < 2147483648.0f) return int32_t(x);
+    if (x >= 2147483648.0f) return INT32_MAX;
+    if (x < 0.0f) return INT32_MIN;
+    return 0;
+}
+
+// A product worked out in double and then rounded to single precision before the
+// conversion to an integer (the rnd() of the span set-up).
+inline int32_t RoundViaFloat(double x) { return RoundToInt(float(x)); }
+
+// Additions that wrap like the machine's registers instead of overflowing.
+inline int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+inline int32_t WrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
+inline int32_t WrapShl(int32_t a, int s) { return int32_t(uint32_t(a) << s); }
+
+}  // namespace raster

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+
+// The five values interpolated across a triangle: the depth term (also the perspective
+// divisor), light times q, fog in 16.16 (linear in screen space), u times q, v times q.
+struct EdgeValues {
+    float q = 0;
+    float lq = 0;
+    int32_t fog = 0;
+    float uq = 0;
+    float vq = 0;
+};
+
+// What the span routines need of a texture level, checked once per triangle so that no
+// texel address can leave the level and no shading index can leave its table.
+struct SpanTexture {
+    const uint8_t* texels = nullptr;
+    float width = 0;   // level size as used by the texture coordinates
+    float height = 0;
+    int32_t uMask = 0;
+    int32_t vMask = 0;
+    int32_t log2Width = 0;
+    int32_t key = -1;  // transparent palette index, -1 = none
+    const uint16_t* const* shadeTables = nullptr;  // 256 entries of 288 pixels
+};
+
+// Spans return the number of pixels they wrote to the frame.
+
+// Perspective-correct at the ends of pieces of 2^shift pixels, linear in between.
+int32_t DrawSpanPerspective(uint16_t* frame, const EdgeValues& start, const EdgeValues& grad,
+                            int32_t* depth, int32_t count, const SpanTexture& texture,
+                            int shift);
+
+// Linear from start to end (end is the value at one past the last pixel).
+int32_t DrawSpanAffine(uint16_t* frame, const EdgeValues& start, const EdgeValues& end,
+                       const EdgeValues& grad, int32_t* depth, int32_t count,
+                       const SpanTexture& texture);
+
+// Light and fog in 16.16 are kept to 1/256..255/256 so the shading index stays inside
+// its table.
+constexpr int32_t ShadeValueMin = 256;
+constexpr int32_t ShadeValueMax = 65280;
+
+// Entry of a shade table for a light and fog value: the 32 light levels without fog, or
+// one of 8 light groups at one of 31 fog steps.
+inline int32_t ShadeIndex(int32_t light, int32_t fog) {
+    const int32_t l = light >> 11;
+    const int32_t f = fog >> 11;
+    return f == 0 ? l : 32 + 32 * (l >> 2) + f;
+}

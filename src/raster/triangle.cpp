@@ -1,0 +1,231 @@
+#include "raster/triangle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+
+#include "raster/raster_math.h"
+#include "raster/span.h"
+
+namespace {
+
+using raster::RoundToInt;
+using raster::RoundToInt64;
+using raster::TruncToInt;
+using raster::WrapAdd;
+
+struct EdgeVertex {
+    EdgeValues values;
+    int64_t x16;
+    int64_t y16;
+};
+
+// A gradient: change of the five values per row (edges) or per pixel (rows).
+using Gradient = EdgeValues;
+
+constexpr float Fixed = 65536.0f;
+
+bool Finite(float x) { return std::isfinite(x); }
+
+bool Drawable(const PolyVertex& p) {
+    return Finite(p.sx) && Finite(p.sy) && std::fabs(p.sx) <= VertexCoordinateLimit &&
+           std::fabs(p.sy) <= VertexCoordinateLimit && Finite(p.q) && Finite(p.c0) &&
+           Finite(p.fog) && Finite(p.u) && Finite(p.v);
+}
+
+EdgeVertex MakeEdgeVertex(const PolyVertex& p, float c) {
+    EdgeVertex e;
+    e.values.q = p.q * c;
+    e.values.lq = p.c0 * p.q;
+    e.values.fog = RoundToInt(p.fog * Fixed);
+    e.values.uq = p.u * p.q;
+    e.values.vq = p.v * p.q;
+    e.x16 = RoundToInt64(p.sx * Fixed);
+    e.y16 = RoundToInt64(p.sy * Fixed);
+    return e;
+}
+
+inline int32_t CeilRow(int64_t v16) { return int32_t((v16 + 0xFFFF) >> 16); }
+
+int64_t Slope(const EdgeVertex& p, const EdgeVertex& q) {
+    if (p.y16 == q.y16) return 0;
+    const float dx = float(q.x16 - p.x16) / Fixed;
+    const float dy = float(q.y16 - p.y16) / Fixed;
+    return RoundToInt64(dx / dy * Fixed);
+}
+
+// Change of the values from p to q over a 16.16 distance d.
+Gradient GradientOver(const EdgeValues& p, const EdgeValues& q, int64_t d) {
+    Gradient g;
+    if (d == 0) return g;
+    const float k = 1.0f / (float(d) / Fixed);
+    g.q = (q.q - p.q) * k;
+    g.lq = (q.lq - p.lq) * k;
+    g.fog = RoundToInt(float(int64_t(q.fog) - int64_t(p.fog)) * k);
+    g.uq = (q.uq - p.uq) * k;
+    g.vq = (q.vq - p.vq) * k;
+    return g;
+}
+
+inline void Prestep(EdgeValues& v, const Gradient& g, float f) {
+    v.q += g.q * f;
+    v.lq += g.lq * f;
+    v.fog = WrapAdd(v.fog, TruncToInt(float(g.fog) * f));
+    v.uq += g.uq * f;
+    v.vq += g.vq * f;
+}
+
+inline void Advance(EdgeValues& v, const Gradient& g) {
+    v.q += g.q;
+    v.lq += g.lq;
+    v.fog = WrapAdd(v.fog, g.fog);
+    v.uq += g.uq;
+    v.vq += g.vq;
+}
+
+// One edge being walked: its current x (16.16), values, slope and gradient per row.
+struct Edge {
+    int64_t x = 0;
+    EdgeValues values;
+    int64_t slope = 0;
+    Gradient gradient;
+
+    // Starts the edge from p towards q at row `row`.
+    void Start(const EdgeVertex& p, const EdgeVertex& q, int32_t row) {
+        slope = Slope(p, q);
+        gradient = GradientOver(p.values, q.values, q.y16 - p.y16);
+        const float prestep = float((int64_t(row) << 16) - p.y16) / Fixed;
+        x = p.x16 + RoundToInt64(float(slope) * prestep);
+        values = p.values;
+        Prestep(values, gradient, prestep);
+    }
+    void Step() {
+        x += slope;
+        Advance(values, gradient);
+    }
+};
+
+// Sub-span length 2^s from how fast the depth term changes along the row: 8, 16, 32 or 64
+// pixels. Only degenerate values could ask for more; they are held at 64.
+int SubSpanShift(const EdgeValues& left, const EdgeValues& right, float gradQ) {
+    const float m = (-right.q - left.q - std::fabs(right.q - left.q)) * 0.5f;
+    const float g = std::fabs(gradQ);
+    if (64.0f * g <= 0.15f * m) return 6;
+    const int32_t k = RoundToInt(m / g * 0.15f);
+    int s = k < 64 ? 3 : 6;
+    while (s < 6 && (1 << (s + 1)) < k) ++s;
+    return s;
+}
+
+SpanTexture PrepareTexture(const PacLevel& level) {
+    SpanTexture tx;
+    tx.texels = level.data;
+    tx.width = float(level.width);
+    tx.height = float(level.height);
+    tx.key = level.transparentIndex >= 0 && level.transparentIndex <= 255 ? level.transparentIndex : -1;
+    tx.shadeTables = level.shadeTables;
+    const int64_t w = level.width, h = level.height;
+    const bool powerOfTwo = w > 0 && (w & (w - 1)) == 0;
+    if (powerOfTwo && level.log2Width >= 0 && level.log2Width <= 16 &&
+        (int64_t(1) << level.log2Width) == w && level.uMask >= 0 && level.uMask < w &&
+        level.vMask >= 0 && int64_t(level.uMask) + level.vMask < w * h) {
+        tx.uMask = level.uMask;
+        tx.vMask = level.vMask;
+        tx.log2Width = level.log2Width;
+    }
+    return tx;
+}
+
+}  // namespace
+
+int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& va,
+                     const PolyVertex& vb, const PolyVertex& vc, const PacLevel& level) {
+    if (!Drawable(va) || !Drawable(vb) || !Drawable(vc)) return 0;
+    if (frame.colour == nullptr || frame.depth == nullptr || frame.width <= 0 || frame.height <= 0 ||
+        frame.colourPitch < 2 * int64_t(frame.width) || frame.depthPitch < 4 * int64_t(frame.width))
+        return 0;
+    if (level.data == nullptr || level.shadeTables == nullptr || level.width <= 0 || level.height <= 0)
+        return 0;
+
+    // Counter-clockwise on the screen (y down) is the front.
+    const float turn = (vb.sy - va.sy) * (vc.sx - va.sx) - (vc.sy - va.sy) * (vb.sx - va.sx);
+    if (turn < 0) return 0;
+
+    // Rotate (never swap) so that A is the topmost vertex.
+    const PolyVertex* pa = &va;
+    const PolyVertex* pb = &vb;
+    const PolyVertex* pc = &vc;
+    if (va.sy > vb.sy && vc.sy > vb.sy) {
+        pa = &vb, pb = &vc, pc = &va;
+    } else if (va.sy > vc.sy) {
+        pa = &vc, pb = &va, pc = &vb;
+    }
+
+    const float c = float(1.0 - double(depthBias) * -0.001);
+    const EdgeVertex A = MakeEdgeVertex(*pa, c);
+    const EdgeVertex B = MakeEdgeVertex(*pb, c);
+    const EdgeVertex C = MakeEdgeVertex(*pc, c);
+    const SpanTexture texture = PrepareTexture(level);
+
+    const int32_t yA = CeilRow(A.y16), yB = CeilRow(B.y16), yC = CeilRow(C.y16);
+    const int32_t width = frame.width, height = frame.height;
+
+    Edge left, right;
+    if (yC > yA) right.Start(A, C, yA);
+    if (yB > yA) left.Start(A, B, yA);
+
+    int32_t toB = yB - yA, toC = yC - yA, toBottom = height - yA;
+    int32_t n = std::max(0, std::min({toB, toC, toBottom}));
+    int32_t y = yA;
+    int32_t written = 0;
+    auto* colourBase = reinterpret_cast<uint8_t*>(frame.colour);
+    auto* depthBase = reinterpret_cast<uint8_t*>(frame.depth);
+
+    for (;;) {
+        for (int32_t i = 0; i < n; ++i) {
+            if (y >= 0) {
+                int64_t xs = (left.x + 0xFFFF) >> 16;
+                int64_t xe = (right.x + 0xFFFF) >> 16;
+                if (xe > xs) {
+                    xs = std::max<int64_t>(xs, 0);
+                    xe = std::min<int64_t>(xe, width);
+                    if (xe > xs) {
+                        const Gradient g = GradientOver(left.values, right.values, right.x - left.x);
+                        EdgeValues s = left.values;
+                        Prestep(s, g, float((xs << 16) - left.x) / Fixed);
+                        const int shift = SubSpanShift(left.values, right.values, g.q);
+                        const int32_t count = int32_t(xe - xs);
+                        uint16_t* pixels = reinterpret_cast<uint16_t*>(colourBase + int64_t(y) * frame.colourPitch) + xs;
+                        int32_t* depth = reinterpret_cast<int32_t*>(depthBase + int64_t(y) * frame.depthPitch) + xs;
+                        if ((1 << shift) < count) {
+                            written += DrawSpanPerspective(pixels, s, g, depth, count, texture, shift);
+                        } else {
+                            EdgeValues e = right.values;
+                            Prestep(e, g, float((xe << 16) - right.x) / Fixed);
+                            written += DrawSpanAffine(pixels, s, e, g, depth, count, texture);
+                        }
+                    }
+                }
+            }
+            ++y;
+            left.Step();
+            right.Step();
+        }
+        toB -= n;
+        toC -= n;
+        toBottom -= n;
+        if (y >= yB && y >= yC) break;
+        if (toBottom <= 0) break;
+        if (toB == 0) {
+            left.Start(B, C, y);
+            toB = INT32_MAX;
+            n = std::min(toC, toBottom);
+        }
+        if (toC == 0) {
+            right.Start(C, B, y);
+            toC = INT32_MAX;
+            n = std::min(toB, toBottom);
+        }
+    }
+    return written;
+}

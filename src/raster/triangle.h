@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/frame_buffer.h"
+#include "raster/poly_vertex.h"
+#include "textures/pac_level.h"
+
+// Draws one triangle into the frame and depth buffers: triangles listed clockwise on the
+// screen are rejected, the rest is walked row by row in 16.16 fixed point and each visible
+// row is textured, shaded, depth tested (less or equal) and written. depthBias scales the
+// depth term by 1 + 0.001*bias. Returns the number of pixels written to the frame.
+//
+// Input that cannot be drawn soundly draws nothing and returns 0: a vertex with a
+// non-finite or larger than VertexCoordinateLimit screen position, or a non-finite depth,
+// light, fog or texture coordinate; a level without texels or shading tables; a frame
+// without buffers. A level whose width is not a power of two (or whose masks would address
+// outside its texels) samples its first texel only. The shading tables must hold a valid
+// table for every one of the 256 palette indices.
+int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& a,
+                     const PolyVertex& b, const PolyVertex& c, const PacLevel& level);
+
+// Screen coordinates beyond this many pixels from the origin are rejected (projected
+// vertices of clipped polygons stay close to the frame).
+constexpr float VertexCoordinateLimit = 1048576.0f;

@@ -1,0 +1,123 @@
+#pragma once
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/frame_buffer.h"
+#include "raster/poly_vertex.h"
+#include "reference_raster.h"
+#include "textures/pac_level.h"
+
+// A frame with a guard band of rows above and below and padding columns on the right, so
+// that a write outside the frame shows as a changed guard value.
+class GuardedFrame {
+public:
+    static constexpr int Guard = 3;
+    static constexpr uint16_t GuardColour = 0xBEEF;
+    static constexpr int32_t GuardDepth = 0x5A5A5A5A;
+
+    GuardedFrame(int width, int height, int padding = 5)
+        : width_(width), height_(height), stride_(width + padding),
+          colour_(size_t(stride_) * (height + 2 * Guard), GuardColour),
+          depth_(size_t(stride_) * (height + 2 * Guard), GuardDepth) {
+        Clear();
+    }
+    void Clear(uint16_t colour = 0x1234) {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                Colour(x, y) = colour;
+                Depth(x, y) = DepthFar;
+            }
+    }
+    FrameBuffer Buffer() {
+        FrameBuffer f;
+        f.colour = &colour_[size_t(stride_) * Guard];
+        f.depth = &depth_[size_t(stride_) * Guard];
+        f.width = width_;
+        f.height = height_;
+        f.colourPitch = stride_ * 2;
+        f.depthPitch = stride_ * 4;
+        return f;
+    }
+    RefFrame Ref() {
+        FrameBuffer f = Buffer();
+        return RefFrame{width_, height_, stride_, stride_, f.colour, f.depth};
+    }
+    uint16_t& Colour(int x, int y) { return colour_[size_t(stride_) * (y + Guard) + x]; }
+    int32_t& Depth(int x, int y) { return depth_[size_t(stride_) * (y + Guard) + x]; }
+    bool GuardsIntact() const {
+        for (int y = 0; y < height_ + 2 * Guard; ++y)
+            for (int x = 0; x < stride_; ++x) {
+                bool inside = y >= Guard && y < height_ + Guard && x < width_;
+                size_t i = size_t(stride_) * y + x;
+                if (!inside && (colour_[i] != GuardColour || depth_[i] != GuardDepth)) return false;
+            }
+        return true;
+    }
+    bool SameAs(const GuardedFrame& o) const { return colour_ == o.colour_ && depth_ == o.depth_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    int width_, height_, stride_;
+    std::vector<uint16_t> colour_;
+    std::vector<int32_t> depth_;
+};
+
+// A texture level with its own texels and shading tables.
+struct TestLevel {
+    std::vector<uint8_t> texels;
+    std::vector<uint16_t> tableData;  // 256 * 288
+    std::vector<const uint16_t*> tables;
+    PacLevel level;
+    RefTexture ref;
+
+    // Power-of-two widths get masks as the loader sets them; others keep masks 0.
+    TestLevel(int width, int height, int key, uint32_t seed) {
+        std::mt19937 rng(seed);
+        texels.resize(size_t(width) * height);
+        for (auto& t : texels) t = uint8_t(rng() % 24);
+        if (key >= 0)
+            for (size_t i = 0; i < texels.size(); i += 3) texels[i] = uint8_t(key);
+        tableData.resize(256 * 288);
+        for (auto& p : tableData) p = uint16_t(rng());
+        for (int i = 0; i < 256; ++i) tables.push_back(&tableData[size_t(i) * 288]);
+        level.data = texels.data();
+        level.width = width;
+        level.height = height;
+        if ((width & (width - 1)) == 0) {
+            while ((1 << level.log2Width) < width) ++level.log2Width;
+            level.uMask = width - 1;
+            level.vMask = (height - 1) << level.log2Width;
+        }
+        level.transparentIndex = key;
+        level.shadeTables = tables.data();
+        ref.texels = texels;
+        ref.width = width;
+        ref.height = height;
+        ref.uMask = level.uMask;
+        ref.vMask = level.vMask;
+        ref.log2Width = level.log2Width;
+        ref.key = key;
+        ref.tables = tables;
+    }
+    TestLevel(const TestLevel&) = delete;
+};
+
+inline PolyVertex Vertex(float sx, float sy, float q = -0.5f, float u = 0, float v = 0, float light = 0.5f,
+                         float fog = 0) {
+    PolyVertex p;
+    p.sx = sx;
+    p.sy = sy;
+    p.q = q;
+    p.u = u;
+    p.v = v;
+    p.c0 = light;
+    p.fog = fog;
+    p.projected = 1;
+    return p;
+}
+
+inline float Turn(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c) {
+    return (b.sy - a.sy) * (c.sx - a.sx) - (c.sy - a.sy) * (b.sx - a.sx);
+}
