@@ -21,7 +21,7 @@ public:
                    .string();
         FILE* file = fopen(path.c_str(), "wb");
         if (file) {
-            fwrite(bytes.data(), 1, bytes.size(), file);
+            if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
             fclose(file);
         }
     }
