@@ -83,8 +83,9 @@ TextBankRamp::TextBankRamp(Engine* engine, const PixelFormat& format, size_t hea
 }
 
 TextBankRamp::~TextBankRamp() {
-    // The worker ends first so that no background load can touch a deleted texture.
-    loader_.reset();
+    // The worker ends first so that no background load can touch a deleted texture; the
+    // loader itself stays until then, since a finishing load takes its lock.
+    loader_->Stop();
     for (int32_t i = 0; i < SlotCount; ++i) {
         if (slots_[i]) {
             DeleteTexture(slots_[i]);
@@ -192,7 +193,7 @@ void TextBankRamp::Release(int32_t slot) {
 
 void TextBankRamp::DeleteTexture(Texture* texture) {
     // Queued requests would otherwise reach the worker with a deleted texture.
-    if (loader_) loader_->CancelAll(texture);
+    loader_->CancelAll(texture);
     ReleaseRamp(texture->ramp);
     texture->ramp = nullptr;
     for (int32_t i = Texture::MaxLevels - 1; i >= 0; --i) {

@@ -15,7 +15,9 @@ TextureLoader::TextureLoader(TextBankRamp& bank) : bank_(bank) {
     signal_.wait(hold, [this] { return started_; });
 }
 
-TextureLoader::~TextureLoader() {
+TextureLoader::~TextureLoader() { Stop(); }
+
+void TextureLoader::Stop() {
     {
         std::lock_guard<std::mutex> hold(signalMutex_);
         stop_ = true;

@@ -28,6 +28,8 @@ public:
     void lock() { Lock(); }
     void unlock() { Unlock(); }
 
+    // Asks the worker to end and waits for it; a load in progress finishes first.
+    void Stop();
     // Withdraws every queued request of a texture that is being deleted (under the lock).
     void CancelAll(Texture* texture);
     // Blocks until nothing is queued and the worker is not loading. Not with the lock held.

@@ -1,0 +1,85 @@
+#pragma once
+// Builds texture files byte by byte, including damaged ones, and gives every test program
+// run a scratch working directory so that short relative names ("data\a.pac") can be used.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/frame_buffer.h"
+
+// The 5-6-5 layout (the record's defaults), without the engine library.
+inline PixelFormat Rgb565() { return PixelFormat{}; }
+
+struct PacBytes {
+    std::vector<uint8_t> bytes;
+
+    PacBytes& U8(int v) {
+        bytes.push_back(uint8_t(v));
+        return *this;
+    }
+    PacBytes& U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
+    PacBytes& U24(int v) { return U16(v & 0xFFFF).U8((v >> 16) & 0xFF); }
+    PacBytes& Append(const std::vector<uint8_t>& more) {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return *this;
+    }
+    // count, then the entries as blue, green, red
+    PacBytes& Palette(const std::vector<uint32_t>& rgb) {
+        U16(int(rgb.size()));
+        for (uint32_t c : rgb) U8(c & 0xFF).U8((c >> 8) & 0xFF).U8((c >> 16) & 0xFF);
+        return *this;
+    }
+    PacBytes& Level(int width, int height, const std::vector<uint8_t>& packed) {
+        return U16(width).U16(height).U24(int(packed.size())).Append(packed);
+    }
+    // A level whose texel t has the value pattern(t), coded as literal packets.
+    template <class F>
+    PacBytes& LevelOf(int width, int height, F pattern) {
+        return Level(width, height, Literals(width * height, pattern));
+    }
+    PacBytes& Terminator() { return U16(0).U16(0); }
+
+    template <class F>
+    static std::vector<uint8_t> Literals(int n, F pattern) {
+        std::vector<uint8_t> out;
+        for (int start = 0; start < n; start += 128) {
+            const int k = n - start < 128 ? n - start : 128;
+            out.push_back(uint8_t(k - 1));
+            for (int i = 0; i < k; ++i) out.push_back(uint8_t(pattern(start + i)));
+        }
+        return out;
+    }
+
+    void WriteTo(const std::string& path) const {
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f) return;
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+};
+
+// A texture with square levels of the given sides, a 4-colour palette and texel value
+// (level + t) & 3.
+inline PacBytes SquareLevels(const std::vector<int>& sides) {
+    PacBytes p;
+    p.Palette({0x102030, 0x405060, 0x708090, 0xA0B0C0});
+    for (size_t l = 0; l < sides.size(); ++l)
+        p.LevelOf(sides[l], sides[l], [l](int t) { return int((l + size_t(t)) & 3); });
+    return p.Terminator();
+}
+
+// Makes "data/" in a fresh scratch directory and changes into it, once per program run.
+inline void EnterScratchDirectory() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    char pattern[] = "/tmp/ostrel-textures-XXXXXX";
+    if (mkdtemp(pattern) && chdir(pattern) == 0) {
+        std::string data = std::string(pattern) + "/data";
+        mkdir(data.c_str(), 0755);
+    }
+}
