@@ -1,0 +1,228 @@
+// Replays a recorded frame through the software rasterizer at a given size and reports the
+// frame rate and fill rate:  ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S]
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "png_writer.h"
+#include "prtl_scene.h"
+#include "raster/shade_tables.h"
+#include "raster/triangle.h"
+
+namespace {
+
+constexpr int MaxLevels = 8;
+
+// A texture with its mip chain (box filtered in colour, mapped back to its own palette).
+struct ReplayTexture {
+    std::vector<std::vector<uint8_t>> texels;
+    std::vector<PacLevel> levels;
+    std::array<const uint16_t*, 256> tables{};
+};
+
+int NearestEntry(const uint8_t (*palette)[3], float r, float g, float b) {
+    int best = 0;
+    float bestDistance = 1e30f;
+    for (int i = 0; i < 256; ++i) {
+        const float dr = palette[i][0] - r, dg = palette[i][1] - g, db = palette[i][2] - b;
+        const float d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) bestDistance = d, best = i;
+    }
+    return best;
+}
+
+void BuildTexture(const PrtlTexture& src, ShadeTableCache& cache, ReplayTexture& out) {
+    int transparent = -1;
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* c = src.palette[i];
+        const uint32_t rgb = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+        if (rgb == 0xFF00FF || rgb == 0x00FFFF) transparent = i;
+        out.tables[i] = cache.TableFor(uint16_t((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3)));
+    }
+    int w = src.width, h = src.height;
+    std::vector<float> rgb(size_t(w) * h * 3);
+    for (size_t i = 0; i < src.texels.size(); ++i)
+        for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = src.palette[src.texels[i]][k];
+    out.texels.push_back(src.texels);
+    std::vector<int> lookup(1 << 18, -1);  // nearest entry by 6-bit channels... refined below
+    while (int(out.texels.size()) < MaxLevels && w >= 4 && h >= 4) {
+        const int nw = w / 2, nh = h / 2;
+        std::vector<float> next(size_t(nw) * nh * 3);
+        std::vector<uint8_t> indices(size_t(nw) * nh);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x) {
+                float c[3];
+                for (int k = 0; k < 3; ++k) {
+                    c[k] = 0.25f * (rgb[(size_t(2 * y) * w + 2 * x) * 3 + k] + rgb[(size_t(2 * y) * w + 2 * x + 1) * 3 + k] +
+                                    rgb[(size_t(2 * y + 1) * w + 2 * x) * 3 + k] +
+                                    rgb[(size_t(2 * y + 1) * w + 2 * x + 1) * 3 + k]);
+                    next[(size_t(y) * nw + x) * 3 + k] = c[k];
+                }
+                const int key = int(c[0]) >> 2 << 12 | int(c[1]) >> 2 << 6 | int(c[2]) >> 2;
+                if (lookup[key] < 0) lookup[key] = NearestEntry(src.palette, c[0], c[1], c[2]);
+                indices[size_t(y) * nw + x] = uint8_t(lookup[key]);
+            }
+        rgb.swap(next);
+        w = nw;
+        h = nh;
+        out.texels.push_back(std::move(indices));
+    }
+    w = src.width;
+    h = src.height;
+    for (auto& data : out.texels) {
+        PacLevel level;
+        level.data = data.data();
+        level.width = w;
+        level.height = h;
+        while ((1 << level.log2Width) < w) ++level.log2Width;
+        level.uMask = w - 1;
+        level.vMask = (h - 1) << level.log2Width;
+        level.transparentIndex = transparent;
+        level.shadeTables = out.tables.data();
+        out.levels.push_back(level);
+        w /= 2;
+        h /= 2;
+    }
+}
+
+// The level at which one texel covers at least one pixel.
+int LevelFromAreas(const PolyVertex (&v)[3], const PrtlTexture& tex, int levels) {
+    const float screen = std::fabs((v[1].sx - v[0].sx) * (v[2].sy - v[0].sy) - (v[2].sx - v[0].sx) * (v[1].sy - v[0].sy));
+    const float texels = std::fabs((v[1].u - v[0].u) * (v[2].v - v[0].v) - (v[2].u - v[0].u) * (v[1].v - v[0].v)) *
+                         float(tex.width) * float(tex.height);
+    int level = 0;
+    if (screen > 0 && texels > 0)
+        while (level + 1 < levels && texels > screen * float(1 << (2 * level))) ++level;
+    return level;
+}
+
+struct Draw {
+    PolyVertex v[3];
+    const PacLevel* level;
+};
+
+double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double a = -1;
+    in >> a;
+    return a;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string path = argv[1];
+    int width = 0, height = 0;
+    if (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 || width > 16384 ||
+        height > 16384)
+        return Usage();
+    std::string outPath;
+    double seconds = 3.0;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-out=", 5) == 0) outPath = argv[i] + 5;
+        else if (std::strncmp(argv[i], "-seconds=", 9) == 0) seconds = std::atof(argv[i] + 9);
+        else return Usage();
+    }
+
+    PrtlScene scene;
+    std::string error;
+    if (!ReadPrtl(path, scene, error)) {
+        std::fprintf(stderr, "ostrel-replay: %s\n", error.c_str());
+        return 1;
+    }
+
+    const PixelFormat format{11, 5, 0, 31, 63, 31};
+    ShadeTableCache cache(format);
+    const float fog[4] = {scene.fog[0] / 255.0f, scene.fog[1] / 255.0f, scene.fog[2] / 255.0f, 0.0f};
+    cache.SetFogColor(fog);
+    std::vector<std::unique_ptr<ReplayTexture>> textures;
+    for (const auto& t : scene.textures) {
+        textures.push_back(std::make_unique<ReplayTexture>());
+        BuildTexture(t, cache, *textures.back());
+    }
+
+    // Vertices scaled to the frame, front faces only, levels chosen once.
+    const float scaleX = float(width) / float(scene.width), scaleY = float(height) / float(scene.height);
+    std::vector<Draw> draws;
+    for (const auto& tri : scene.triangles) {
+        Draw d;
+        for (int k = 0; k < 3; ++k) {
+            const PrtlVertex& s = tri.v[k];
+            PolyVertex& p = d.v[k];
+            p.sx = s.x * scaleX;
+            p.sy = s.y * scaleY;
+            p.q = s.q;
+            p.u = s.u;
+            p.v = s.v;
+            p.c0 = s.intensity;
+            p.fog = s.fog;
+            p.projected = 1;
+        }
+        const float turn = (d.v[1].sy - d.v[0].sy) * (d.v[2].sx - d.v[0].sx) - (d.v[2].sy - d.v[0].sy) * (d.v[1].sx - d.v[0].sx);
+        if (turn < 0) std::swap(d.v[1], d.v[2]);
+        const ReplayTexture& tex = *textures[tri.texture];
+        const int levels = int(tex.levels.size());
+        const int level = tri.level == 255 ? LevelFromAreas(d.v, scene.textures[tri.texture], levels)
+                                           : std::min<int>(tri.level, levels - 1);
+        d.level = &tex.levels[level];
+        draws.push_back(d);
+    }
+
+    std::vector<uint16_t> colour(size_t(width) * height);
+    std::vector<int32_t> depth(size_t(width) * height);
+    FrameBuffer frame;
+    frame.colour = colour.data();
+    frame.depth = depth.data();
+    frame.width = width;
+    frame.height = height;
+    frame.colourPitch = width * 2;
+    frame.depthPitch = width * 4;
+    const uint16_t clearColour = format.Pack(int(lrintf(scene.fog[0] * 31 / 255.0f)), int(lrintf(scene.fog[1] * 63 / 255.0f)),
+                                             int(lrintf(scene.fog[2] * 31 / 255.0f)));
+
+    auto drawFrame = [&] {
+        std::fill(colour.begin(), colour.end(), clearColour);
+        std::fill(depth.begin(), depth.end(), DepthFar);
+        int64_t written = 0;
+        for (const Draw& d : draws) written += DrawTriangle(frame, 0, d.v[0], d.v[1], d.v[2], *d.level);
+        return written;
+    };
+
+    using Clock = std::chrono::steady_clock;
+    const double load0 = LoadAverage();
+    int64_t pixelsPerFrame = drawFrame();  // warm-up
+    std::vector<double> frameSeconds;
+    const auto start = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds || frameSeconds.size() < 5) {
+        const auto t0 = Clock::now();
+        pixelsPerFrame = drawFrame();
+        frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    std::vector<double> sorted = frameSeconds;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const double fps = 1.0 / median;
+    std::printf("scene=%s size=%dx%d triangles=%zu textures=%zu frames=%zu pixels/frame=%lld load=%.2f..%.2f\n",
+                path.c_str(), width, height, draws.size(), textures.size(), frameSeconds.size(),
+                (long long)pixelsPerFrame, load0, LoadAverage());
+    if (!outPath.empty() &&
+        !WritePng16(outPath, width, height, colour.data(), width * 2, 11, 5, 0, 5, 6, 5)) {
+        std::fprintf(stderr, "ostrel-replay: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    std::printf("fps=%.1f mpix=%.1f\n", fps, double(pixelsPerFrame) * fps / 1e6);
+    return 0;
+}
