@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/matrix4.h"
+#include "shapes/light.h"
+
+class Camera;
+
+// What drawing a shape needs from the world: the camera, this frame's matrices, the lights
+// and the terrain height. The World is one; tests make their own.
+class Scene {
+public:
+    static constexpr int32_t MaxLights = 16;
+    // Terrain height at (x, z) with optional slopes along x and z.
+    using HeightFunction = std::function<float(float x, float z, float* slopeX, float* slopeZ)>;
+
+    Scene();
+    virtual ~Scene();
+
+    // The terrain height; 0 everywhere (flat slopes) while no height source is set.
+    float HeightAt(float x, float z, float* slopeX = nullptr, float* slopeZ = nullptr) const;
+    void SetHeightSource(HeightFunction function) { heightSource_ = std::move(function); }
+
+    ShadeResult ShadeCorner(const Vector3& position, const Vector3& normal, uint32_t faceFlags) const;
+
+    // Takes ownership; the index, or -1 when the list is full (the light is then deleted
+    // with the argument, not taken).
+    int32_t AddLight(std::unique_ptr<Light> light);
+    void RemoveLight(int32_t index);
+    int32_t RemoveAllLights();
+
+    Camera* camera = nullptr;  // owned by the World
+    std::unique_ptr<Light> sun;
+    std::unique_ptr<Light> lights[MaxLights];
+    int32_t lightCount = 0;
+    Matrix4 worldToView;
+    Matrix4 normalToView;
+    Matrix4 viewToWorld;
+
+private:
+    HeightFunction heightSource_;
+};
+
+// The World's main light direction (zero when there is no directional sun).
+Vector3 SunDirection(const Scene& scene);

@@ -1,0 +1,278 @@
+#include "shapes/shape_draw.h"
+
+#include <cmath>
+
+#include "core/settings.h"
+#include "engine/engine.h"
+#include "shapes/scene.h"
+#include "shapes/shape.h"
+#include "textures/texture_bank.h"
+#include "world/camera.h"
+
+TransformedShape::TransformedShape(int32_t vertices_, int32_t normals_)
+    : vertexCount(vertices_ > 0 ? vertices_ : 0),
+      normalCount(normals_ > 0 ? normals_ : 0),
+      vertices(size_t(vertexCount)),
+      screen(size_t(vertexCount)),
+      normals(size_t(normalCount)) {}
+
+void TransformedShape::TransformVertices(const Shape& shape, const Matrix4& m, const Matrix4& w,
+                                         const Scene* scene) {
+    float groundAtOrigin = -1.0f;
+    for (int32_t i = 0; i < vertexCount && i < shape.nVertices; ++i) {
+        const ShapeVertex& sv = shape.vertices[i];
+        Vector3 p{sv.x, sv.y, sv.z};
+        if ((sv.flags & VertexFollowTerrain) && scene) {
+            Vector3 world = TransformPoint(w, p);
+            // Asked again while negative, as an unset value is.
+            if (groundAtOrigin < 0) groundAtOrigin = scene->HeightAt(w.m[0][3], w.m[2][3]);
+            float here = scene->HeightAt(world.x, world.z);
+            p.y = p.y + here - groundAtOrigin;
+        }
+        Vector3 v = TransformPoint(m, p);
+        vertices[size_t(i)] = {v.x, v.y, v.z, sv.flags};
+    }
+}
+
+void TransformedShape::TransformNormals(const Shape& shape, const Matrix4& w) {
+    for (int32_t i = 0; i < normalCount && i < shape.nNormals; ++i)
+        normals[size_t(i)] = RotateVector(w, shape.normals[i]);
+}
+
+void TransformedShape::ComputeClipFlags(const Camera& camera, int32_t mask) {
+    if (mask == 0) return;
+    for (Vertex& v : vertices)
+        v.flags = (v.flags & VertexTerrainMask) |
+                  uint32_t(OutCode({v.x, v.y, v.z}, camera.near, camera.far) & mask);
+}
+
+void TransformedShape::ProjectVertices(const Camera& camera) {
+    const Matrix4& vp = camera.viewport;
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[size_t(i)];
+        if (v.flags & ClipAll) continue;
+        screen[size_t(i)] = {(v.x * vp.m[0][0] + v.z * vp.m[0][2]) / v.z,
+                             (v.y * vp.m[1][1] + v.z * vp.m[1][2]) / v.z,
+                             (v.z * vp.m[2][2] + vp.m[2][3]) / v.z};
+    }
+}
+
+namespace {
+float ViewScale(const Camera& camera) {
+    return std::max(camera.viewScale.m[0][0], camera.viewScale.m[1][1]);
+}
+}  // namespace
+
+int32_t SphereOutside(const Camera& camera, const Vector3& c, float r) {
+    float h = r * ViewScale(camera);
+    float l = h * 1.4142135624f;
+    int32_t bits = 0;
+    if (c.x + c.z < -l) bits |= ClipLeft;
+    if (c.z - c.x < -l) bits |= ClipRight;
+    if (c.y + c.z < -l) bits |= ClipBottom;
+    if (c.z - c.y < -l) bits |= ClipTop;
+    if (c.z < camera.near - h) bits |= ClipNear;
+    if (c.z > camera.far + h) bits |= ClipFar;
+    return bits;
+}
+
+int32_t SphereClipMask(const Camera& camera, const Vector3& c, float r) {
+    float h = r * ViewScale(camera);
+    float l = h * 1.4142135624f;
+    int32_t mask = ClipAll;
+    if (c.z > camera.near + h) mask &= ~ClipNear;
+    if (c.z < camera.far - h) mask &= ~ClipFar;
+    if (c.x + c.z > l) mask &= ~ClipLeft;
+    if (c.z - c.x > l) mask &= ~ClipRight;
+    if (c.y + c.z > l) mask &= ~ClipBottom;
+    if (c.z - c.y > l) mask &= ~ClipTop;
+    return mask;
+}
+
+bool FacesAway(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
+    Vector3 n = CrossProduct({p1.x - p0.x, p1.y - p0.y, p1.z - p0.z},
+                             {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z});
+    float d = n.x * p0.x + n.y * p0.y + n.z * p0.z;
+    float p2len = p0.x * p0.x + p0.y * p0.y + p0.z * p0.z;
+    float n2len = n.x * n.x + n.y * n.y + n.z * n.z;
+    return d > 0 && d * d > 0.001f * p2len * n2len;
+}
+
+void DrawPolygon(const Polygon& polygon, Engine& engine) {
+    const int32_t count = polygon.count;
+    if (count < 3) return;
+    TextBankRamp* bank = engine.GetTextureBank();
+    if (!bank || !polygon.texture) return;
+    PacLevel* level = LockTextureLevel(*bank, polygon.texture, polygon.level, polygon.minLevel,
+                                       int32_t(polygon.flags), polygon.v, count,
+                                       settings.objectTextures);
+    if (!level) return;
+    // A strip that zig-zags down the polygon; each triangle runs against the corner order.
+    int32_t anchor = 0, i = 1, end = count - 1;
+    while (end != i) {
+        engine.DrawTriangle(polygon.v[anchor], polygon.v[end], polygon.v[i], *level,
+                            int32_t(polygon.flags));
+        if (polygon.v[end].sy > polygon.v[i].sy) {
+            anchor = i;
+            i = i + 1 < count ? i + 1 : 0;
+        } else {
+            anchor = end;
+            end = end - 1 >= 0 ? end - 1 : count - 1;
+        }
+    }
+    bank->Unlock();
+}
+
+namespace {
+
+Plane WorldPlaneToView(const Scene& scene, const Vector3& point, const Vector3& normal) {
+    Vector3 n = RotateVector(scene.normalToView, normal);
+    Vector3 p = TransformPoint(scene.worldToView, point);
+    return PlaneFromPointNormal(p, n);
+}
+
+}  // namespace
+
+void DrapeAlongTerrain(const Polygon& polygon, const Scene& scene, int32_t mask, float lift,
+                       const std::function<void(Polygon&)>& drawPiece) {
+    float minX = 3.4e38f, maxX = -3.4e38f, minZ = 3.4e38f, maxZ = -3.4e38f;
+    for (int32_t i = 0; i < polygon.count; ++i) {
+        const PolyVertex& p = polygon.v[i];
+        Vector3 w = TransformPoint(scene.viewToWorld, {p.x, p.y, p.z});
+        minX = std::min(minX, w.x);
+        maxX = std::max(maxX, w.x);
+        minZ = std::min(minZ, w.z);
+        maxZ = std::max(maxZ, w.z);
+    }
+    // The terrain cells of 50 units that the face touches.
+    const long cellMinX = lrintf(minX * 0.02f - 0.5f), cellMaxX = lrintf(maxX * 0.02f - 0.5f);
+    const long cellMinZ = lrintf(minZ * 0.02f - 0.5f), cellMaxZ = lrintf(maxZ * 0.02f - 0.5f);
+
+    auto piece = [&](Polygon& part) {
+        if (part.count < 3) return;
+        DrapeVertices(part, scene, lift);
+        if (mask != 0 && scene.camera) ClipByPlanes(part, *scene.camera, mask);
+        if (part.count >= 3) drawPiece(part);
+    };
+
+    Polygon rest = polygon, row, rowRest, cell, lower, upper;
+    for (long i = cellMinZ; i <= cellMaxZ && rest.count >= 3; ++i) {
+        if (i < cellMaxZ) {
+            // The row keeps z <= (i + 1) * 50: the plane's kept side faces -z.
+            Plane cut = WorldPlaneToView(scene, {0, 0, float(i + 1) * 50.0f}, {0, 0, -1});
+            SplitByPlane(rest, cut, row, rest);
+        } else {
+            row = rest;
+            rest.count = 0;
+        }
+        rowRest = row;
+        for (long k = cellMinX; k <= cellMaxX && rowRest.count >= 3; ++k) {
+            if (k < cellMaxX) {
+                Plane cut = WorldPlaneToView(scene, {float(k + 1) * 50.0f, 0, 0}, {-1, 0, 0});
+                SplitByPlane(rowRest, cut, cell, rowRest);
+            } else {
+                cell = rowRest;
+                rowRest.count = 0;
+            }
+            if (cell.count < 3) continue;
+            // The cell's diagonal, as the terrain triangulates it: x + z <= (k + 1 + i) * 50
+            // first.
+            const float s = 0.70710678f;
+            Plane diagonal =
+                WorldPlaneToView(scene, {float(k + 1) * 50.0f, 0, float(i) * 50.0f}, {-s, 0, -s});
+            SplitByPlane(cell, diagonal, lower, upper);
+            piece(lower);
+            piece(upper);
+        }
+    }
+}
+
+namespace {
+
+Vector3 At(const TransformedShape::Vertex& v) { return {v.x, v.y, v.z}; }
+
+}  // namespace
+
+void DrawFace(const Face& face, const TransformedShape& t, Engine& engine, const Scene& scene,
+              int32_t mask) {
+    if (face.n < 3) return;
+    engine.polygonCounter++;
+    const int32_t n = face.n > 4 ? 4 : face.n;
+    // Indices outside the transformed tables are never followed.
+    for (int32_t k = 0; k < n; ++k) {
+        const FaceVertex& c = face.corners[k];
+        if (c.vertex < 0 || c.vertex >= t.vertexCount || c.normal < 0 || c.normal >= t.normalCount)
+            return;
+    }
+    const auto& v0 = t.vertices[size_t(face.corners[0].vertex)];
+    const auto& v1 = t.vertices[size_t(face.corners[1].vertex)];
+    const auto& v2 = t.vertices[size_t(face.corners[2].vertex)];
+    if (n == 3 && !(face.flags & FaceSpecialMask)) {
+        if (FacesAway(At(v0), At(v1), At(v2))) return;
+    }
+    if (n == 3 && (face.flags & FaceSunFacing)) {
+        Vector3 p0 = TransformPoint(scene.viewToWorld, At(v0));
+        Vector3 p1 = TransformPoint(scene.viewToWorld, At(v1));
+        Vector3 p2 = TransformPoint(scene.viewToWorld, At(v2));
+        Vector3 nrm = CrossProduct({p1.x - p0.x, p1.y - p0.y, p1.z - p0.z},
+                                   {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z});
+        Vector3 l = SunDirection(scene);
+        float d = l.x * nrm.x + l.y * nrm.y + l.z * nrm.z;
+        if (d > 0 && d * d > 0.001f * (nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z)) return;
+    }
+    if (mask != 0) {
+        uint32_t andFlags = 0xFFFFFFFFu, orFlags = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            uint32_t f = t.vertices[size_t(face.corners[k].vertex)].flags;
+            andFlags &= f;
+            orFlags |= f;
+        }
+        uint32_t all = uint32_t(mask) & andFlags;
+        if (face.flags & NoFarClip) all &= ~uint32_t(ClipFar);
+        if (all != 0) return;
+        mask &= int32_t(orFlags);
+    }
+
+    static thread_local Polygon polygon;
+    polygon.texture = face.texture;
+    polygon.level = face.mipLevel;
+    polygon.minLevel = face.minMipLevel;
+    polygon.flags = face.flags;
+    polygon.count = n;
+    for (int32_t k = 0; k < n; ++k) {
+        const FaceVertex& c = face.corners[k];
+        const auto& tv = t.vertices[size_t(c.vertex)];
+        const auto& ts = t.screen[size_t(c.vertex)];
+        ShadeResult shade = scene.ShadeCorner(At(tv), t.normals[size_t(c.normal)], face.flags);
+        PolyVertex& p = polygon.v[k];
+        p.sx = ts.sx;
+        p.sy = ts.sy;
+        p.q = ts.q;
+        p.projected = 1;
+        p.x = tv.x;
+        p.y = tv.y;
+        p.z = tv.z;
+        p.clipFlags = int32_t(tv.flags);
+        p.c0 = shade.c0;
+        p.c1 = shade.c1;
+        p.c2 = shade.c2;
+        p.fog = shade.fog;
+        p.u = c.u;
+        p.v = c.v;
+    }
+    if (face.flags & FaceSpecialMask) {
+        const float lift =
+            (face.flags & BlobShadow) ? engine.GetGroundLift() : engine.GetRoadLift();
+        DrapeAlongTerrain(polygon, scene, mask, lift, [&](Polygon& piece) {
+            ProjectPolygon(piece, scene.camera->viewport);
+            DrawPolygon(piece, engine);
+        });
+        return;
+    }
+    if (mask != 0) {
+        ClipByCodes(polygon, *scene.camera, mask);
+        if (polygon.count < 3) return;
+    }
+    ProjectPolygon(polygon, scene.camera->viewport);
+    DrawPolygon(polygon, engine);
+}
