@@ -6,18 +6,20 @@
 #endif
 
 // Float-to-integer conversions of the rasterizer. Values that do not fit (a degenerate
-// triangle, a depth term of 0, bad input) saturate instead of producing an undefined
-// result, and NaN becomes 0; every value a sound triangle produces converts exactly as a
-// plain round-to-nearest (or truncation) would.
+// triangle, a depth term of 0, bad input) give a fixed result instead of an undefined one:
+// on x86 the processor's "integer indefinite" (the lowest integer), elsewhere saturation
+// with NaN as 0. Every value a sound triangle produces converts exactly as a plain
+// round-to-nearest (or truncation) would.
 namespace raster {
 
+#if defined(__SSE2__)
+inline int32_t RoundToInt(float x) { return _mm_cvtss_si32(_mm_set_ss(x)); }
+inline int64_t RoundToInt64(float x) { return _mm_cvtss_si64(_mm_set_ss(x)); }
+inline int32_t TruncToInt(float x) { return _mm_cvttss_si32(_mm_set_ss(x)); }
+#else
 inline int32_t RoundToInt(float x) {
     if (x >= -2147483648.0f && x < 2147483648.0f) {
-#if defined(__SSE2__)
-        return _mm_cvtss_si32(_mm_set_ss(x));
-#else
         return int32_t(lrintf(x));
-#endif
     }
     if (x >= 2147483648.0f) return INT32_MAX;
     if (x < 0.0f) return INT32_MIN;
@@ -26,11 +28,7 @@ inline int32_t RoundToInt(float x) {
 
 inline int64_t RoundToInt64(float x) {
     if (x >= -9223372036854775808.0f && x < 9223372036854775808.0f) {
-#if defined(__SSE2__)
-        return _mm_cvtss_si64(_mm_set_ss(x));
-#else
         return int64_t(llrintf(x));
-#endif
     }
     if (x >= 9223372036854775808.0f) return INT64_MAX;
     if (x < 0.0f) return INT64_MIN;
@@ -43,6 +41,7 @@ inline int32_t TruncToInt(float x) {
     if (x < 0.0f) return INT32_MIN;
     return 0;
 }
+#endif
 
 // A product worked out in double and then rounded to single precision before the
 // conversion to an integer (the rnd() of the span set-up).

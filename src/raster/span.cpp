@@ -2,6 +2,10 @@
 
 #include "raster/raster_math.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 using raster::RoundViaFloat;
@@ -32,16 +36,46 @@ inline int32_t StepOver(int32_t from, int32_t to, float reciprocal) {
     return RoundViaFloat(double(int64_t(to) - int64_t(from)) * double(reciprocal));
 }
 
-inline int32_t TexelOffset(uint32_t u, uint32_t v, const SpanTexture& tx) {
-    return ((int32_t(u) >> 16) & tx.uMask) + ((int32_t(v) >> 16) & tx.vMask);
+inline int32_t TexelOffset(uint32_t u, uint32_t v, int32_t uMask, int32_t vMask) {
+    return ((int32_t(u) >> 16) & uMask) + ((int32_t(v) >> 16) & vMask);
+}
+
+// Shading index by light and fog level, looked up instead of computed per pixel. The
+// masks keep the lookup inside the table whatever the values.
+struct IndexTable {
+    uint16_t entry[32 * 32];
+    constexpr IndexTable() : entry() {
+        for (int f = 0; f < 32; ++f)
+            for (int l = 0; l < 32; ++l) entry[f * 32 + l] = uint16_t(f == 0 ? l : 32 + 32 * (l >> 2) + f);
+    }
+};
+constexpr IndexTable kIndexTable;
+
+inline int32_t IndexOf(uint32_t light, uint32_t fog) {
+    return kIndexTable.entry[((fog >> 6) & 0x3E0) | ((light >> 11) & 31)];
 }
 
 // Depth test of up to 64 pixels; passing pixels take their new depth at once. Bit i of the
 // result is set when pixel i passed.
 inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
     uint64_t mask = 0;
+    int i = 0;
     uint32_t zi = uint32_t(z);
-    for (int i = 0; i < count; ++i) {
+#if defined(__SSE2__)
+    const uint32_t d = uint32_t(dz);
+    __m128i zv = _mm_setr_epi32(int32_t(zi), int32_t(zi + d), int32_t(zi + 2 * d), int32_t(zi + 3 * d));
+    const __m128i step = _mm_set1_epi32(int32_t(4 * d));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i));
+        const __m128i fail = _mm_cmpgt_epi32(zv, stored);
+        const __m128i merged = _mm_or_si128(_mm_and_si128(fail, stored), _mm_andnot_si128(fail, zv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth + i), merged);
+        mask |= uint64_t(~unsigned(_mm_movemask_ps(_mm_castsi128_ps(fail))) & 15u) << i;
+        zv = _mm_add_epi32(zv, step);
+    }
+    zi += uint32_t(i) * d;
+#endif
+    for (; i < count; ++i) {
         const int32_t value = int32_t(zi);
         if (value <= depth[i]) {
             depth[i] = value;
@@ -54,37 +88,38 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
 
 // Draws pixels first..first+length-1 of the current call, all visible.
 inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
-    uint32_t u = uint32_t(WrapAdd(st.u, WrapMul(st.du, first)));
-    uint32_t v = uint32_t(WrapAdd(st.v, WrapMul(st.dv, first)));
-    const int32_t light = WrapAdd(st.light, WrapMul(st.dLight, first));
-    const int32_t fog = WrapAdd(st.fog, WrapMul(st.dFog, first));
+    uint32_t u = uint32_t(st.u) + uint32_t(st.du) * uint32_t(first);
+    uint32_t v = uint32_t(st.v) + uint32_t(st.dv) * uint32_t(first);
+    uint32_t light = uint32_t(st.light) + uint32_t(st.dLight) * uint32_t(first);
+    uint32_t fog = uint32_t(st.fog) + uint32_t(st.dFog) * uint32_t(first);
     const uint32_t du = uint32_t(st.du), dv = uint32_t(st.dv);
-    const uint8_t* texels = tx.texels;
-    const uint16_t* const* tables = tx.shadeTables;
+    const int32_t uMask = tx.uMask, vMask = tx.vMask;
+    const uint8_t* const texels = tx.texels;
+    const uint16_t* const* const tables = tx.shadeTables;
     uint16_t* out = st.framePtr + first;
+    uint16_t* const end = out + length;
 
-    const int32_t fogLevel = fog >> 11;
+    const int32_t fogLevel = int32_t(fog) >> 11;
     bool constant = false;
     if (fogLevel == (st.fogEnd >> 11)) {
-        constant = fogLevel == 0 ? (light >> 11) == (st.lightEnd >> 11)
-                                 : (light >> 13) == (st.lightEnd >> 13);
+        constant = fogLevel == 0 ? (int32_t(light) >> 11) == (st.lightEnd >> 11)
+                                 : (int32_t(light) >> 13) == (st.lightEnd >> 13);
     }
     if (constant) {
-        const int32_t index = ShadeIndex(light, fog);
-        for (int i = 0; i < length; ++i) {
-            out[i] = tables[texels[TexelOffset(u, v, tx)]][index];
+        const int32_t index = IndexOf(light, fog);
+        for (; out != end; ++out) {
+            *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
             u += du;
             v += dv;
         }
     } else {
-        uint32_t l = uint32_t(light), f = uint32_t(fog);
         const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
-        for (int i = 0; i < length; ++i) {
-            out[i] = tables[texels[TexelOffset(u, v, tx)]][ShadeIndex(int32_t(l), int32_t(f))];
+        for (; out != end; ++out) {
+            *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][IndexOf(light, fog)];
             u += du;
             v += dv;
-            l += dl;
-            f += df;
+            light += dl;
+            fog += df;
         }
     }
 }
@@ -92,18 +127,23 @@ inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int l
 // Opaque levels: depth pass first, then every run of visible pixels is drawn.
 int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
     uint64_t mask = DepthPass(st.depthPtr, st.z, st.dz, count);
-    int32_t written = 0;
-    while (mask != 0) {
-        const int first = __builtin_ctzll(mask);
-        const uint64_t rest = ~(mask >> first);
-        const int length = rest == 0 ? 64 - first : __builtin_ctzll(rest);
-        DrawRun(st, tx, first, length);
-        written += length;
-        const uint64_t runBits = length == 64 ? ~uint64_t(0) : ((uint64_t(1) << length) - 1) << first;
-        mask &= ~runBits;
-    }
     st.z = WrapAdd(st.z, WrapMul(st.dz, count));
     st.depthPtr += count;
+    const uint64_t all = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+    int32_t written = 0;
+    if (mask == all) {
+        DrawRun(st, tx, 0, count);
+        written = count;
+    } else {
+        while (mask != 0) {
+            const int first = __builtin_ctzll(mask);
+            const uint64_t rest = ~(mask >> first);
+            const int length = rest == 0 ? 64 - first : __builtin_ctzll(rest);
+            DrawRun(st, tx, first, length);
+            written += length;
+            mask &= ~((length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1) << first);
+        }
+    }
     st.framePtr += count;
     return written;
 }
@@ -111,9 +151,10 @@ int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
 // Levels with a transparent index: one shading index for the call; transparent texels
 // leave depth and colour alone.
 int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
-    const int32_t index = ShadeIndex(st.light, st.fog);
-    const uint8_t* texels = tx.texels;
-    const uint16_t* const* tables = tx.shadeTables;
+    const int32_t index = IndexOf(uint32_t(st.light), uint32_t(st.fog));
+    const uint8_t* const texels = tx.texels;
+    const uint16_t* const* const tables = tx.shadeTables;
+    const int32_t uMask = tx.uMask, vMask = tx.vMask;
     const uint32_t key = uint32_t(tx.key);
     uint32_t u = uint32_t(st.u), v = uint32_t(st.v), z = uint32_t(st.z);
     const uint32_t du = uint32_t(st.du), dv = uint32_t(st.dv), dz = uint32_t(st.dz);
@@ -122,7 +163,7 @@ int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
     int32_t written = 0;
     for (int i = 0; i < count; ++i) {
         if (int32_t(z) <= depth[i]) {
-            const uint8_t texel = texels[TexelOffset(u, v, tx)];
+            const uint32_t texel = texels[TexelOffset(u, v, uMask, vMask)];
             if (texel != key) {
                 depth[i] = int32_t(z);
                 out[i] = tables[texel][index];
@@ -145,6 +186,18 @@ inline int32_t RunInner(int count, SpanState& st, const SpanTexture& tx) {
 
 constexpr double DepthScale = 268435456.0;  // 2^28
 
+// 1/n rounded to single precision, for the pixel counts of short spans and remainders.
+struct ReciprocalTable {
+    float value[65];
+    ReciprocalTable() {
+        value[0] = 0;
+        for (int n = 1; n <= 64; ++n) value[n] = float(1.0 / double(n));
+    }
+};
+const ReciprocalTable kReciprocal;
+
+inline float Reciprocal(int32_t n) { return n <= 64 ? kReciprocal.value[n] : float(1.0 / double(n)); }
+
 }  // namespace
 
 int32_t DrawSpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
@@ -164,7 +217,7 @@ int32_t DrawSpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e
     st.fogEnd = ClampShade(e.fog);
     st.z = RoundViaFloat(double(s.q) * DepthScale);
     st.dz = RoundViaFloat(double(g.q) * DepthScale);
-    const float r = float(1.0 / double(count));
+    const float r = Reciprocal(count);
     st.du = StepOver(st.u, st.uEnd, r);
     st.dv = StepOver(st.v, st.vEnd, r);
     st.dLight = StepOver(st.light, st.lightEnd, r);
@@ -235,7 +288,7 @@ int32_t DrawSpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeValu
         st.vEnd = RoundViaFloat(double(t) * vhEnd * 65536.0);
         st.lightEnd = ClampShade(RoundViaFloat(double(t) * lqEnd * 65536.0));
         st.fogEnd = ClampShade(WrapAdd(f, WrapMul(left, g.fog)));
-        const float r = float(1.0 / double(left));
+        const float r = Reciprocal(left);
         st.du = StepOver(st.u, st.uEnd, r);
         st.dv = StepOver(st.v, st.vEnd, r);
         st.dLight = StepOver(st.light, st.lightEnd, r);

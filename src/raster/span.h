@@ -40,11 +40,3 @@ int32_t DrawSpanAffine(uint16_t* frame, const EdgeValues& start, const EdgeValue
 // its table.
 constexpr int32_t ShadeValueMin = 256;
 constexpr int32_t ShadeValueMax = 65280;
-
-// Entry of a shade table for a light and fog value: the 32 light levels without fog, or
-// one of 8 light groups at one of 31 fog steps.
-inline int32_t ShadeIndex(int32_t light, int32_t fog) {
-    const int32_t l = light >> 11;
-    const int32_t f = fog >> 11;
-    return f == 0 ? l : 32 + 32 * (l >> 2) + f;
-}
