@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 // One range of the texture pool. `address` comes first: the span routines read the texels
@@ -34,6 +35,9 @@ public:
     int32_t TotalFree() const;
     int32_t TotalSize() const { return totalSize_; }
     uint8_t* Base() const { return base_; }
+    // Expires when the heap is destroyed: lets a holder of a block (the font) tell whether it
+    // may still give the block back.
+    std::weak_ptr<const int> Lifetime() const { return lifetime_; }
     int32_t FreeBlockCount() const;
     int32_t UsedBlockCount() const;
 
@@ -41,6 +45,7 @@ private:
     static void Unlink(HeapBlock* block);
     static void PushFront(HeapBlock*& head, HeapBlock* block);
 
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
     mutable std::mutex mutex_;
     void* memory_ = nullptr;
     uint8_t* base_ = nullptr;
