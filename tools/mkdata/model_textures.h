@@ -1,28 +1,30 @@
 #pragma once
+#include "mkdata/texture_names.h"
+
 // Textures the default shapes use, by role.
 namespace tex {
-constexpr const char* HeliSkin = "data\\heli.pac";
-constexpr const char* Glass = "data\\glass.pac";
-constexpr const char* Rotor = "data\\rotor.pac";
-constexpr const char* TankSkin = "data\\tank.pac";
-constexpr const char* Track = "data\\track.pac";
-constexpr const char* Marker = "data\\marker.pac";
-constexpr const char* Cloud = "data\\cloud.pac";
-constexpr const char* Bark = "data\\bark.pac";
-constexpr const char* BirchBark = "data\\birchbark.pac";
-constexpr const char* Needles = "data\\needles.pac";
-constexpr const char* Leaves = "data\\leaves.pac";
-constexpr const char* BirchLeaves = "data\\birchleaves.pac";
-constexpr const char* BushLeaves = "data\\bush.pac";
-constexpr const char* Rock = "data\\rock.pac";
-constexpr const char* Plaster = "data\\plaster.pac";
-constexpr const char* Brick = "data\\brick.pac";
-constexpr const char* BarnWood = "data\\barnwood.pac";
-constexpr const char* Wood = "data\\wood.pac";
-constexpr const char* Window = "data\\window.pac";
-constexpr const char* RoofTiles = "data\\rooftiles.pac";
-constexpr const char* RoofSlate = "data\\roofslate.pac";
-constexpr const char* RoofCopper = "data\\copper.pac";
-constexpr const char* Metal = "data\\metal.pac";
-constexpr const char* Stone = "data\\stone.pac";
+constexpr const char* HeliSkin = TexHeli;
+constexpr const char* Glass = TexWindow;
+constexpr const char* Rotor = "data\\rotor1.pac";  // blades, see-through between them (model_art.cpp)
+constexpr const char* TankSkin = TexTank;
+constexpr const char* Track = TexScree;
+constexpr const char* Marker = TexCursor1;
+constexpr const char* Cloud = TexCloud;
+constexpr const char* Bark = TexBark;
+constexpr const char* BirchBark = TexWallPlaster;
+constexpr const char* Needles = TexConifer;
+constexpr const char* Leaves = TexFoliage;
+constexpr const char* BirchLeaves = TexFoliage;
+constexpr const char* BushLeaves = TexFoliage;
+constexpr const char* Rock = TexRock;
+constexpr const char* Plaster = TexWallPlaster;
+constexpr const char* Brick = TexWallBrick;
+constexpr const char* BarnWood = TexWallWood;
+constexpr const char* Wood = TexDoor;
+constexpr const char* Window = TexWindow;
+constexpr const char* RoofTiles = TexRoofTiles;
+constexpr const char* RoofSlate = TexRoofSlate;
+constexpr const char* RoofCopper = TexRoofSlate;
+constexpr const char* Metal = TexDefault;
+constexpr const char* Stone = TexRock2;
 }  // namespace tex

@@ -166,8 +166,19 @@ P3dModel Cloud(uint32_t seed) {
         float a = 2 * Pi * float(i) / float(puffs) + 0.6f * RandomUnit(state);
         float d = i == 0 ? 0.0f : spread * (0.5f + 0.5f * std::fabs(RandomUnit(state)));
         float r = 55.0f + 30.0f * RandomUnit(state);
-        b.Ellipsoid({d * cosf(a), 8.0f * RandomUnit(state), d * sinf(a)}, {r * 1.3f, r * 0.45f, r},
-                    6, 10, 0.12f, NextRandom(state));
+        Vector3 centre{d * cosf(a), 8.0f * RandomUnit(state), d * sinf(a)};
+        Vector3 radii{r * 1.3f, r * 0.45f, r};
+        size_t firstFace = b.model.faces.size();
+        b.Ellipsoid(centre, radii, 6, 10, 0.12f, NextRandom(state));
+        // Mapped from above: the puff's rim falls on the texture's soft, see-through edge.
+        for (size_t f = firstFace; f < b.model.faces.size(); ++f) {
+            P3dFace& face = b.model.faces[f];
+            for (int k = 0; k < face.n; ++k) {
+                const P3dVertex& v = b.model.vertices[size_t(face.corners[k].vertex)];
+                face.corners[k].u = 0.5f + 0.42f * (v.x - centre.x) / radii.x;
+                face.corners[k].v = 0.5f + 0.42f * (v.z - centre.z) / radii.z;
+            }
+        }
     }
     return b.model;
 }
@@ -187,32 +198,35 @@ P3dModel Spruce() {
     return b.model;
 }
 
-P3dModel BroadTree(float trunkHeight, float crownRadius, float crownHeight, const char* bark,
-                   const char* leaves, int cards, uint32_t seed) {
-    ModelBuilder b;
-    Trunk(b, trunkHeight + crownHeight * 0.3f, 0.35f, bark);
-    b.texture = leaves;
-    b.CrossedCards({0, trunkHeight - crownHeight * 0.15f, 0}, crownRadius, crownHeight, cards);
+// A crown of leafy blobs: the foliage texture's gaps let the sky through at the rim, and an
+// inner blob keeps the middle dense.
+void Crown(ModelBuilder& b, const Vector3& centre, const Vector3& radii, int blobs, uint32_t seed) {
     uint32_t state = seed;
-    // A few tilted cards round out the crown.
-    b.place.SetIdentity();
-    for (int i = 0; i < 2; ++i) {
-        float y = trunkHeight + crownHeight * (0.3f + 0.3f * float(i));
-        float r = crownRadius * (0.9f - 0.2f * float(i)) * (1 + 0.1f * RandomUnit(state));
-        int32_t v0 = b.Vertex({-r, y, -r}), v1 = b.Vertex({r, y, -r});
-        int32_t v2 = b.Vertex({r, y, r}), v3 = b.Vertex({-r, y, r});
-        b.Face({v0, v1, v2, v3}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, y - 1, 0}, true);
+    b.Ellipsoid(centre, {radii.x * 0.7f, radii.y * 0.75f, radii.z * 0.7f}, 5, 8, 0.1f, NextRandom(state));
+    for (int i = 0; i < blobs; ++i) {
+        float a = 2 * Pi * float(i) / float(blobs) + 0.5f * RandomUnit(state);
+        float up = 0.35f * RandomUnit(state);
+        Vector3 c{centre.x + radii.x * 0.45f * cosf(a), centre.y + radii.y * up,
+                  centre.z + radii.z * 0.45f * sinf(a)};
+        float r = 0.6f + 0.1f * RandomUnit(state);
+        b.Ellipsoid(c, {radii.x * r, radii.y * r * 0.9f, radii.z * r}, 5, 8, 0.15f, NextRandom(state));
     }
+}
+
+P3dModel BroadTree(float trunkHeight, float crownRadius, float crownHeight, const char* bark,
+                   const char* leaves, int blobs, uint32_t seed) {
+    ModelBuilder b;
+    Trunk(b, trunkHeight + crownHeight * 0.4f, 0.35f, bark);
+    b.texture = leaves;
+    Crown(b, {0, trunkHeight + crownHeight * 0.5f, 0}, {crownRadius, crownHeight * 0.5f, crownRadius},
+          blobs, seed);
     return b.model;
 }
 
-P3dModel Bush(int cards, float radius, float height, uint32_t seed) {
+P3dModel Bush(int blobs, float radius, float height, uint32_t seed) {
     ModelBuilder b;
     b.texture = tex::BushLeaves;
-    b.CrossedCards({0, 0, 0}, radius, height, cards);
-    b.texture = tex::BushLeaves;
-    b.Ellipsoid({0, height * 0.35f, 0}, {radius * 0.6f, height * 0.35f, radius * 0.6f}, 4, 6, 0.15f,
-                seed);
+    Crown(b, {0, height * 0.5f, 0}, {radius, height * 0.5f, radius}, blobs, seed);
     return b.model;
 }
 
@@ -337,7 +351,7 @@ P3dModel Church() {
 
 P3dModel Watchtower() {
     ModelBuilder b;
-    b.texture = tex::Wood;
+    b.texture = tex::BarnWood;
     for (float x : {-1.5f, 1.5f})
         for (float z : {-1.5f, 1.5f}) b.Cylinder({x, 0, z}, {x * 0.8f, 9.0f, z * 0.8f}, 0.18f, 0.15f, 4, false);
     b.Box({0, 9.1f, 0}, {1.8f, 0.1f, 1.8f});
@@ -349,7 +363,7 @@ P3dModel Watchtower() {
     ModelBuilder roof;
     roof.texture = tex::RoofSlate;
     roof.place.SetRotationX(-Pi / 2);
-    roof.place.SetTranslationPart({0, 11.4f, 0});
+    roof.place.SetTranslationPart({0, 10.4f, 0});
     roof.Loft({{0, 0, 0, 2.8f, 2.8f}, {2.2f, 0, 0, 0.05f, 0.05f}}, 4, true, true, Pi / 4);
     P3dModel out = b.model;
     const int32_t vb = int32_t(out.vertices.size()), nb = int32_t(out.normals.size());
@@ -367,7 +381,7 @@ P3dModel Watchtower() {
 
 P3dModel Fence() {
     ModelBuilder b;
-    b.texture = tex::Wood;
+    b.texture = tex::BarnWood;
     b.faceFlags = 0x10;
     for (int i = 0; i <= 4; ++i) b.Box({-5.0f + 2.5f * float(i), 0.7f, 0}, {0.08f, 0.7f, 0.08f});
     b.Box({0, 0.55f, 0}, {5.0f, 0.07f, 0.03f});
@@ -392,9 +406,9 @@ std::vector<NamedModel> DefaultModels() {
     list.push_back({models::Cursor, Cursor()});
     for (uint32_t i = 0; i < 4; ++i) list.push_back({models::Clouds[i], Cloud(i + 1)});
     list.push_back({models::Trees[0], Spruce()});
-    list.push_back({models::Trees[1], BroadTree(3.5f, 4.2f, 7.0f, tex::Bark, tex::Leaves, 3, 5)});
-    list.push_back({models::Trees[2], BroadTree(4.0f, 2.6f, 8.0f, tex::BirchBark, tex::BirchLeaves, 3, 9)});
-    list.push_back({models::Trees[3], BroadTree(2.5f, 2.0f, 13.0f, tex::Bark, tex::Leaves, 2, 17)});
+    list.push_back({models::Trees[1], BroadTree(3.5f, 4.2f, 7.0f, tex::Bark, tex::Leaves, 5, 5)});
+    list.push_back({models::Trees[2], BroadTree(4.5f, 2.4f, 7.0f, tex::BirchBark, tex::BirchLeaves, 3, 9)});
+    list.push_back({models::Trees[3], BroadTree(2.0f, 1.9f, 13.0f, tex::Bark, tex::Leaves, 3, 17)});
     list.push_back({models::Bushes[0], Bush(2, 1.4f, 1.6f, 3)});
     list.push_back({models::Bushes[1], Bush(3, 2.0f, 2.2f, 4)});
     list.push_back({models::Rocks[0], Rock({2.0f, 1.2f, 1.6f}, 21, 0.18f)});

@@ -1,0 +1,158 @@
+// ostrel-view FILE.p3d... [-size=WxH] [-out=DIR] [-data=DIR] [-sheet=FILE.png]
+//
+// Draws shape files through the program's own drawing path (transform, lights, fog,
+// clipping, texture levels, rasterizer) on the headless display, from the fixed viewing
+// angles, and writes one PNG a view into DIR (default "."): NAME_0.png ... With -sheet, also
+// one contact sheet: a row per file, a column per angle. Texture names in the files are
+// resolved in the data directory: -data, or the parent of the file's "data3d" folder.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "engine/soft_engine.h"
+#include "platform/platform.h"
+#include "png_writer.h"
+#include "shapes/shape.h"
+#include "world/model_view.h"
+#include "world/world.h"
+
+namespace {
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+std::string BaseName(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name = name.substr(0, dot);
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return name;
+}
+
+// The data directory of a file under ".../data3d/".
+std::string DataDirOf(const std::string& file) {
+    size_t at = file.rfind("/data3d/");
+    return at == std::string::npos ? std::string() : file.substr(0, at);
+}
+
+void Usage() {
+    fprintf(stderr,
+            "usage: ostrel-view FILE.p3d... [-size=WxH] [-out=DIR] [-data=DIR] [-sheet=FILE.png]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int32_t width = 320, height = 240;
+    std::string outDir = ".", dataDir, sheetPath;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("-size=", 0) == 0) {
+            if (sscanf(arg.c_str() + 6, "%dx%d", &width, &height) != 2 || width < 16 || height < 16 ||
+                width > 4096 || height > 4096) {
+                Usage();
+                return 2;
+            }
+        } else if (arg.rfind("-out=", 0) == 0) {
+            outDir = arg.substr(5);
+        } else if (arg.rfind("-data=", 0) == 0) {
+            dataDir = arg.substr(6);
+        } else if (arg.rfind("-sheet=", 0) == 0) {
+            sheetPath = arg.substr(7);
+        } else if (!arg.empty() && arg[0] == '-') {
+            Usage();
+            return 2;
+        } else {
+            files.push_back(Absolute(arg));
+        }
+    }
+    if (files.empty()) {
+        Usage();
+        return 2;
+    }
+    outDir = Absolute(outDir);
+    if (!sheetPath.empty()) sheetPath = Absolute(sheetPath);
+    if (dataDir.empty()) dataDir = DataDirOf(files[0]);
+    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
+        fprintf(stderr, "ostrel-view: cannot enter %s\n", dataDir.c_str());
+        return 1;
+    }
+
+    InstallOutOfMemoryHandler();
+    ReadSettings();
+    platform::Start(true);
+    int status = 0;
+    {
+        SoftEngineWindow engine(width, height);
+        const float fog[4] = {0.5f, 0.8f, 0.9f, 1.0f};
+        for (int i = 0; i < 4; ++i) engine.fogColor[i] = fog[i];
+        engine.SetFogColor(engine.fogColor);
+
+        const auto& angles = StandardViewAngles();
+        const int32_t columns = int32_t(angles.size());
+        std::vector<uint8_t> sheet;
+        if (!sheetPath.empty()) sheet.assign(size_t(width) * columns * height * files.size() * 3, 0);
+
+        for (size_t f = 0; f < files.size(); ++f) {
+            Shape* shape = new Shape;
+            shape->Load(&engine, files[f].c_str());
+            // Clouds are drawn as the sky shows them.
+            if (BaseName(files[f]).rfind("mrak", 0) == 0) shape->SetFlags(0xAA0);
+            World world(&engine);
+            // Keep the whole model out of the distance fog.
+            settings.landscapeVisibility = std::max(settings.landscapeVisibility, shape->radius * 12);
+            settings.invLandscapeVisibilitySq =
+                float(1.0 / (double(settings.landscapeVisibility) * settings.landscapeVisibility));
+            for (int32_t a = 0; a < columns; ++a) {
+                engine.BeginFrame();
+                DrawModelView(engine, world, *shape, angles[size_t(a)]);
+                const FrameBuffer frame = engine.frameBuffer;
+                const PixelFormat& pf = engine.pixelFormat;
+                std::string png = outDir + "/" + BaseName(files[f]) + "_" + std::to_string(a) + ".png";
+                if (!WritePng16(png, frame.width, frame.height, frame.colour, frame.colourPitch,
+                                pf.redShift, pf.greenShift, pf.blueShift, pf.redMax == 31 ? 5 : 6,
+                                pf.greenMax == 63 ? 6 : 5, pf.blueMax == 31 ? 5 : 6)) {
+                    fprintf(stderr, "ostrel-view: cannot write %s\n", png.c_str());
+                    status = 1;
+                }
+                if (!sheet.empty()) {
+                    for (int32_t y = 0; y < frame.height; ++y) {
+                        const auto* row = reinterpret_cast<const uint16_t*>(
+                            reinterpret_cast<const uint8_t*>(frame.colour) + size_t(y) * frame.colourPitch);
+                        for (int32_t x = 0; x < frame.width; ++x) {
+                            uint16_t p = row[x];
+                            uint8_t* out = &sheet[((size_t(f) * height + y) * width * columns +
+                                                   size_t(a) * width + x) * 3];
+                            out[0] = uint8_t(((p >> pf.redShift) & pf.redMax) * 255 / pf.redMax);
+                            out[1] = uint8_t(((p >> pf.greenShift) & pf.greenMax) * 255 / pf.greenMax);
+                            out[2] = uint8_t(((p >> pf.blueShift) & pf.blueMax) * 255 / pf.blueMax);
+                        }
+                    }
+                }
+                engine.EndFrame();
+            }
+            printf("%s: %d vertices, %d faces, radius %.1f\n", files[f].c_str(), shape->nVertices,
+                   shape->nFaces, shape->radius);
+            shape->Release();
+        }
+        if (!sheet.empty() &&
+            !WritePngRgb(sheetPath, width * columns, height * int(files.size()), sheet.data())) {
+            fprintf(stderr, "ostrel-view: cannot write %s\n", sheetPath.c_str());
+            status = 1;
+        }
+    }
+    platform::Stop();
+    return status;
+}
