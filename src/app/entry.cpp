@@ -1,0 +1,87 @@
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <cfenv>
+
+#include "app/command_line.h"
+#include "app/program.h"
+#include "core/app_flags.h"
+#include "core/report_error.h"
+#include "core/settings.h"
+#include "engine/soft_engine.h"
+#include "engine/title_screen.h"
+#include "platform/platform.h"
+
+namespace {
+
+// What ReportError and ReportWarning do between their message and the exit.
+void OnFatal(const char* message, bool isWarning) {
+    ShutdownAll();
+    platform::Backend& backend = platform::Get();
+    if (backend.window && backend.window->Exists()) {
+        if (isWarning)
+            ReleaseWindowResources();
+        else
+            backend.window->Send({platform::MessageKind::Destroy});
+    }
+    if (backend.window) {
+        if (appFlags.cursorHidden) backend.window->SetCursorVisible(true);
+        backend.window->ShowMessageBox("Ostrel", message);
+    }
+    platform::Stop();
+}
+
+void RaisePriority() {
+    // Best effort: an unprivileged process may not raise its priority.
+    if (setpriority(PRIO_PROCESS, 0, -10) != 0) Trace("Priority unchanged");
+}
+
+}  // namespace
+
+void RunProgram(int argc, char** argv) {
+    InstallOutOfMemoryHandler();
+    RaisePriority();
+    // Round to nearest with every exception masked: the defaults here, relied on throughout.
+    if (fegetround() != FE_TONEAREST) fesetround(FE_TONEAREST);
+    ReadSettings();
+    ParseCommandLine(argc, argv);
+    if (commandLine.help) {
+        fputs(CommandLineHelp(), stdout);
+        std::exit(0);
+    }
+    if (commandLine.version) {
+        puts(VersionText());
+        std::exit(0);
+    }
+
+    SetFatalHandler(OnFatal);
+    platform::Start(commandLine.headless);
+    platform::Get().window->SetProcedure(WindowProcedure);
+    if (commandLine.windowed)
+        currentEngine = new SoftEngineWindow(640, 480);
+    else
+        currentEngine = new SoftEngineFull(640, 480);
+
+    if (!commandLine.editorMode) {
+        ShowTitlePicture(*currentEngine, "data2d\\TitlScr1.pcc", 3000);
+        WaitTitleDeadline();
+        ShowTitlePicture(*currentEngine, "data2d\\TitlScr2.pcc", 2000);
+        WaitTitleDeadline();
+    }
+    ShowTitlePicture(*currentEngine, "data2d\\TitlScr3.pcc", 5000);
+    // The world is built here, while the third picture is on screen.
+    if (!commandLine.editorMode) WaitTitleDeadline();
+    currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
+
+    appFlags.running = true;
+    while (!appFlags.quitRequested) PumpMessages(false);
+
+    if (!commandLine.editorMode) {
+        currentEngine->SetDisplayMode(640, 480);
+        ShowTitlePicture(*currentEngine, "data2d\\FinScr.pcc", 5000);
+        WaitTitleDeadline();
+    }
+    appFlags.exiting = true;
+    platform::Get().window->Post({platform::MessageKind::Destroy});
+    for (;;) PumpMessages(false);
+}

@@ -1,0 +1,143 @@
+// Whole runs of the program on the headless backend: in-process (in a forked child, since a
+// run ends the process) and as the built executable.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "engine/engine_dd.h"
+#include "engine/picture.h"
+#include "platform/headless/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string presentLog;
+
+std::vector<uint16_t> ExpectedPicture(const char* name) {
+    Picture picture(name);
+    std::vector<uint16_t> pixels(640 * 480);
+    FrameBuffer frame;
+    frame.colour = pixels.data();
+    frame.width = 640;
+    frame.height = 480;
+    frame.colourPitch = 640 * 2;
+    ConvertPicture555(picture.Pixels(), picture.Width(), picture.Height(), frame, PixelFormat::Rgb565());
+    return pixels;
+}
+
+// One word per present: the picture it showed, or the frame size when it was a cleared frame.
+void LogPresents(const std::vector<std::string>& keys) {
+    static std::vector<std::pair<std::string, std::vector<uint16_t>>> pictures;
+    static const char* names[] = {"data2d/TitlScr1.pcc", "data2d/TitlScr2.pcc", "data2d/TitlScr3.pcc",
+                                  "data2d/FinScr.pcc"};
+    static const char* words[] = {"T1", "T2", "T3", "FIN"};
+    for (int i = 0; i < 4; ++i) pictures.push_back({words[i], ExpectedPicture(names[i])});
+    static std::vector<std::string> keyPlan;
+    keyPlan = keys;
+    platform::Headless().onPresent = [](const platform::PresentedFrame& frame) {
+        std::string word = "?";
+        for (const auto& [name, pixels] : pictures)
+            if (frame.pixels == pixels) word = name;
+        const uint16_t clear = EngineDD::ClearColour(PixelFormat::Rgb565());
+        bool allClear = !frame.pixels.empty();
+        for (uint16_t p : frame.pixels) allClear = allClear && p == clear;
+        if (allClear) word = "C" + std::to_string(frame.width) + "x" + std::to_string(frame.height);
+        presentLog += word + " ";
+        // Keys to press after the n-th cleared frame, as window messages.
+        static size_t cleared = 0;
+        if (allClear && cleared < keyPlan.size()) {
+            const std::string& key = keyPlan[cleared++];
+            if (key == "F12") platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkF12});
+            if (key == "F11") platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkF11});
+        }
+    };
+    atexit([] { fprintf(stderr, "presents: %s\n", presentLog.c_str()); });
+}
+
+void RunHeadless(std::vector<std::string> args, const std::vector<std::string>& keys) {
+    if (chdir(OSTREL_DATA_DIR) != 0) _exit(3);
+    LogPresents(keys);
+    std::vector<char*> argv;
+    static std::string program = "ostrel";
+    argv.push_back(program.data());
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    RunProgram(int(argv.size()) - 1, argv.data());
+}
+
+TEST(HeadlessRunTest, TitlesThenClearedFramesThenTheFinalPicture) {
+    EXPECT_EXIT(RunHeadless({"-headless", "-frames=3"}, {}), testing::ExitedWithCode(0),
+                "presents: T1 T2 T3 C320x200 C320x200 C320x200 FIN \n");
+}
+
+TEST(HeadlessRunTest, F12AndF11StepThroughTheModeList) {
+    // 320x200 is the first listed mode: F12 selects the second (320x240), F11 goes back.
+    EXPECT_EXIT(RunHeadless({"-headless", "-frames=4", "-x=320", "-y=200"}, {"F12", "F11", "F11"}),
+                testing::ExitedWithCode(0),
+                "presents: T1 T2 T3 C320x200 C320x240 C320x200 C320x200 FIN \n");
+}
+
+TEST(HeadlessRunTest, RequestedSizePicksTheClosestMode) {
+    EXPECT_EXIT(RunHeadless({"-headless", "-frames=1", "-X=1000", "/y=700"}, {}), testing::ExitedWithCode(0),
+                "presents: T1 T2 T3 C1024x768 FIN \n");
+}
+
+// The built program, run in a copy of the data set with one picture damaged or missing.
+class DamagedDataTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ostrel-e2e-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::copy(OSTREL_DATA_DIR, dir_, fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the program; returns its exit code and fills `output` with stdout and stderr.
+    int Run(const std::string& args, std::string& output, const std::string& environment = "") {
+        const std::string command = "cd '" + dir_.string() + "' && OSTREL_NO_DIALOGS=1 " + environment + " '" +
+                                    OSTREL_BINARY_DIR "/ostrel' " + args + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[512];
+        while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        const int status = pipe ? pclose(pipe) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(DamagedDataTest, MissingPictureIsFatal) {
+    fs::remove(dir_ / "data2d" / "TitlScr1.pcc");
+    std::string output;
+    EXPECT_EQ(Run("-headless", output), 1);
+    EXPECT_NE(output.find("Cannot load file data2d\\TitlScr1.pcc"), std::string::npos) << output;
+}
+
+TEST_F(DamagedDataTest, TruncatedPictureIsFatal) {
+    const fs::path picture = dir_ / "data2d" / "TitlScr1.pcc";
+    fs::resize_file(picture, fs::file_size(picture) / 2);
+    std::string output;
+    EXPECT_EQ(Run("-headless", output), 1);
+    EXPECT_NE(output.find("File data2d\\TitlScr1.pcc not loaded."), std::string::npos) << output;
+}
+
+TEST_F(DamagedDataTest, WholeRunExitsWithZero) {
+    std::string output;
+    EXPECT_EQ(Run("-headless -frames=20", output), 0) << output;
+}
+
+TEST_F(DamagedDataTest, NoDisplayWithoutHeadlessIsAClearError) {
+    std::string output;
+    EXPECT_EQ(Run("-frames=1", output, "env -u DISPLAY -u WAYLAND_DISPLAY"), 1);
+    EXPECT_NE(output.find("Cannot open a display"), std::string::npos) << output;
+}
+
+}  // namespace
