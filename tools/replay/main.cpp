@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "png_writer.h"
 #include "prtl_scene.h"
 #include "raster/shade_tables.h"
@@ -108,6 +110,19 @@ struct Draw {
     const PacLevel* level;
 };
 
+// Processor time of this thread: on a shared machine it tells how fast a frame is when the
+// processor is ours, next to the wall-clock figure.
+double ThreadSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double LoadAverage() {
     std::ifstream in("/proc/loadavg");
     double a = -1;
@@ -204,20 +219,21 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const double load0 = LoadAverage();
     int64_t pixelsPerFrame = drawFrame();  // warm-up
-    std::vector<double> frameSeconds;
+    std::vector<double> frameSeconds, frameCpuSeconds;
     const auto start = Clock::now();
     while (std::chrono::duration<double>(Clock::now() - start).count() < seconds || frameSeconds.size() < 5) {
         const auto t0 = Clock::now();
+        const double c0 = ThreadSeconds();
         pixelsPerFrame = drawFrame();
+        frameCpuSeconds.push_back(ThreadSeconds() - c0);
         frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
-    std::vector<double> sorted = frameSeconds;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    const double fps = 1.0 / median;
+    const double fps = 1.0 / Median(frameSeconds);
+    const double cpuFps = 1.0 / Median(frameCpuSeconds);
     std::printf("scene=%s size=%dx%d triangles=%zu textures=%zu frames=%zu pixels/frame=%lld load=%.2f..%.2f\n",
                 path.c_str(), width, height, draws.size(), textures.size(), frameSeconds.size(),
                 (long long)pixelsPerFrame, load0, LoadAverage());
+    std::printf("by processor time: fps=%.1f mpix=%.1f\n", cpuFps, double(pixelsPerFrame) * cpuFps / 1e6);
     if (!outPath.empty() &&
         !WritePng16(outPath, width, height, colour.data(), width * 2, 11, 5, 0, 5, 6, 5)) {
         std::fprintf(stderr, "ostrel-replay: cannot write %s\n", outPath.c_str());
