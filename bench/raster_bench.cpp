@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster/shade_tables.h"
+#include "raster/span.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -92,23 +93,46 @@ BENCHMARK(ScreenFill)
     ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// Quads of span length N, 64 rows each, tiled over the frame, in perspective.
+// Rows of spans of exactly N pixels in perspective, through the span routines as the
+// triangle walk calls them (perspective pieces when the span is longer than a piece).
 void Spans(benchmark::State& state) {
     const int n = int(state.range(0));
     Scene s(1280, 768);
-    std::vector<PolyVertex> quads;
-    for (float y = 0; y + 64 <= s.height; y += 64)
-        for (float x = 0; x + n <= s.width; x += float(n)) {
-            quads.push_back(V(x, y, -0.2f, 0, 0, 0.7f, 0.3f));
-            quads.push_back(V(x, y + 64, -0.3f, 0, 1, 0.6f, 0.3f));
-            quads.push_back(V(x + n, y + 64, -0.6f, 1, 1, 0.5f, 0.4f));
-            quads.push_back(V(x + n, y, -0.5f, 1, 0, 0.6f, 0.4f));
-        }
+    SpanTexture tx;
+    tx.texels = s.texels.data();
+    tx.width = tx.height = 256;
+    tx.uMask = 255;
+    tx.vMask = 255 << 8;
+    tx.log2Width = 8;
+    tx.shadeTables = s.tables.data();
+    EdgeValues grad;
+    grad.q = -0.4f / 640;
+    grad.lq = -0.0004f;
+    grad.fog = 30;
+    grad.uq = -0.0009f;
+    grad.vq = -0.0003f;
     int64_t pixels = 0;
     for (auto _ : state) {
-        for (size_t i = 0; i < quads.size(); i += 4) {
-            pixels += DrawTriangle(s.frame, 0, quads[i], quads[i + 1], quads[i + 2], s.opaque);
-            pixels += DrawTriangle(s.frame, 0, quads[i], quads[i + 2], quads[i + 3], s.opaque);
+        for (int y = 0; y < s.height; ++y) {
+            for (int x = 0; x + n <= s.width; x += n) {
+                EdgeValues start;
+                start.q = -0.2f - 0.0003f * float(x) - 0.0001f * float(y);
+                start.lq = 0.7f * start.q;
+                start.fog = 16000 + 10 * y;
+                start.uq = 0.3f * start.q + 0.001f * float(y);
+                start.vq = 0.002f * float(y) * start.q;
+                EdgeValues end = start;
+                end.q += grad.q * float(n);
+                end.lq += grad.lq * float(n);
+                end.fog += grad.fog * n;
+                end.uq += grad.uq * float(n);
+                end.vq += grad.vq * float(n);
+                const int shift = SubSpanShift(start, end, grad.q);
+                uint16_t* frame = &s.colour[size_t(y) * s.width + x];
+                int32_t* depth = &s.depth[size_t(y) * s.width + x];
+                pixels += (1 << shift) < n ? DrawSpanPerspective(frame, start, grad, depth, n, tx, shift)
+                                           : DrawSpanAffine(frame, start, end, grad, depth, n, tx);
+            }
         }
     }
     state.counters["Mpix/s"] = benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsRate);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "raster/raster_math.h"
 
@@ -127,6 +128,7 @@ inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int l
     }
     if (constant) {
         const int32_t index = IndexOf(light, fog);
+#pragma GCC unroll 4
         for (; out != end; ++out) {
             *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
             u += du;
@@ -142,6 +144,7 @@ inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int l
             int32_t n = int32_t(end - out);
             n = std::min(n, PixelsInBucket(int32_t(fog), df, 11));
             n = std::min(n, PixelsInBucket(int32_t(light), dl, lightShift));
+#pragma GCC unroll 4
             for (uint16_t* const stop = out + n; out != stop; ++out) {
                 *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
                 u += du;
@@ -238,6 +241,17 @@ const ReciprocalTable kReciprocal;
 inline float Reciprocal(int32_t n) { return n <= 64 ? kReciprocal.value[n] : float(1.0 / double(n)); }
 
 }  // namespace
+
+int SubSpanShift(const EdgeValues& left, const EdgeValues& right, float gradQ) {
+    const float m = (-right.q - left.q - std::fabs(right.q - left.q)) * 0.5f;
+    const float g = std::fabs(gradQ);
+    if (64.0f * g <= 0.15f * m) return 6;
+    const int32_t k = raster::RoundToInt(m / g * 0.15f);
+    int s = k < 64 ? 3 : 6;
+    // Only degenerate values could ask for more than 64 pixels; they are held there.
+    while (s < 6 && (1 << (s + 1)) < k) ++s;
+    return s;
+}
 
 int32_t DrawSpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
                        const EdgeValues& g, int32_t* depth, int32_t count,

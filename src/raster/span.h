@@ -24,6 +24,11 @@ struct SpanTexture {
     const uint16_t* const* shadeTables = nullptr;  // 256 entries of 288 pixels
 };
 
+// Sub-span length 2^s (8 to 64 pixels) for a row from its end values and the per-pixel
+// change of the depth term: the faster the perspective divisor changes against its
+// magnitude, the shorter the pieces.
+int SubSpanShift(const EdgeValues& left, const EdgeValues& right, float gradQ);
+
 // Spans return the number of pixels they wrote to the frame.
 
 // Perspective-correct at the ends of pieces of 2^shift pixels, linear in between.

@@ -105,18 +105,6 @@ struct Edge {
     }
 };
 
-// Sub-span length 2^s from how fast the depth term changes along the row: 8, 16, 32 or 64
-// pixels. Only degenerate values could ask for more; they are held at 64.
-int SubSpanShift(const EdgeValues& left, const EdgeValues& right, float gradQ) {
-    const float m = (-right.q - left.q - std::fabs(right.q - left.q)) * 0.5f;
-    const float g = std::fabs(gradQ);
-    if (64.0f * g <= 0.15f * m) return 6;
-    const int32_t k = RoundToInt(m / g * 0.15f);
-    int s = k < 64 ? 3 : 6;
-    while (s < 6 && (1 << (s + 1)) < k) ++s;
-    return s;
-}
-
 SpanTexture PrepareTexture(const PacLevel& level) {
     SpanTexture tx;
     tx.texels = level.data;
