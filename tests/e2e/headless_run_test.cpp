@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "core/app_flags.h"
 #include "engine/engine_dd.h"
 #include "engine/picture.h"
 #include "platform/headless/headless.h"
@@ -49,7 +50,11 @@ void LogPresents(const std::vector<std::string>& keys) {
         const uint16_t clear = EngineDD::ClearColour(PixelFormat::Rgb565());
         bool allClear = !frame.pixels.empty();
         for (uint16_t p : frame.pixels) allClear = allClear && p == clear;
-        if (allClear) word = "C" + std::to_string(frame.width) + "x" + std::to_string(frame.height);
+        if (allClear) {
+            char size[32];
+            snprintf(size, sizeof size, "C%dx%d", frame.width, frame.height);
+            word = size;
+        }
         presentLog += word + " ";
         // Keys to press after the n-th cleared frame, as window messages.
         static size_t cleared = 0;
@@ -57,9 +62,19 @@ void LogPresents(const std::vector<std::string>& keys) {
             const std::string& key = keyPlan[cleared++];
             if (key == "F12") platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkF12});
             if (key == "F11") platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkF11});
+            if (key == "MIN") platform::Get().window->Post({platform::MessageKind::SizeMinimized});
         }
     };
-    atexit([] { fprintf(stderr, "presents: %s\n", presentLog.c_str()); });
+    // The program waits for a message only while paused: say so, with the cursor's state,
+    // and restore the window.
+    platform::Headless().onIdle = [] {
+        presentLog += platform::Headless().cursorVisible ? "paused:cursor-shown " : "paused:cursor-hidden ";
+        platform::Get().window->Post({platform::MessageKind::SizeRestored});
+    };
+    atexit([] {
+        fprintf(stderr, "presents: %s\ncursor changes: %d\ntotal time: %g\n", presentLog.c_str(),
+                platform::Headless().cursorChanges, double(totalTime));
+    });
 }
 
 void RunHeadless(std::vector<std::string> args, const std::vector<std::string>& keys) {
@@ -113,6 +128,18 @@ protected:
 
     fs::path dir_;
 };
+
+TEST(HeadlessRunTest, MinimisedWindowPausesWithTheCursorShown) {
+    // Hidden at start, shown while minimised, hidden again on restore, shown at exit.
+    EXPECT_EXIT(RunHeadless({"-headless", "-frames=3"}, {"MIN"}), testing::ExitedWithCode(0),
+                "presents: T1 T2 T3 C320x200 paused:cursor-shown C320x200 C320x200 FIN \n"
+                "cursor changes: 4\n");
+}
+
+TEST(HeadlessRunTest, WindowBeforeTheFirstClickDrawsButDoesNotMove) {
+    EXPECT_EXIT(RunHeadless({"-headless", "-window", "-frames=2"}, {}), testing::ExitedWithCode(0),
+                "presents: T1 T2 T3 C640x480 C640x480 FIN \ncursor changes: 0\ntotal time: 0\n");
+}
 
 TEST_F(DamagedDataTest, MissingPictureIsFatal) {
     fs::remove(dir_ / "data2d" / "TitlScr1.pcc");

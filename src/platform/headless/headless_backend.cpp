@@ -43,7 +43,11 @@ public:
         // it a wait would never end, so it returns and the caller's loop runs on.
         if (queue_.empty() && Headless().onIdle) Headless().onIdle();
     }
-    void SetCursorVisible(bool) override {}
+    void SetCursorVisible(bool visible) override {
+        HeadlessControl& control = Headless();
+        if (control.cursorVisible != visible) ++control.cursorChanges;
+        control.cursorVisible = visible;
+    }
     void ShowMessageBox(const char*, const char*) override {}
 
 private:
