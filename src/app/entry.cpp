@@ -1,7 +1,8 @@
+#include <fenv.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
-#include <cfenv>
 
 #include "app/command_line.h"
 #include "app/program.h"
@@ -43,6 +44,7 @@ void RunProgram(int argc, char** argv) {
     RaisePriority();
     // Round to nearest with every exception masked: the defaults here, relied on throughout.
     if (fegetround() != FE_TONEAREST) fesetround(FE_TONEAREST);
+    if (fegetexcept() != 0) fedisableexcept(FE_ALL_EXCEPT);
     ReadSettings();
     ParseCommandLine(argc, argv);
     if (commandLine.help) {
