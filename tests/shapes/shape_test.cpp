@@ -105,7 +105,7 @@ protected:
     std::string Write(const std::vector<uint8_t>& bytes, const char* name = "model.p3d") {
         std::string path = dir_ + "/" + name;
         FILE* f = fopen(path.c_str(), "wb");
-        fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
         return path;
     }
