@@ -6,13 +6,12 @@
 
 #include "raster/raster_math.h"
 #include "raster/span.h"
+#include "raster/span_inline.h"
 
 namespace {
 
-using raster::RoundToInt;
 using raster::RoundToInt64;
 using raster::TruncToInt;
-using raster::WrapAdd;
 
 struct EdgeVertex {
     EdgeValues values;
@@ -181,16 +180,17 @@ int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVert
                         const Gradient g = GradientOver(left.values, right.values, right.x - left.x);
                         EdgeValues s = left.values;
                         Prestep(s, g, float((xs << 16) - left.x) / Fixed);
-                        const int shift = SubSpanShift(left.values, right.values, g.q);
                         const int32_t count = int32_t(xe - xs);
+                        // Pieces are at least 8 pixels, so shorter rows are linear anyway.
+                        const int shift = count <= 8 ? 3 : ShiftForRow(left.values, right.values, g.q);
                         uint16_t* pixels = reinterpret_cast<uint16_t*>(colourBase + int64_t(y) * frame.colourPitch) + xs;
                         int32_t* depth = reinterpret_cast<int32_t*>(depthBase + int64_t(y) * frame.depthPitch) + xs;
                         if ((1 << shift) < count) {
-                            written += DrawSpanPerspective(pixels, s, g, depth, count, texture, shift);
+                            written += SpanPerspective(pixels, s, g, depth, count, texture, shift);
                         } else {
                             EdgeValues e = right.values;
                             Prestep(e, g, float((xe << 16) - right.x) / Fixed);
-                            written += DrawSpanAffine(pixels, s, e, g, depth, count, texture);
+                            written += SpanAffine(pixels, s, e, g, depth, count, texture);
                         }
                     }
                 }

@@ -1,0 +1,406 @@
+#pragma once
+// The span routines and their inner loops, included by the triangle walk (so that they are
+// compiled into it) and by span.cpp (which offers them as plain functions).
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "raster/raster_math.h"
+#include "raster/span.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+using raster::RoundToInt;
+using raster::RoundViaFloat;
+using raster::WrapAdd;
+using raster::WrapMul;
+using raster::WrapShl;
+
+// The working record of one span: current values, steps, the values at the end of the
+// current piece, depth and the two buffer positions.
+struct SpanState {
+    int32_t u, v, light, fog;
+    int32_t du, dv, dLight, dFog;
+    int32_t uEnd, vEnd, lightEnd, fogEnd;
+    int32_t z, dz;
+    int32_t* depthPtr;
+    uint16_t* framePtr;
+};
+
+inline int32_t ClampShade(int32_t value) {
+    return value < ShadeValueMin ? ShadeValueMin : (value > ShadeValueMax ? ShadeValueMax : value);
+}
+
+inline int32_t StepOver(int32_t from, int32_t to, int shift) {
+    return int32_t((int64_t(to) - int64_t(from)) >> shift);
+}
+
+inline int32_t StepOver(int32_t from, int32_t to, float reciprocal) {
+    return RoundViaFloat(double(int64_t(to) - int64_t(from)) * double(reciprocal));
+}
+
+inline int32_t TexelOffset(uint32_t u, uint32_t v, int32_t uMask, int32_t vMask) {
+    return ((int32_t(u) >> 16) & uMask) + ((int32_t(v) >> 16) & vMask);
+}
+
+// Shading index by light and fog level, looked up instead of computed per pixel. The
+// masks keep the lookup inside the table whatever the values.
+struct IndexTable {
+    uint16_t entry[32 * 32];
+    constexpr IndexTable() : entry() {
+        for (int f = 0; f < 32; ++f)
+            for (int l = 0; l < 32; ++l) entry[f * 32 + l] = uint16_t(f == 0 ? l : 32 + 32 * (l >> 2) + f);
+    }
+};
+constexpr IndexTable kIndexTable;
+
+inline int32_t IndexOf(uint32_t light, uint32_t fog) {
+    return kIndexTable.entry[((fog >> 6) & 0x3E0) | ((light >> 11) & 31)];
+}
+
+// Depth test of up to 64 pixels; passing pixels take their new depth at once. Bit i of the
+// result is set when pixel i passed.
+inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
+    uint64_t mask = 0;
+    int i = 0;
+    uint32_t zi = uint32_t(z);
+#if defined(__SSE2__)
+    const uint32_t d = uint32_t(dz);
+    __m128i zv = _mm_setr_epi32(int32_t(zi), int32_t(zi + d), int32_t(zi + 2 * d), int32_t(zi + 3 * d));
+    const __m128i step = _mm_set1_epi32(int32_t(4 * d));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i));
+        const __m128i fail = _mm_cmpgt_epi32(zv, stored);
+        const __m128i merged = _mm_or_si128(_mm_and_si128(fail, stored), _mm_andnot_si128(fail, zv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth + i), merged);
+        mask |= uint64_t(~unsigned(_mm_movemask_ps(_mm_castsi128_ps(fail))) & 15u) << i;
+        zv = _mm_add_epi32(zv, step);
+    }
+    zi += uint32_t(i) * d;
+#endif
+    for (; i < count; ++i) {
+        const int32_t value = int32_t(zi);
+        if (value <= depth[i]) {
+            depth[i] = value;
+            mask |= uint64_t(1) << i;
+        }
+        zi += uint32_t(dz);
+    }
+    return mask;
+}
+
+// Light and fog steps small enough that an index stays for several pixels.
+inline bool SlowChange(int32_t step) { return step >= -512 && step <= 512; }
+
+// Number of pixels, counting the first, for which value + i*step keeps value >> shift. The
+// value is a clamped light or fog, so nothing here can overflow.
+inline int32_t PixelsInBucket(int32_t value, int32_t step, int shift) {
+    if (step > 0) {
+        const int32_t next = ((value >> shift) + 1) << shift;
+        return (next - value + step - 1) / step;
+    }
+    if (step < 0) {
+        const int32_t low = (value >> shift) << shift;
+        return (value - low) / -step + 1;
+    }
+    return INT32_MAX;
+}
+
+// Draws pixels first..first+length-1 of the current call, all visible.
+inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
+    uint32_t u = uint32_t(st.u) + uint32_t(st.du) * uint32_t(first);
+    uint32_t v = uint32_t(st.v) + uint32_t(st.dv) * uint32_t(first);
+    uint32_t light = uint32_t(st.light) + uint32_t(st.dLight) * uint32_t(first);
+    uint32_t fog = uint32_t(st.fog) + uint32_t(st.dFog) * uint32_t(first);
+    const uint32_t du = uint32_t(st.du), dv = uint32_t(st.dv);
+    const int32_t uMask = tx.uMask, vMask = tx.vMask;
+    const uint8_t* const texels = tx.texels;
+    const uint16_t* const* const tables = tx.shadeTables;
+    uint16_t* out = st.framePtr + first;
+    uint16_t* const end = out + length;
+
+    const int32_t fogLevel = int32_t(fog) >> 11;
+    bool constant = false;
+    if (fogLevel == (st.fogEnd >> 11)) {
+        constant = fogLevel == 0 ? (int32_t(light) >> 11) == (st.lightEnd >> 11)
+                                 : (int32_t(light) >> 13) == (st.lightEnd >> 13);
+    }
+    if (constant) {
+        const int32_t index = IndexOf(light, fog);
+#pragma GCC unroll 4
+        for (; out != end; ++out) {
+            *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
+            u += du;
+            v += dv;
+        }
+    } else if (SlowChange(st.dLight) && SlowChange(st.dFog)) {
+        // The index changes only every few pixels: draw the pieces between its changes
+        // with a fixed index.
+        const int32_t dl = st.dLight, df = st.dFog;
+        while (out != end) {
+            const int32_t index = IndexOf(light, fog);
+            const int32_t lightShift = (int32_t(fog) >> 11) == 0 ? 11 : 13;
+            int32_t n = int32_t(end - out);
+            n = std::min(n, PixelsInBucket(int32_t(fog), df, 11));
+            n = std::min(n, PixelsInBucket(int32_t(light), dl, lightShift));
+#pragma GCC unroll 4
+            for (uint16_t* const stop = out + n; out != stop; ++out) {
+                *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
+                u += du;
+                v += dv;
+            }
+            light += uint32_t(dl) * uint32_t(n);
+            fog += uint32_t(df) * uint32_t(n);
+        }
+    } else {
+        const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
+        for (; out != end; ++out) {
+            *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][IndexOf(light, fog)];
+            u += du;
+            v += dv;
+            light += dl;
+            fog += df;
+        }
+    }
+}
+
+// Opaque levels, short calls: the depth test, the run bookkeeping and the drawing in one
+// pass, which costs less than the two passes below when there are only a few pixels. The
+// pixels and depth values are the same: a run starts at a visible pixel after a hidden one
+// (or at the first pixel) and decides once whether its shading index is constant.
+inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx) {
+    uint32_t z = uint32_t(st.z), u = uint32_t(st.u), v = uint32_t(st.v);
+    uint32_t light = uint32_t(st.light), fog = uint32_t(st.fog);
+    const uint32_t dz = uint32_t(st.dz), du = uint32_t(st.du), dv = uint32_t(st.dv);
+    const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
+    const int32_t fogEndLevel = st.fogEnd >> 11, lightEndLevel = st.lightEnd >> 11, lightEndGroup = st.lightEnd >> 13;
+    const int32_t uMask = tx.uMask, vMask = tx.vMask;
+    const uint8_t* const texels = tx.texels;
+    const uint16_t* const* const tables = tx.shadeTables;
+    int32_t* const depth = st.depthPtr;
+    uint16_t* const out = st.framePtr;
+    bool inRun = false, constant = false;
+    int32_t runIndex = 0, written = 0;
+    for (int i = 0; i < count; ++i) {
+        if (int32_t(z) <= depth[i]) {
+            depth[i] = int32_t(z);
+            if (!inRun) {
+                inRun = true;
+                const int32_t fogLevel = int32_t(fog) >> 11;
+                constant = fogLevel == fogEndLevel && (fogLevel == 0 ? (int32_t(light) >> 11) == lightEndLevel
+                                                                     : (int32_t(light) >> 13) == lightEndGroup);
+                runIndex = IndexOf(light, fog);
+            }
+            const int32_t index = constant ? runIndex : IndexOf(light, fog);
+            out[i] = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
+            ++written;
+        } else {
+            inRun = false;
+        }
+        z += dz;
+        u += du;
+        v += dv;
+        light += dl;
+        fog += df;
+    }
+    st.z = int32_t(z);
+    st.depthPtr += count;
+    st.framePtr += count;
+    return written;
+}
+
+// Calls up to this many pixels take the one-pass loop.
+constexpr int ShortCall = 16;
+
+// Opaque levels: depth pass first, then every run of visible pixels is drawn.
+int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
+    uint64_t mask = DepthPass(st.depthPtr, st.z, st.dz, count);
+    st.z = WrapAdd(st.z, WrapMul(st.dz, count));
+    st.depthPtr += count;
+    const uint64_t all = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+    int32_t written = 0;
+    if (mask == all) {
+        DrawRun(st, tx, 0, count);
+        written = count;
+    } else {
+        while (mask != 0) {
+            const int first = __builtin_ctzll(mask);
+            const uint64_t rest = ~(mask >> first);
+            const int length = rest == 0 ? 64 - first : __builtin_ctzll(rest);
+            DrawRun(st, tx, first, length);
+            written += length;
+            mask &= ~((length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1) << first);
+        }
+    }
+    st.framePtr += count;
+    return written;
+}
+
+// Levels with a transparent index: one shading index for the call; transparent texels
+// leave depth and colour alone.
+int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
+    const int32_t index = IndexOf(uint32_t(st.light), uint32_t(st.fog));
+    const uint8_t* const texels = tx.texels;
+    const uint16_t* const* const tables = tx.shadeTables;
+    const int32_t uMask = tx.uMask, vMask = tx.vMask;
+    const uint32_t key = uint32_t(tx.key);
+    uint32_t u = uint32_t(st.u), v = uint32_t(st.v), z = uint32_t(st.z);
+    const uint32_t du = uint32_t(st.du), dv = uint32_t(st.dv), dz = uint32_t(st.dz);
+    int32_t* depth = st.depthPtr;
+    uint16_t* out = st.framePtr;
+    int32_t written = 0;
+    // Without branches: the texel decides about as often as the depth test, and neither
+    // is predictable. Pixels that are not drawn get their old depth and colour back.
+    for (int i = 0; i < count; ++i) {
+        const uint32_t texel = texels[TexelOffset(u, v, uMask, vMask)];
+        const int32_t stored = depth[i];
+        const bool draw = (int32_t(z) <= stored) & (texel != key);
+        const uint16_t pixel = tables[texel][index];
+        depth[i] = draw ? int32_t(z) : stored;
+        out[i] = draw ? pixel : out[i];
+        written += draw;
+        z += dz;
+        u += du;
+        v += dv;
+    }
+    st.z = int32_t(z);
+    st.depthPtr += count;
+    st.framePtr += count;
+    return written;
+}
+
+inline int32_t RunInner(int count, SpanState& st, const SpanTexture& tx) {
+    if (tx.key >= 0) return InnerKeyed(count, st, tx);
+    return count <= ShortCall ? InnerOpaqueShort(count, st, tx) : InnerOpaque(count, st, tx);
+}
+
+constexpr double DepthScale = 268435456.0;  // 2^28
+
+// 1/n rounded to single precision, for the pixel counts of short spans and remainders.
+struct ReciprocalTable {
+    float value[65];
+    constexpr ReciprocalTable() : value() {
+        for (int n = 1; n <= 64; ++n) value[n] = float(1.0 / double(n));
+    }
+};
+constexpr ReciprocalTable kReciprocal;
+
+inline float Reciprocal(int32_t n) { return n <= 64 ? kReciprocal.value[n] : float(1.0 / double(n)); }
+
+inline int ShiftForRow(const EdgeValues& left, const EdgeValues& right, float gradQ) {
+    const float m = (-right.q - left.q - std::fabs(right.q - left.q)) * 0.5f;
+    const float g = std::fabs(gradQ);
+    if (64.0f * g <= 0.15f * m) return 6;
+    const int32_t k = RoundToInt(m / g * 0.15f);
+    int s = k < 64 ? 3 : 6;
+    // Only degenerate values could ask for more than 64 pixels; they are held there.
+    while (s < 6 && (1 << (s + 1)) < k) ++s;
+    return s;
+}
+
+inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
+                          const EdgeValues& g, int32_t* depth, int32_t count,
+                          const SpanTexture& tx) {
+    const float t0 = 1.0f / s.q;
+    const float t1 = 1.0f / e.q;
+    const double w = tx.width * 65536.0, h = tx.height * 65536.0;
+    SpanState st;
+    st.u = RoundViaFloat(double(s.uq) * t0 * w);
+    st.v = RoundViaFloat(double(s.vq) * t0 * h);
+    st.light = ClampShade(RoundViaFloat(double(s.lq) * t0 * 65536.0));
+    st.fog = ClampShade(s.fog);
+    st.uEnd = RoundViaFloat(double(e.uq) * t1 * w);
+    st.vEnd = RoundViaFloat(double(e.vq) * t1 * h);
+    st.lightEnd = ClampShade(RoundViaFloat(double(e.lq) * t1 * 65536.0));
+    st.fogEnd = ClampShade(e.fog);
+    st.z = RoundViaFloat(double(s.q) * DepthScale);
+    st.dz = RoundViaFloat(double(g.q) * DepthScale);
+    const float r = Reciprocal(count);
+    st.du = StepOver(st.u, st.uEnd, r);
+    st.dv = StepOver(st.v, st.vEnd, r);
+    st.dLight = StepOver(st.light, st.lightEnd, r);
+    st.dFog = StepOver(st.fog, st.fogEnd, r);
+    st.v = WrapShl(st.v, tx.log2Width);
+    st.vEnd = WrapShl(st.vEnd, tx.log2Width);
+    st.dv = WrapShl(st.dv, tx.log2Width);
+    st.depthPtr = depth;
+    st.framePtr = frame;
+    return RunInner(count, st, tx);
+}
+
+inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeValues& g,
+                               int32_t* depth, int32_t count, const SpanTexture& tx, int shift) {
+    const int32_t piece = 1 << shift;
+    const float pieceF = float(piece);
+    // Per-pixel and per-piece steps of the running values.
+    const float pu = g.uq * tx.width, pv = g.vq * tx.height;
+    const float stepU = pieceF * pu, stepV = pieceF * pv, stepL = pieceF * g.lq, stepQ = pieceF * g.q;
+    const int32_t stepF = WrapShl(g.fog, shift);
+    float uw = s.uq * tx.width, vh = s.vq * tx.height, lq = s.lq, q = s.q;
+    int32_t f = s.fog;
+
+    SpanState st;
+    st.z = RoundViaFloat(double(s.q) * DepthScale);
+    st.dz = RoundViaFloat(double(g.q) * DepthScale);
+    st.depthPtr = depth;
+    st.framePtr = frame;
+    float t = 1.0f / q;
+    st.u = RoundViaFloat(double(t) * uw * 65536.0);
+    st.v = RoundViaFloat(double(t) * vh * 65536.0);
+    st.light = ClampShade(RoundViaFloat(double(t) * lq * 65536.0));
+    st.fog = ClampShade(f);
+
+    int32_t written = 0;
+    int32_t left = count;
+    while (left >= piece) {
+        uw += stepU;
+        vh += stepV;
+        lq += stepL;
+        q += stepQ;
+        f = WrapAdd(f, stepF);
+        t = 1.0f / q;
+        st.uEnd = RoundViaFloat(double(t) * uw * 65536.0);
+        st.vEnd = RoundViaFloat(double(t) * vh * 65536.0);
+        st.lightEnd = ClampShade(RoundViaFloat(double(t) * lq * 65536.0));
+        st.fogEnd = ClampShade(f);
+        st.du = StepOver(st.u, st.uEnd, shift);
+        st.dv = StepOver(st.v, st.vEnd, shift);
+        st.dLight = StepOver(st.light, st.lightEnd, shift);
+        st.dFog = StepOver(st.fog, st.fogEnd, shift);
+        const int32_t vEnd = st.vEnd;
+        st.v = WrapShl(st.v, tx.log2Width);
+        st.vEnd = WrapShl(st.vEnd, tx.log2Width);
+        st.dv = WrapShl(st.dv, tx.log2Width);
+        written += RunInner(piece, st, tx);
+        st.u = st.uEnd;
+        st.v = vEnd;
+        st.light = st.lightEnd;
+        st.fog = st.fogEnd;
+        left -= piece;
+    }
+    if (left > 0) {
+        const float m = float(left);
+        const float uwEnd = uw + m * pu, vhEnd = vh + m * pv, lqEnd = lq + m * g.lq;
+        t = 1.0f / (q + m * g.q);
+        st.uEnd = RoundViaFloat(double(t) * uwEnd * 65536.0);
+        st.vEnd = RoundViaFloat(double(t) * vhEnd * 65536.0);
+        st.lightEnd = ClampShade(RoundViaFloat(double(t) * lqEnd * 65536.0));
+        st.fogEnd = ClampShade(WrapAdd(f, WrapMul(left, g.fog)));
+        const float r = Reciprocal(left);
+        st.du = StepOver(st.u, st.uEnd, r);
+        st.dv = StepOver(st.v, st.vEnd, r);
+        st.dLight = StepOver(st.light, st.lightEnd, r);
+        st.dFog = StepOver(st.fog, st.fogEnd, r);
+        st.v = WrapShl(st.v, tx.log2Width);
+        st.vEnd = WrapShl(st.vEnd, tx.log2Width);
+        st.dv = WrapShl(st.dv, tx.log2Width);
+        written += RunInner(left, st, tx);
+    }
+    return written;
+}
+
+}  // namespace
