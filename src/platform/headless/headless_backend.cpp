@@ -55,38 +55,27 @@ private:
     std::deque<Message> queue_;
 };
 
-class HeadlessDisplay : public Display {
+class HeadlessDisplay : public MemoryFrameDisplay {
 public:
     Size DesktopSize() const override { return Headless().desktop; }
     std::vector<Size> EnumerateModes() const override { return ClassicModes(DesktopSize()); }
     bool SetMode(int32_t width, int32_t height, bool) override {
         if (width <= 0 || height <= 0) return false;
-        store_.Allocate(width, height);
+        AllocateBuffers(width, height);
         return true;
     }
-    void ReleaseMode() override { store_.Release(); }
-    uint32_t RedMask() const override { return UseRgb555() ? 0x7C00 : 0xF800; }
-    uint32_t GreenMask() const override { return UseRgb555() ? 0x03E0 : 0x07E0; }
-    uint32_t BlueMask() const override { return 0x001F; }
-    uint16_t* Colour() override { return store_.Colour(); }
-    int32_t* Depth() override { return store_.Depth(); }
-    Size FrameSize() const override { return {store_.Width(), store_.Height()}; }
-    int32_t ColourPitch() const override { return store_.ColourPitch(); }
-    int32_t DepthPitch() const override { return store_.DepthPitch(); }
+    void ReleaseMode() override { ReleaseBuffers(); }
     void Present() override {
         HeadlessControl& control = Headless();
         PresentedFrame& frame = control.lastFrame;
-        frame.width = store_.Width();
-        frame.height = store_.Height();
-        frame.pixels.assign(store_.Colour(), store_.Colour() + size_t(frame.width) * size_t(frame.height));
+        frame.width = FrameSize().width;
+        frame.height = FrameSize().height;
+        frame.pixels.assign(Colour(), Colour() + size_t(frame.width) * size_t(frame.height));
         if (control.keepFrames) control.frames.push_back(frame);
         ++control.presentCount;
         control.timeMs += control.msPerPresent;
         if (control.onPresent) control.onPresent(frame);
     }
-
-private:
-    FrameStore store_;
 };
 
 class HeadlessInput : public Input {

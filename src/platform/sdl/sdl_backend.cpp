@@ -172,7 +172,7 @@ private:
     std::deque<Message> queue_;
 };
 
-class SdlDisplay : public Display {
+class SdlDisplay : public MemoryFrameDisplay {
 public:
     ~SdlDisplay() override { ReleaseMode(); }
     Size DesktopSize() const override {
@@ -195,7 +195,7 @@ public:
             ReleaseMode();
             return false;
         }
-        store_.Allocate(width, height);
+        AllocateBuffers(width, height);
         return true;
     }
     void ReleaseMode() override {
@@ -203,19 +203,11 @@ public:
         if (renderer_) SDL_DestroyRenderer(renderer_);
         texture_ = nullptr;
         renderer_ = nullptr;
-        store_.Release();
+        ReleaseBuffers();
     }
-    uint32_t RedMask() const override { return UseRgb555() ? 0x7C00 : 0xF800; }
-    uint32_t GreenMask() const override { return UseRgb555() ? 0x03E0 : 0x07E0; }
-    uint32_t BlueMask() const override { return 0x001F; }
-    uint16_t* Colour() override { return store_.Colour(); }
-    int32_t* Depth() override { return store_.Depth(); }
-    Size FrameSize() const override { return {store_.Width(), store_.Height()}; }
-    int32_t ColourPitch() const override { return store_.ColourPitch(); }
-    int32_t DepthPitch() const override { return store_.DepthPitch(); }
     void Present() override {
         if (!texture_) return;
-        SDL_UpdateTexture(texture_, nullptr, store_.Colour(), store_.ColourPitch());
+        SDL_UpdateTexture(texture_, nullptr, Colour(), ColourPitch());
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -225,7 +217,6 @@ public:
 private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    FrameStore store_;
 };
 
 class SdlInput : public Input {
