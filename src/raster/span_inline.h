@@ -93,23 +93,6 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
     return mask;
 }
 
-// Light and fog steps small enough that an index stays for several pixels.
-inline bool SlowChange(int32_t step) { return step >= -512 && step <= 512; }
-
-// Number of pixels, counting the first, for which value + i*step keeps value >> shift. The
-// value is a clamped light or fog, so nothing here can overflow.
-inline int32_t PixelsInBucket(int32_t value, int32_t step, int shift) {
-    if (step > 0) {
-        const int32_t next = ((value >> shift) + 1) << shift;
-        return (next - value + step - 1) / step;
-    }
-    if (step < 0) {
-        const int32_t low = (value >> shift) << shift;
-        return (value - low) / -step + 1;
-    }
-    return INT32_MAX;
-}
-
 // Draws pixels first..first+length-1 of the current call, all visible.
 inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
     uint32_t u = uint32_t(st.u) + uint32_t(st.du) * uint32_t(first);
@@ -136,25 +119,6 @@ inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int l
             *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
             u += du;
             v += dv;
-        }
-    } else if (SlowChange(st.dLight) && SlowChange(st.dFog)) {
-        // The index changes only every few pixels: draw the pieces between its changes
-        // with a fixed index.
-        const int32_t dl = st.dLight, df = st.dFog;
-        while (out != end) {
-            const int32_t index = IndexOf(light, fog);
-            const int32_t lightShift = (int32_t(fog) >> 11) == 0 ? 11 : 13;
-            int32_t n = int32_t(end - out);
-            n = std::min(n, PixelsInBucket(int32_t(fog), df, 11));
-            n = std::min(n, PixelsInBucket(int32_t(light), dl, lightShift));
-#pragma GCC unroll 4
-            for (uint16_t* const stop = out + n; out != stop; ++out) {
-                *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
-                u += du;
-                v += dv;
-            }
-            light += uint32_t(dl) * uint32_t(n);
-            fog += uint32_t(df) * uint32_t(n);
         }
     } else {
         const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
