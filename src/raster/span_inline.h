@@ -266,6 +266,23 @@ inline int ShiftForRow(const EdgeValues& left, const EdgeValues& right, float gr
     return s;
 }
 
+// A span of one pixel: only the start values matter (a run of one pixel has the same
+// shading index whether it counts as constant or not, and no step is ever taken).
+inline int32_t SpanSingle(uint16_t* frame, const EdgeValues& s, int32_t* depth, const SpanTexture& tx) {
+    const int32_t z = RoundViaFloat(double(s.q) * DepthScale);
+    if (z > *depth) return 0;
+    const float t0 = 1.0f / s.q;
+    const uint32_t u = uint32_t(RoundViaFloat(double(s.uq) * t0 * (tx.width * 65536.0)));
+    const uint32_t v = uint32_t(WrapShl(RoundViaFloat(double(s.vq) * t0 * (tx.height * 65536.0)), tx.log2Width));
+    const uint32_t texel = tx.texels[TexelOffset(u, v, tx.uMask, tx.vMask)];
+    if (tx.key >= 0 && texel == uint32_t(tx.key)) return 0;
+    const int32_t light = ClampShade(RoundViaFloat(double(s.lq) * t0 * 65536.0));
+    const int32_t fog = ClampShade(s.fog);
+    *depth = z;
+    *frame = tx.shadeTables[texel][IndexOf(uint32_t(light), uint32_t(fog))];
+    return 1;
+}
+
 inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
                           const EdgeValues& g, int32_t* depth, int32_t count,
                           const SpanTexture& tx) {

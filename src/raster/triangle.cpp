@@ -185,7 +185,9 @@ int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVert
                         const int shift = count <= 8 ? 3 : ShiftForRow(left.values, right.values, g.q);
                         uint16_t* pixels = reinterpret_cast<uint16_t*>(colourBase + int64_t(y) * frame.colourPitch) + xs;
                         int32_t* depth = reinterpret_cast<int32_t*>(depthBase + int64_t(y) * frame.depthPitch) + xs;
-                        if ((1 << shift) < count) {
+                        if (count == 1) {
+                            written += SpanSingle(pixels, s, depth, texture);
+                        } else if ((1 << shift) < count) {
                             written += SpanPerspective(pixels, s, g, depth, count, texture, shift);
                         } else {
                             EdgeValues e = right.values;
