@@ -122,6 +122,28 @@ inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int l
         }
     } else {
         const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
+        // Light and fog move linearly, so when the index at both ends of 8 pixels is the
+        // same (same fog level and light level or group), it is the same in between.
+        while (end - out >= 8) {
+            const int32_t index = IndexOf(light, fog);
+            if (index == IndexOf(light + 7 * dl, fog + 7 * df)) {
+                for (uint16_t* const stop = out + 8; out != stop; ++out) {
+                    *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
+                    u += du;
+                    v += dv;
+                }
+                light += 8 * dl;
+                fog += 8 * df;
+            } else {
+                for (uint16_t* const stop = out + 8; out != stop; ++out) {
+                    *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][IndexOf(light, fog)];
+                    u += du;
+                    v += dv;
+                    light += dl;
+                    fog += df;
+                }
+            }
+        }
         for (; out != end; ++out) {
             *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][IndexOf(light, fog)];
             u += du;
