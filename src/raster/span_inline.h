@@ -93,6 +93,26 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
     return mask;
 }
 
+#if defined(__SSE2__)
+inline __m128i Ramp4(uint32_t start, uint32_t step) {
+    return _mm_setr_epi32(int32_t(start), int32_t(start + step), int32_t(start + 2 * step), int32_t(start + 3 * step));
+}
+
+inline __m128i Offsets4(__m128i u, __m128i v, __m128i uMask, __m128i vMask) {
+    return _mm_add_epi32(_mm_and_si128(_mm_srai_epi32(u, 16), uMask), _mm_and_si128(_mm_srai_epi32(v, 16), vMask));
+}
+
+// The shading index of four pixels, as IndexOf computes it for one.
+inline __m128i Index4(__m128i light, __m128i fog) {
+    const __m128i low5 = _mm_set1_epi32(31);
+    const __m128i l = _mm_and_si128(_mm_srli_epi32(light, 11), low5);
+    const __m128i f = _mm_and_si128(_mm_srli_epi32(fog, 11), low5);
+    const __m128i fogged = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(l, 2), 5), f), _mm_set1_epi32(32));
+    const __m128i clear = _mm_cmpeq_epi32(f, _mm_setzero_si128());
+    return _mm_or_si128(_mm_and_si128(clear, l), _mm_andnot_si128(clear, fogged));
+}
+#endif
+
 // Draws pixels first..first+length-1 of the current call, all visible.
 inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
     uint32_t u = uint32_t(st.u) + uint32_t(st.du) * uint32_t(first);
@@ -112,6 +132,63 @@ inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int l
         constant = fogLevel == 0 ? (int32_t(light) >> 11) == (st.lightEnd >> 11)
                                  : (int32_t(light) >> 13) == (st.lightEnd >> 13);
     }
+#if defined(__SSE2__)
+    // Four pixels at a time: texel offsets (and shading indices) are worked out side by
+    // side, the texel and table reads stay one by one.
+    alignas(16) int32_t offsets[4];
+    alignas(16) int32_t indices[4];
+    const __m128i uMask4 = _mm_set1_epi32(uMask), vMask4 = _mm_set1_epi32(vMask);
+    __m128i u4 = Ramp4(u, du), v4 = Ramp4(v, dv);
+    const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
+    const int groups = length >> 2;
+    if (constant) {
+        const int32_t index = IndexOf(light, fog);
+        for (int g = 0; g < groups; ++g, out += 4) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(offsets), Offsets4(u4, v4, uMask4, vMask4));
+            out[0] = tables[texels[offsets[0]]][index];
+            out[1] = tables[texels[offsets[1]]][index];
+            out[2] = tables[texels[offsets[2]]][index];
+            out[3] = tables[texels[offsets[3]]][index];
+            u4 = _mm_add_epi32(u4, du4);
+            v4 = _mm_add_epi32(v4, dv4);
+        }
+        u += uint32_t(groups) * 4 * du;
+        v += uint32_t(groups) * 4 * dv;
+        for (; out != end; ++out) {
+            *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
+            u += du;
+            v += dv;
+        }
+    } else {
+        const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
+        __m128i l4 = Ramp4(light, dl), f4 = Ramp4(fog, df);
+        const __m128i dl4 = _mm_set1_epi32(int32_t(4 * dl)), df4 = _mm_set1_epi32(int32_t(4 * df));
+        for (int g = 0; g < groups; ++g, out += 4) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(offsets), Offsets4(u4, v4, uMask4, vMask4));
+            _mm_store_si128(reinterpret_cast<__m128i*>(indices), Index4(l4, f4));
+            out[0] = tables[texels[offsets[0]]][indices[0]];
+            out[1] = tables[texels[offsets[1]]][indices[1]];
+            out[2] = tables[texels[offsets[2]]][indices[2]];
+            out[3] = tables[texels[offsets[3]]][indices[3]];
+            u4 = _mm_add_epi32(u4, du4);
+            v4 = _mm_add_epi32(v4, dv4);
+            l4 = _mm_add_epi32(l4, dl4);
+            f4 = _mm_add_epi32(f4, df4);
+        }
+        const uint32_t done = uint32_t(groups) * 4;
+        u += done * du;
+        v += done * dv;
+        light += done * dl;
+        fog += done * df;
+        for (; out != end; ++out) {
+            *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][IndexOf(light, fog)];
+            u += du;
+            v += dv;
+            light += dl;
+            fog += df;
+        }
+    }
+#else
     if (constant) {
         const int32_t index = IndexOf(light, fog);
 #pragma GCC unroll 4
@@ -152,6 +229,7 @@ inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int l
             fog += df;
         }
     }
+#endif
 }
 
 // Opaque levels, short calls: the depth test, the run bookkeeping and the drawing in one
