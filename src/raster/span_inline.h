@@ -278,7 +278,7 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
 }
 
 // Calls up to this many pixels take the one-pass loop.
-constexpr int ShortCall = 16;
+constexpr int ShortCall = 8;
 
 // Opaque levels: depth pass first, then every run of visible pixels is drawn.
 int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
