@@ -101,6 +101,7 @@ void Spans(benchmark::State& state) {
     SpanTexture tx;
     tx.texels = s.texels.data();
     tx.width = tx.height = 256;
+    tx.widthPowerOfTwo = tx.heightPowerOfTwo = true;
     tx.uMask = 255;
     tx.vMask = 255 << 8;
     tx.log2Width = 8;

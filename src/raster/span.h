@@ -17,6 +17,8 @@ struct SpanTexture {
     const uint8_t* texels = nullptr;
     float width = 0;   // level size as used by the texture coordinates
     float height = 0;
+    bool widthPowerOfTwo = false;
+    bool heightPowerOfTwo = false;
     int32_t uMask = 0;
     int32_t vMask = 0;
     int32_t log2Width = 0;

@@ -342,7 +342,23 @@ inline int32_t RunInner(int count, SpanState& st, const SpanTexture& tx) {
     return count <= ShortCall ? InnerOpaqueShort(count, st, tx) : InnerOpaque(count, st, tx);
 }
 
-constexpr double DepthScale = 268435456.0;  // 2^28
+// The products below are of two floats and a power of two: worked out in single precision
+// they round once, exactly like the same product worked out wider and then rounded to
+// single precision.
+constexpr float DepthScaleF = 268435456.0f;  // 2^28
+
+// u or v times the level size in 16.16 for a texture coordinate times q and 1/q. With a
+// size that is not a power of two the product is worked out wider and rounded once.
+inline int32_t ScaledCoordinate(float coordQ, float t, float size, bool powerOfTwo) {
+    if (powerOfTwo) return RoundToInt(coordQ * t * (size * 65536.0f));
+    return RoundViaFloat(double(coordQ) * t * (double(size) * 65536.0));
+}
+inline int32_t ScaledU(float uq, float t, const SpanTexture& tx) {
+    return ScaledCoordinate(uq, t, tx.width, tx.widthPowerOfTwo);
+}
+inline int32_t ScaledV(float vq, float t, const SpanTexture& tx) {
+    return ScaledCoordinate(vq, t, tx.height, tx.heightPowerOfTwo);
+}
 
 // 1/n rounded to single precision, for the pixel counts of short spans and remainders.
 struct ReciprocalTable {
@@ -369,14 +385,14 @@ inline int ShiftForRow(const EdgeValues& left, const EdgeValues& right, float gr
 // A span of one pixel: only the start values matter (a run of one pixel has the same
 // shading index whether it counts as constant or not, and no step is ever taken).
 inline int32_t SpanSingle(uint16_t* frame, const EdgeValues& s, int32_t* depth, const SpanTexture& tx) {
-    const int32_t z = RoundViaFloat(double(s.q) * DepthScale);
+    const int32_t z = RoundToInt(s.q * DepthScaleF);
     if (z > *depth) return 0;
     const float t0 = 1.0f / s.q;
-    const uint32_t u = uint32_t(RoundViaFloat(double(s.uq) * t0 * (tx.width * 65536.0)));
-    const uint32_t v = uint32_t(WrapShl(RoundViaFloat(double(s.vq) * t0 * (tx.height * 65536.0)), tx.log2Width));
+    const uint32_t u = uint32_t(ScaledU(s.uq, t0, tx));
+    const uint32_t v = uint32_t(WrapShl(ScaledV(s.vq, t0, tx), tx.log2Width));
     const uint32_t texel = tx.texels[TexelOffset(u, v, tx.uMask, tx.vMask)];
     if (tx.key >= 0 && texel == uint32_t(tx.key)) return 0;
-    const int32_t light = ClampShade(RoundViaFloat(double(s.lq) * t0 * 65536.0));
+    const int32_t light = ClampShade(RoundToInt(s.lq * t0 * 65536.0f));
     const int32_t fog = ClampShade(s.fog);
     *depth = z;
     *frame = tx.shadeTables[texel][IndexOf(uint32_t(light), uint32_t(fog))];
@@ -388,18 +404,17 @@ inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues
                           const SpanTexture& tx) {
     const float t0 = 1.0f / s.q;
     const float t1 = 1.0f / e.q;
-    const double w = tx.width * 65536.0, h = tx.height * 65536.0;
     SpanState st;
-    st.u = RoundViaFloat(double(s.uq) * t0 * w);
-    st.v = RoundViaFloat(double(s.vq) * t0 * h);
-    st.light = ClampShade(RoundViaFloat(double(s.lq) * t0 * 65536.0));
+    st.u = ScaledU(s.uq, t0, tx);
+    st.v = ScaledV(s.vq, t0, tx);
+    st.light = ClampShade(RoundToInt(s.lq * t0 * 65536.0f));
     st.fog = ClampShade(s.fog);
-    st.uEnd = RoundViaFloat(double(e.uq) * t1 * w);
-    st.vEnd = RoundViaFloat(double(e.vq) * t1 * h);
-    st.lightEnd = ClampShade(RoundViaFloat(double(e.lq) * t1 * 65536.0));
+    st.uEnd = ScaledU(e.uq, t1, tx);
+    st.vEnd = ScaledV(e.vq, t1, tx);
+    st.lightEnd = ClampShade(RoundToInt(e.lq * t1 * 65536.0f));
     st.fogEnd = ClampShade(e.fog);
-    st.z = RoundViaFloat(double(s.q) * DepthScale);
-    st.dz = RoundViaFloat(double(g.q) * DepthScale);
+    st.z = RoundToInt(s.q * DepthScaleF);
+    st.dz = RoundToInt(g.q * DepthScaleF);
     const float r = Reciprocal(count);
     st.du = StepOver(st.u, st.uEnd, r);
     st.dv = StepOver(st.v, st.vEnd, r);
@@ -425,14 +440,14 @@ inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeV
     int32_t f = s.fog;
 
     SpanState st;
-    st.z = RoundViaFloat(double(s.q) * DepthScale);
-    st.dz = RoundViaFloat(double(g.q) * DepthScale);
+    st.z = RoundToInt(s.q * DepthScaleF);
+    st.dz = RoundToInt(g.q * DepthScaleF);
     st.depthPtr = depth;
     st.framePtr = frame;
     float t = 1.0f / q;
-    st.u = RoundViaFloat(double(t) * uw * 65536.0);
-    st.v = RoundViaFloat(double(t) * vh * 65536.0);
-    st.light = ClampShade(RoundViaFloat(double(t) * lq * 65536.0));
+    st.u = RoundToInt(t * uw * 65536.0f);
+    st.v = RoundToInt(t * vh * 65536.0f);
+    st.light = ClampShade(RoundToInt(t * lq * 65536.0f));
     st.fog = ClampShade(f);
 
     int32_t written = 0;
@@ -444,9 +459,9 @@ inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeV
         q += stepQ;
         f = WrapAdd(f, stepF);
         t = 1.0f / q;
-        st.uEnd = RoundViaFloat(double(t) * uw * 65536.0);
-        st.vEnd = RoundViaFloat(double(t) * vh * 65536.0);
-        st.lightEnd = ClampShade(RoundViaFloat(double(t) * lq * 65536.0));
+        st.uEnd = RoundToInt(t * uw * 65536.0f);
+        st.vEnd = RoundToInt(t * vh * 65536.0f);
+        st.lightEnd = ClampShade(RoundToInt(t * lq * 65536.0f));
         st.fogEnd = ClampShade(f);
         st.du = StepOver(st.u, st.uEnd, shift);
         st.dv = StepOver(st.v, st.vEnd, shift);
@@ -467,9 +482,9 @@ inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeV
         const float m = float(left);
         const float uwEnd = uw + m * pu, vhEnd = vh + m * pv, lqEnd = lq + m * g.lq;
         t = 1.0f / (q + m * g.q);
-        st.uEnd = RoundViaFloat(double(t) * uwEnd * 65536.0);
-        st.vEnd = RoundViaFloat(double(t) * vhEnd * 65536.0);
-        st.lightEnd = ClampShade(RoundViaFloat(double(t) * lqEnd * 65536.0));
+        st.uEnd = RoundToInt(t * uwEnd * 65536.0f);
+        st.vEnd = RoundToInt(t * vhEnd * 65536.0f);
+        st.lightEnd = ClampShade(RoundToInt(t * lqEnd * 65536.0f));
         st.fogEnd = ClampShade(WrapAdd(f, WrapMul(left, g.fog)));
         const float r = Reciprocal(left);
         st.du = StepOver(st.u, st.uEnd, r);

@@ -113,6 +113,8 @@ SpanTexture PrepareTexture(const PacLevel& level) {
     tx.shadeTables = level.shadeTables;
     const int64_t w = level.width, h = level.height;
     const bool powerOfTwo = w > 0 && (w & (w - 1)) == 0;
+    tx.widthPowerOfTwo = powerOfTwo;
+    tx.heightPowerOfTwo = h > 0 && (h & (h - 1)) == 0;
     if (powerOfTwo && level.log2Width >= 0 && level.log2Width <= 16 &&
         (int64_t(1) << level.log2Width) == w && level.uMask >= 0 && level.uMask < w &&
         level.vMask >= 0 && int64_t(level.uMask) + level.vMask < w * h) {
