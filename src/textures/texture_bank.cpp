@@ -1,5 +1,6 @@
 #include "textures/texture_bank.h"
 
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -11,6 +12,11 @@
 #include "engine/engine.h"
 
 namespace {
+// The per-frame counter never wraps, however many large levels one frame loads.
+void AddBytes(int32_t& counter, int32_t bytes) {
+    counter = counter > INT32_MAX - bytes ? INT32_MAX : counter + bytes;
+}
+
 bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
 int32_t Log2(int32_t v) {
@@ -336,9 +342,9 @@ PacLevel* TextBankRamp::GetLevel(Texture* texture, int32_t level, int32_t minLev
 
     int32_t& spent = BytesThisFrame();
     if (substitute) {
-        if (bytes + spent <= FrameBudgetBytes || spent == 0) {
+        if (int64_t(bytes) + spent <= FrameBudgetBytes || spent == 0) {
             texture->RequestLevel(level);
-            spent += bytes;
+            AddBytes(spent, bytes);
         }
         Touch(*substitute);
         return substitute;
@@ -349,7 +355,7 @@ PacLevel* TextBankRamp::GetLevel(Texture* texture, int32_t level, int32_t minLev
         loader_->Unlock();
         return nullptr;
     }
-    spent += bytes;
+    AddBytes(spent, bytes);
     return &wanted;
 }
 

@@ -57,7 +57,7 @@ struct PacBytes {
     void WriteTo(const std::string& path) const {
         FILE* f = fopen(path.c_str(), "wb");
         if (!f) return;
-        fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
     }
 };

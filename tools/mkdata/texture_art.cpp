@@ -119,7 +119,7 @@ Painter Grass(Rgb dark, Rgb light, Rgb dry, uint32_t seed, float dryAmount) {
         const float patches = Fbm(u, v, 4, 4, seed);
         const float blades = Fbm(u, v, 64, 2, seed + 7);
         const float clumps = Fbm(u, v, 16, 3, seed + 3);
-        c = Mix(dark, light, Clamp01(patches * 0.9f + (blades - 0.5f) * 0.7f + (clumps - 0.5f) * 0.5f));
+        c = Mix(dark, light, Clamp01(0.2f + patches * 0.55f + (blades - 0.5f) * 0.7f + (clumps - 0.5f) * 0.5f));
         const float d = SmoothStep(0.55f, 0.75f, Fbm(u, v, 8, 3, seed + 11)) * dryAmount;
         c = Mix(c, dry, d * (0.6f + 0.4f * blades));
     };
