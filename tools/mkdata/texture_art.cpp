@@ -344,7 +344,7 @@ Painter Foliage(uint32_t seed, bool conifer) {
             const float d2 = std::sqrt(x2 * x2 * 0.12f + y2 * y2 * 14.0f);
             const float needle = std::min(d, d2);
             const float holes = clump + 0.25f * Fbm(u, v, 16, 2, seed + 4);
-            opaque = needle < 0.42f && holes > 0.5f;
+            opaque = needle < 0.5f && holes > 0.42f;
             const float tone = Unit((d < d2 ? n.id : m.id) >> 20);
             c = Mix(Hex(0x142A12), Hex(0x3E6028), Clamp01(tone * 0.7f + clump * 0.5f - 0.15f));
             c = Scale(c, 1.1f - 0.5f * SmoothStep(0.1f, 0.45f, needle));
