@@ -281,7 +281,7 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
 constexpr int ShortCall = 8;
 
 // Opaque levels: depth pass first, then every run of visible pixels is drawn.
-int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
+inline int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
     uint64_t mask = DepthPass(st.depthPtr, st.z, st.dz, count);
     st.z = WrapAdd(st.z, WrapMul(st.dz, count));
     st.depthPtr += count;
@@ -306,7 +306,7 @@ int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
 
 // Levels with a transparent index: one shading index for the call; transparent texels
 // leave depth and colour alone.
-int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
+inline int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
     const int32_t index = IndexOf(uint32_t(st.light), uint32_t(st.fog));
     const uint8_t* const texels = tx.texels;
     const uint16_t* const* const tables = tx.shadeTables;

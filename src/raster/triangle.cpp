@@ -127,6 +127,12 @@ SpanTexture PrepareTexture(const PacLevel& level) {
 
 }  // namespace
 
+// Compiled twice, for processors with and without the 256-bit integer instructions (the
+// wider encodings and shifts shorten the span loops); the loader picks one at start-up.
+// Both produce the same pixels: no contraction, no other rounding.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& va,
                      const PolyVertex& vb, const PolyVertex& vc, const PacLevel& level) {
     if (!Drawable(va) || !Drawable(vb) || !Drawable(vc)) return 0;
