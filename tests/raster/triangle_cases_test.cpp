@@ -211,6 +211,18 @@ const EdgeCase kEdgeCases[] = {
          EXPECT_TRUE(f.SameAs(untouched));
          EXPECT_TRUE(f.GuardsIntact());
      }},
+    {"NearlyHorizontalEdgeSlopeBeyond32Bits",
+     [] {
+         // The edge to C climbs 0.02 rows over 2000 pixels: 100000 pixels per row, more
+         // than a 32-bit 16.16 slope holds. Row 1 crosses it at x = 1000, row 2 meets the
+         // edge C->B at about x = 1005, so both rows run from column 0 to past the border.
+         TestLevel t(8, 8, -1, 1);
+         GuardedFrame f(64, 8);
+         f.Clear(0xFFFF);
+         EXPECT_EQ(DrawTriangle(f.Buffer(), 0, Vertex(0, 0.99f), Vertex(0, 3), Vertex(2000, 1.01f), t.level), 128);
+         ExpectCoverage(f, 0xFFFF, 1, 3, [](int) { return std::pair<float, float>(0, 64); });
+         EXPECT_TRUE(f.GuardsIntact());
+     }},
     {"AboveTheTopSameAsATallerFrame",
      [] {
          // The same triangle 16 rows lower in a frame 16 rows taller: the visible rows agree
