@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -53,7 +54,6 @@ void BuildTexture(const PrtlTexture& src, ShadeTableCache& cache, ReplayTexture&
     for (size_t i = 0; i < src.texels.size(); ++i)
         for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = src.palette[src.texels[i]][k];
     out.texels.push_back(src.texels);
-    std::vector<int> lookup(1 << 18, -1);  // nearest entry by 6-bit channels... refined below
     while (int(out.texels.size()) < MaxLevels && w >= 4 && h >= 4) {
         const int nw = w / 2, nh = h / 2;
         std::vector<float> next(size_t(nw) * nh * 3);
@@ -67,9 +67,7 @@ void BuildTexture(const PrtlTexture& src, ShadeTableCache& cache, ReplayTexture&
                                     rgb[(size_t(2 * y + 1) * w + 2 * x + 1) * 3 + k]);
                     next[(size_t(y) * nw + x) * 3 + k] = c[k];
                 }
-                const int key = int(c[0]) >> 2 << 12 | int(c[1]) >> 2 << 6 | int(c[2]) >> 2;
-                if (lookup[key] < 0) lookup[key] = NearestEntry(src.palette, c[0], c[1], c[2]);
-                indices[size_t(y) * nw + x] = uint8_t(lookup[key]);
+                indices[size_t(y) * nw + x] = uint8_t(NearestEntry(src.palette, c[0], c[1], c[2]));
             }
         rgb.swap(next);
         w = nw;
