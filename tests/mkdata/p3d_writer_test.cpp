@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/engine.h"
+#include "shapes/test_engine.h"  // tests/shapes: an engine that draws nothing
 #include "mkdata/model_names.h"
 #include "mkdata/models.h"
 #include "mkdata/p3d_writer.h"
@@ -14,32 +14,6 @@
 
 namespace {
 
-// Shapes read back without textures: an engine with no bank.
-class NoBankEngine : public Engine {
-public:
-    void BeginFrame() override {}
-    uint32_t EndFrame() override { return 0; }
-    void OnMinimize() override {}
-    void OnRestore() override {}
-    void ShowPicture(const uint16_t*) override {}
-    void SetFogColor(const float*) override {}
-    bool SetDisplayMode(int32_t, int32_t) override { return false; }
-    std::unique_ptr<DisplayMode[]> GetDisplayModes() override { return nullptr; }
-    int32_t DrawTriangle(const PolyVertex&, const PolyVertex&, const PolyVertex&, const PacLevel&,
-                         int32_t) override {
-        return 0;
-    }
-    TextBankRamp* GetTextureBank() override { return nullptr; }
-    int32_t UsesIntensityLighting() override { return 1; }
-    float GetGroundLift() override { return 0.2f; }
-    float GetRoadLift() override { return 0.1f; }
-    bool DrawShadowsFirst() override { return true; }
-    bool SortByShape() override { return false; }
-    void SetDepthBias(int32_t) override {}
-    int32_t GetWidth() override { return 0; }
-    int32_t GetHeight() override { return 0; }
-    int32_t GetTimeSincePresent() override { return 0; }
-};
 
 std::string WriteTemp(const std::vector<uint8_t>& bytes) {
     char path[] = "/tmp/ostrel-p3d-XXXXXX";
@@ -52,7 +26,7 @@ std::string WriteTemp(const std::vector<uint8_t>& bytes) {
 
 // Everything the writer puts in comes back from the loader, corners in drawing order.
 void ExpectRoundTrip(const P3dModel& model, P3dVariant variant, int32_t offset = 28) {
-    NoBankEngine engine;
+    RecordingEngine engine;
     std::string path = WriteTemp(EncodeP3d(model, variant, offset));
     Shape shape;
     shape.Load(&engine, path.c_str());
