@@ -121,6 +121,19 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// FNV-1a over the colour and depth of the last frame: two builds that draw the same frame
+// print the same figure.
+uint64_t FrameChecksum(const std::vector<uint16_t>& colour, const std::vector<int32_t>& depth) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t bytes) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(colour.data(), colour.size() * sizeof(uint16_t));
+    mix(depth.data(), depth.size() * sizeof(int32_t));
+    return h;
+}
+
 double LoadAverage() {
     std::ifstream in("/proc/loadavg");
     double a = -1;
@@ -231,6 +244,7 @@ int main(int argc, char** argv) {
     std::printf("scene=%s size=%dx%d triangles=%zu textures=%zu frames=%zu pixels/frame=%lld load=%.2f..%.2f\n",
                 path.c_str(), width, height, draws.size(), textures.size(), frameSeconds.size(),
                 (long long)pixelsPerFrame, load0, LoadAverage());
+    std::printf("checksum=%016llx\n", (unsigned long long)FrameChecksum(colour, depth));
     std::printf("by processor time: fps=%.1f mpix=%.1f\n", cpuFps, double(pixelsPerFrame) * cpuFps / 1e6);
     if (!outPath.empty() &&
         !WritePng16(outPath, width, height, colour.data(), width * 2, 11, 5, 0, 5, 6, 5)) {
