@@ -246,6 +246,9 @@ int main(int argc, char** argv) {
                 (long long)pixelsPerFrame, load0, LoadAverage());
     std::printf("checksum=%016llx\n", (unsigned long long)FrameChecksum(colour, depth));
     std::printf("by processor time: fps=%.1f mpix=%.1f\n", cpuFps, double(pixelsPerFrame) * cpuFps / 1e6);
+    // The fastest frame: the least disturbed by other work on a shared machine.
+    const double bestFps = 1.0 / *std::min_element(frameSeconds.begin(), frameSeconds.end());
+    std::printf("fastest frame: fps=%.1f mpix=%.1f\n", bestFps, double(pixelsPerFrame) * bestFps / 1e6);
     if (!outPath.empty() &&
         !WritePng16(outPath, width, height, colour.data(), width * 2, 11, 5, 0, 5, 6, 5)) {
         std::fprintf(stderr, "ostrel-replay: cannot write %s\n", outPath.c_str());
