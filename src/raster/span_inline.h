@@ -12,6 +12,14 @@
 #include <immintrin.h>
 #endif
 
+// The span routines that are not compiled into the triangle walk get the same two builds as
+// the walk, which then calls the matching one directly.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define OSTREL_RASTER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define OSTREL_RASTER_CLONES
+#endif
+
 namespace {
 
 using raster::RoundToInt;
@@ -114,7 +122,7 @@ inline __m128i Index4(__m128i light, __m128i fog) {
 #endif
 
 // Draws pixels first..first+length-1 of the current call, all visible.
-inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
+OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
     uint32_t u = uint32_t(st.u) + uint32_t(st.du) * uint32_t(first);
     uint32_t v = uint32_t(st.v) + uint32_t(st.dv) * uint32_t(first);
     uint32_t light = uint32_t(st.light) + uint32_t(st.dLight) * uint32_t(first);
@@ -399,7 +407,7 @@ inline int32_t SpanSingle(uint16_t* frame, const EdgeValues& s, int32_t* depth, 
     return 1;
 }
 
-inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
+OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
                           const EdgeValues& g, int32_t* depth, int32_t count,
                           const SpanTexture& tx) {
     const float t0 = 1.0f / s.q;
@@ -428,7 +436,7 @@ inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues
     return RunInner(count, st, tx);
 }
 
-inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeValues& g,
+OSTREL_RASTER_CLONES inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeValues& g,
                                int32_t* depth, int32_t count, const SpanTexture& tx, int shift) {
     const int32_t piece = 1 << shift;
     const float pieceF = float(piece);
