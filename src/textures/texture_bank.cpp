@@ -53,6 +53,8 @@ int32_t Texture::LevelCount() const { return levelCount; }
 int Texture::LoadLevelNow(int32_t level) {
     if (level < 0 || level >= levelCount) return -1;
     std::lock_guard<TextureLoader> hold(bank->Loader());
+    // A present level is not read again: a second list node would outlive the texture.
+    if (levels[level].block) return 0;
     bank->ReserveMemory(levels[level].width * levels[level].height);
     return bank->LoadLevelLocked(this, level);
 }

@@ -158,6 +158,48 @@ TEST_F(Bank, FinerSubstituteWhenNoCoarserLevelIsLoaded) {
     bank.Unlock();
 }
 
+TEST_F(Bank, SubstitutesAreTheNearestCoarserLevelFirstThenTheNearestFiner) {
+    struct Case {
+        const char* what;
+        std::vector<int> loaded;
+        int level, minLevel;
+        int expected;  // level returned
+        bool requested;
+    } cases[] = {
+        {"nearest coarser", {0, 3, 4}, 2, 2, 3, true},
+        {"coarser before finer", {0, 1, 4}, 2, 2, 4, true},
+        {"nearest finer below minLevel", {0, 1}, 3, 2, 1, true},
+        {"finest level in range wins", {1, 2}, 3, 1, 1, false},
+        {"wanted level present", {2, 3}, 3, 3, 3, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        TextBankRamp bank(nullptr, Rgb565(), 1 << 20);
+        Texture* t = bank.Load(Make("near" + std::to_string(n++), {32, 16, 8, 4, 2}).c_str());
+        for (int l : c.loaded) ASSERT_EQ(t->LoadLevelNow(l), 0) << c.what;
+        bank.Loader().Lock();  // keeps the worker from taking the request
+        EXPECT_EQ(bank.GetLevel(t, c.level, c.minLevel), &t->Level(c.expected)) << c.what;
+        bank.Unlock();
+        EXPECT_EQ(t->IsRequested(c.level), c.requested) << c.what;
+        bank.Loader().Unlock();
+    }
+}
+
+TEST_F(Bank, LoadingAPresentLevelAgainKeepsOneNodeForIt) {
+    TextBankRamp bank(nullptr, Rgb565(), 2 * 256);
+    Texture* t = bank.Load(Make("twice", {16, 8}).c_str());
+    ASSERT_EQ(t->LoadLevelNow(0), 0);
+    const uint8_t* pixels = t->Level(0).data;
+    ASSERT_EQ(t->LoadLevelNow(0), 0);
+    EXPECT_EQ(t->Level(0).data, pixels);
+    using Order = std::vector<std::pair<const Texture*, int32_t>>;
+    EXPECT_EQ(bank.LruOrder(), (Order{{t, 0}}));
+    // Once the texture is gone no node may still name it.
+    bank.Release(t->Slot());
+    EXPECT_EQ(bank.LruOrder().size(), 0u);
+    EXPECT_EQ(bank.Heap().TotalFree(), bank.Heap().TotalSize());
+}
+
 TEST_F(Bank, FrameBudgetAllowsTheFirstRequestWhateverItsSize) {
     const std::string a = Make("budgetA", {256, 128, 64, 32});
     const std::string b = Make("budgetB", {256, 128, 64, 32});
