@@ -357,7 +357,10 @@ TEST_F(LevelChoice, OneTexelPerPixelPicksLevelZero) {
     struct Case {
         float side;
         int level;
-    } cases[] = {{64, 0}, {128, 0}, {63, 1}, {32, 1}, {31.9f, 2}, {16, 2}, {2, 5}, {0.5f, 5}};
+    } cases[] = {{64, 0},    {128, 0},      {63, 1},     {32, 1}, {31.9f, 2},
+                 {16, 2},    {2, 5},        {0.5f, 5},
+                 // 16383.7 and 16383.4 units: rounded to the nearest, not cut
+                 {63.9995f, 0}, {63.999f, 1}};
     for (const Case& c : cases) {
         const auto v = Square(c.side);
         const TextureLevelChoice got = ChooseTextureLevel(*t, -1, -1, 0, v.data(), 4, 256);
@@ -382,6 +385,10 @@ TEST_F(LevelChoice, SizeCapDropAndShadowFaces) {
     EXPECT_EQ(c.level, 0);
     c = ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 1);
     EXPECT_EQ(c.minLevel, 7);
+    // The cap counts from the chosen level's size: level 1 (256) under a cap of 128.
+    c = ChooseTextureLevel(*big, -1, -1, 0, Square(256).data(), 4, 128);
+    EXPECT_EQ(c.minLevel, 2);
+    EXPECT_EQ(c.level, 2);
 
     // Drop: dropDownShift 2 scaled by the drop factor, rounded to nearest (halves to even).
     settings.dropDownShift = 2;
@@ -413,11 +420,13 @@ TEST_F(LevelChoice, SizeCapDropAndShadowFaces) {
 
     // Given levels are only clamped.
     const TextureLevelChoice given[][2] = {
-        {{10, 0}, {7, 0}}, {{2, -3}, {2, 0}}, {{1, 4}, {4, 4}}, {{-0, 0}, {0, 0}}};
+        {{10, 0}, {7, 0}}, {{2, -3}, {2, 0}}, {{1, 4}, {4, 4}}, {{-0, 0}, {0, 0}},
+        // the level is capped at the coarsest one before minLevel raises it
+        {{10, 9}, {9, 9}}};
     for (const auto& g : given) {
         c = ChooseTextureLevel(*big, g[0].level, g[0].minLevel, 0, v.data(), 4, 256);
-        EXPECT_EQ(c.level, g[1].level);
-        EXPECT_EQ(c.minLevel, g[1].minLevel);
+        EXPECT_EQ(c.level, g[1].level) << g[0].level << "," << g[0].minLevel;
+        EXPECT_EQ(c.minLevel, g[1].minLevel) << g[0].level << "," << g[0].minLevel;
     }
 }
 

@@ -230,7 +230,7 @@ TEST_F(TextureFiles, LevelCountingStopsAtASideOfOneAndAfterEightRecords) {
         {"no levels", {}, true, 0},
         {"full chain", {{16, 16}, {8, 8}, {4, 4}, {2, 2}}, true, 4},
         {"4 x 1 ends the list", {{8, 4}, {4, 2}, {4, 1}, {2, 2}}, true, 2},
-        {"1 x 2 would be a bad width", {{8, 8}, {4, 4}}, true, 2},
+        {"2 x 1 ends it too", {{8, 8}, {4, 4}, {2, 1}, {2, 2}}, true, 2},
         {"nine records: eight read", {{512, 2}, {256, 2}, {128, 2}, {64, 2}, {32, 2}, {16, 2}, {8, 2}, {4, 2}, {2, 2}}, false, 8},
         {"width 5", {{5, 4}}, true, 1},
     };
