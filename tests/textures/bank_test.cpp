@@ -367,6 +367,13 @@ TEST_F(LevelChoice, OneTexelPerPixelPicksLevelZero) {
         EXPECT_EQ(got.level, c.level) << c.side;
         EXPECT_EQ(got.minLevel, c.level) << c.side;
     }
+    // The areas are summed per triangle as the polygon is drawn, (0, 3, 1) then (1, 3, 2),
+    // each taken positive: with corner 2 pulled inside the texture square the texture area
+    // is 1.5 (ratio 8533: level 1). Another diagonal, or one signed sum, would give 0.5.
+    auto dart = Square(40);
+    dart[2].u = dart[2].v = 0.25f;
+    EXPECT_EQ(ChooseTextureLevel(*t, -1, -1, 0, dart.data(), 4, 256).level, 1);
+
     // Degenerate texture coordinates or fewer than three corners: the coarsest level.
     auto flat = Square(64);
     for (auto& p : flat) p.u = 0.5f;
