@@ -175,12 +175,13 @@ void DrapeAlongTerrain(const Polygon& polygon, const Scene& scene, int32_t mask,
                 rowRest.count = 0;
             }
             if (cell.count < 3) continue;
-            // The cell's diagonal, as the terrain triangulates it: x + z <= (k + 1 + i) * 50
-            // first.
+            // The cell's diagonal, as the terrain triangulates it. Its normal points to
+            // growing x + z, so a vertex lying on it belongs to the upper part; the part with
+            // x + z below the diagonal is drawn first.
             const float s = 0.70710678f;
             Plane diagonal =
-                WorldPlaneToView(scene, {float(k + 1) * 50.0f, 0, float(i) * 50.0f}, {-s, 0, -s});
-            SplitByPlane(cell, diagonal, lower, upper);
+                WorldPlaneToView(scene, {float(k + 1) * 50.0f, 0, float(i) * 50.0f}, {s, 0, s});
+            SplitByPlane(cell, diagonal, upper, lower);
             piece(lower);
             piece(upper);
         }

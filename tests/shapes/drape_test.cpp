@@ -89,6 +89,35 @@ TEST_F(DrapeTest, FaceInsideOneTriangleIsOnePiece) {
     EXPECT_EQ(pieces, 1);
 }
 
+TEST_F(DrapeTest, CornerOnACellDiagonalBelongsToTheUpperPart) {
+    // (50, 0) is a grid point on the diagonal x + z = 50 of cell (0, 0); the rest of the
+    // triangle lies below the diagonal. The diagonal's normal points to growing x + z, so the
+    // corner itself goes to the upper part (left with too few vertices to draw) and the lower
+    // part, drawn alone, gets the two cut vertices made at that corner, laid on the ground.
+    Polygon face;
+    face.flags = 0x8;
+    for (auto [x, z] : {std::pair{50.0f, 0.0f}, {10.0f, 5.0f}, {10.0f, 30.0f}}) face.Add(Corner(x, z));
+    const Vector3 n = RotateVector(scene_.normalToView, {0.70710678f, 0, 0.70710678f});
+    const Plane diagonal = PlaneFromPointNormal(TransformPoint(scene_.worldToView, {50, 0, 0}), n);
+    ASSERT_EQ(diagonal.Distance(face.v[0].x, face.v[0].y, face.v[0].z), 0.0f);
+
+    std::vector<Polygon> pieces;
+    DrapeAlongTerrain(face, scene_, 0, 0.1f, [&](Polygon& piece) { pieces.push_back(piece); });
+    ASSERT_EQ(pieces.size(), 1u);
+    const Polygon& p = pieces[0];
+    ASSERT_EQ(p.count, 4);
+    int cut = 0;
+    for (int k = 0; k < p.count; ++k) {
+        if (p.v[k].projected) continue;
+        ++cut;
+        Vector3 w = TransformPoint(scene_.viewToWorld, {p.v[k].x, p.v[k].y, p.v[k].z});
+        EXPECT_NEAR(w.x, 50, 1e-3f);
+        EXPECT_NEAR(w.z, 0, 1e-3f);
+        EXPECT_NEAR(w.y, Ground(50, 0) + 0.1f, 2e-3f);
+    }
+    EXPECT_EQ(cut, 2);
+}
+
 TEST(BackFace, EdgeOnAndNearlyEdgeOnTrianglesAreDrawn) {
     // Eye at the origin; the plane y = 0 holds it, so these triangles are seen edge-on.
     const Vector3 a{1, 0, 5}, b{-1, 0, 5}, c{0, 0, 6};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "engine/soft_engine.h"
 #include "platform/platform.h"
 #include "shapes/shape.h"
+#include "shapes/shape_draw.h"
 #include "shapes/shape_drawable.h"
 #include "textures/texture_bank.h"
 #include "world/model_view.h"
@@ -42,6 +44,7 @@ public:
                          const PacLevel& level, int32_t flags) override {
         int32_t written = inner_.DrawTriangle(a, b, c, level, flags);
         pixelsByMarker[uint32_t(flags) & MarkerMask] += written;
+        corners.push_back({a.c1, b.c1, c.c1});
         return written;
     }
     TextBankRamp* GetTextureBank() override { return inner_.GetTextureBank(); }
@@ -57,6 +60,8 @@ public:
 
     static constexpr uint32_t MarkerMask = 0x7700000;
     std::map<uint32_t, int64_t> pixelsByMarker;
+    // c1 of the three corners of every triangle sent (the rasterizer ignores c1).
+    std::vector<std::array<float, 3>> corners;
 
 private:
     Engine& inner_;
@@ -186,6 +191,101 @@ TEST_F(DrawTest, BackFacesAreCulledAndFarFacesNeedNoFarClip) {
             EXPECT_EQ(total, 0);
     }
     cube->Release();
+}
+
+TEST_F(DrawTest, PolygonIsDrawnAsAZigZagStripAgainstItsCornerOrder) {
+    // Corners clockwise on the screen; c1 names each corner.
+    struct Case {
+        std::vector<std::array<float, 2>> corners;
+        std::vector<std::array<float, 3>> triangles;
+    } cases[] = {
+        {{{80, 10}, {110, 30}, {100, 100}, {60, 110}, {50, 40}},
+         {{0, 4, 1}, {1, 4, 2}, {4, 3, 2}}},
+        {{{20, 20}, {140, 20}, {140, 100}, {20, 100}}, {{0, 3, 1}, {1, 3, 2}}},
+        {{{80, 10}, {120, 60}, {40, 60}}, {{0, 2, 1}}},
+    };
+    Texture* texture = engine_->GetTextureBank()->Load("data\\default.pac");
+    CountingEngine engine(*engine_);
+    for (const Case& c : cases) {
+        Polygon polygon;
+        polygon.texture = texture;
+        for (size_t k = 0; k < c.corners.size(); ++k) {
+            PolyVertex v;
+            v.sx = c.corners[k][0];
+            v.sy = c.corners[k][1];
+            v.q = -0.5f;
+            v.projected = 1;
+            v.z = 2;
+            v.c0 = 1;
+            v.c1 = float(k);
+            v.u = v.sx / 160;
+            v.v = v.sy / 120;
+            polygon.Add(v);
+        }
+        engine.BeginFrame();
+        engine.corners.clear();
+        DrawPolygon(polygon, engine);
+        engine.EndFrame();
+        ASSERT_EQ(engine.corners.size(), c.triangles.size());
+        for (size_t i = 0; i < c.triangles.size(); ++i)
+            EXPECT_EQ(engine.corners[i], c.triangles[i]) << c.corners.size() << " corners, " << i;
+        EXPECT_GT(engine.pixelsByMarker[0], 1000);
+    }
+    ReleaseTextureRef(engine_, texture);
+}
+
+TEST_F(DrawTest, SunFacingTrianglesTurnedFromTheSunAreDropped) {
+    // Two triangles in the plane x = 0, back to back: one faces +x, the other -x. The sun
+    // travels towards +x (and +z, downwards), so the +x face is turned from it.
+    auto* shape = new Shape;
+    shape->engine = engine_;
+    ShapeVertex v[3] = {{0, -1, -1, 0}, {0, 1, -1, 0}, {0, 0, 1, 0}};
+    Vector3 n{1, 0, 0};
+    Face faces[2];
+    Texture* texture = engine_->GetTextureBank()->Load("data\\default.pac");
+    const int order[2][3] = {{0, 1, 2}, {0, 2, 1}};
+    for (int f = 0; f < 2; ++f) {
+        faces[f].texture = texture;
+        faces[f].n = 3;
+        faces[f].flags = Markers[f];
+        for (int k = 0; k < 3; ++k)
+            faces[f].corners[k] = {order[f][k], 0, float(k == 1), float(k == 2)};
+    }
+    {
+        // The first one's front really faces +x.
+        Vector3 a{v[0].x, v[0].y, v[0].z}, b{v[1].x, v[1].y, v[1].z}, c{v[2].x, v[2].y, v[2].z};
+        Vector3 front = CrossProduct({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z});
+        ASSERT_GT(front.x, 0);
+    }
+    shape->SetVertices(v, 3, &n, 1);
+    shape->SetFaces(faces, 2);
+    ReleaseTextureRef(engine_, texture);
+    shape->CalculateBounds();
+
+    CountingEngine engine(*engine_);
+    World world(&engine);
+    struct Case {
+        uint32_t flags;
+        float yaw;  // pi/2: the eye on the +x side; -pi/2: on the -x side
+        bool plusXDrawn, minusXDrawn;
+    } cases[] = {
+        {0, 1.5707963f, true, false},
+        {0, -1.5707963f, false, true},
+        {FaceSunFacing, 1.5707963f, false, false},
+        {FaceSunFacing, -1.5707963f, false, true},
+    };
+    for (const Case& c : cases) {
+        shape->SetFlags(c.flags);
+        for (int f = 0; f < 2; ++f) shape->faces[f].flags |= Markers[f];
+        engine.BeginFrame();
+        const int32_t counted = engine.polygonCounter;
+        DrawModelView(engine, world, *shape, {c.yaw, 0.1f});
+        engine.EndFrame();
+        EXPECT_EQ(engine.pixelsByMarker[Markers[0]] > 100, c.plusXDrawn) << c.flags << " " << c.yaw;
+        EXPECT_EQ(engine.pixelsByMarker[Markers[1]] > 100, c.minusXDrawn) << c.flags << " " << c.yaw;
+        EXPECT_EQ(engine.polygonCounter - counted, 2);  // culled faces are counted too
+    }
+    shape->Release();
 }
 
 int64_t CoveredPixels(const FrameBuffer& frame, int x0, int y0, int x1, int y1, uint16_t clear) {
