@@ -81,7 +81,15 @@ TEST(Clip, InsideIsUnchangedAndOutsideIsEmpty) {
 TEST(Clip, VertexBehindTheNearPlaneGivesAQuad) {
     const Camera camera = TestCamera();
     for (bool byCodes : {true, false}) {
-        Polygon p = Make({At(0, 0, -1, 0, 0), At(-2, 0, 5, 1, 0), At(2, 0, 5, 0, 1)}, &camera);
+        Polygon p = Make({At(0, 0, -1, 0, 0), At(-2, 0, 5, 1, 0.5f), At(2, 0, 5, 0, 1)}, &camera);
+        // Every shade value is carried along the edge like the position.
+        const float shade[3][4] = {{0, 0.3f, 0.9f, 0}, {0.6f, 0.9f, 0, 0.75f}, {1, 1, 1, 1}};
+        for (int i = 0; i < 3; ++i) {
+            p.v[i].c0 = shade[i][0];
+            p.v[i].c1 = shade[i][1];
+            p.v[i].c2 = shade[i][2];
+            p.v[i].fog = shade[i][3];
+        }
         byCodes ? ClipByCodes(p, camera, ClipNear) : ClipByPlanes(p, camera, ClipNear);
         ASSERT_EQ(p.count, 4);
         int created = 0;
@@ -98,6 +106,11 @@ TEST(Clip, VertexBehindTheNearPlaneGivesAQuad) {
             if (!p.v[i].projected && std::fabs(p.v[i].x + 2.0f / 3.0f) < 1e-5f) {
                 found = true;
                 EXPECT_NEAR(p.v[i].u, 1.0f / 3.0f, 1e-5f);
+                EXPECT_NEAR(p.v[i].v, 0.5f / 3.0f, 1e-5f);
+                EXPECT_NEAR(p.v[i].c0, 0.2f, 1e-5f);
+                EXPECT_NEAR(p.v[i].c1, 0.5f, 1e-5f);
+                EXPECT_NEAR(p.v[i].c2, 0.6f, 1e-5f);
+                EXPECT_NEAR(p.v[i].fog, 0.25f, 1e-5f);
             }
         EXPECT_TRUE(found);
     }
