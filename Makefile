@@ -34,7 +34,7 @@ test-sanitize: setup
 
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
-	cd $(BUILD) && ./bench/run-benchmarks
+	cd $(BUILD) && bash bench/run-benchmarks
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
