@@ -148,6 +148,16 @@ TEST(Sphere, OutsideAndClipMask) {
     EXPECT_EQ(SphereClipMask(camera, {0, 0, 99.5f}, 1), ClipFar);
     EXPECT_EQ(SphereClipMask(camera, {49.5f, 0, 50}, 1), ClipRight);
     EXPECT_EQ(SphereClipMask(camera, {0, -49.5f, 50}, 1), ClipBottom);
+    // The radius is scaled by the larger of the two view factors, whichever axis has it.
+    for (auto [fx, fy] : {std::pair{0.5f, 1.0f}, {1.0f, 0.5f}}) {
+        Camera narrow;
+        narrow.SetProjection(1, 100, fx, fy);
+        narrow.UpdateViewport(200, 200);
+        EXPECT_EQ(SphereOutside(narrow, {0, 0, -0.5f}, 1), 0) << fx;
+        EXPECT_EQ(SphereOutside(narrow, {0, 0, -1.5f}, 1), ClipNear) << fx;
+        EXPECT_NE(SphereClipMask(narrow, {0, 0, 2.5f}, 1) & ClipNear, 0) << fx;
+        EXPECT_EQ(SphereClipMask(narrow, {0, 0, 3.5f}, 1) & ClipNear, 0) << fx;
+    }
 }
 
 TEST(TransformVertices, TerrainFollowingVertexKeepsItsHeightAboveTheGround) {
