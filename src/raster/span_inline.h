@@ -80,13 +80,24 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
     const uint32_t d = uint32_t(dz);
     __m128i zv = _mm_setr_epi32(int32_t(zi), int32_t(zi + d), int32_t(zi + 2 * d), int32_t(zi + 3 * d));
     const __m128i step = _mm_set1_epi32(int32_t(4 * d));
+    auto group = [&](int at, __m128i zAt) {
+        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + at));
+        const __m128i fail = _mm_cmpgt_epi32(zAt, stored);
+        const __m128i merged = _mm_or_si128(_mm_and_si128(fail, stored), _mm_andnot_si128(fail, zAt));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth + at), merged);
+        mask |= uint64_t(~unsigned(_mm_movemask_ps(_mm_castsi128_ps(fail))) & 15u) << at;
+    };
     for (; i + 4 <= count; i += 4) {
-        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i));
-        const __m128i fail = _mm_cmpgt_epi32(zv, stored);
-        const __m128i merged = _mm_or_si128(_mm_and_si128(fail, stored), _mm_andnot_si128(fail, zv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth + i), merged);
-        mask |= uint64_t(~unsigned(_mm_movemask_ps(_mm_castsi128_ps(fail))) & 15u) << i;
+        group(i, zv);
         zv = _mm_add_epi32(zv, step);
+    }
+    if (i != count && count >= 4) {
+        // The last four pixels instead of a tail loop. Testing a pixel again is harmless: one
+        // that passed holds its own z now and passes again, one that failed fails again.
+        const int at = count - 4;
+        const uint32_t za = zi + uint32_t(at) * d;
+        group(at, _mm_setr_epi32(int32_t(za), int32_t(za + d), int32_t(za + 2 * d), int32_t(za + 3 * d)));
+        return mask;
     }
     zi += uint32_t(i) * d;
 #endif
@@ -160,8 +171,19 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
             u4 = _mm_add_epi32(u4, du4);
             v4 = _mm_add_epi32(v4, dv4);
         }
-        u += uint32_t(groups) * 4 * du;
-        v += uint32_t(groups) * 4 * dv;
+        if (out != end && groups > 0) {
+            // The last four pixels of the run instead of a tail loop; the few drawn twice
+            // get the same pixel again.
+            const uint32_t back = uint32_t(length - 4);
+            _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                            Offsets4(Ramp4(u + back * du, du), Ramp4(v + back * dv, dv), uMask4, vMask4));
+            out = end - 4;
+            out[0] = tables[texels[offsets[0]]][index];
+            out[1] = tables[texels[offsets[1]]][index];
+            out[2] = tables[texels[offsets[2]]][index];
+            out[3] = tables[texels[offsets[3]]][index];
+            return;
+        }
         for (; out != end; ++out) {
             *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
             u += du;
@@ -183,11 +205,19 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
             l4 = _mm_add_epi32(l4, dl4);
             f4 = _mm_add_epi32(f4, df4);
         }
-        const uint32_t done = uint32_t(groups) * 4;
-        u += done * du;
-        v += done * dv;
-        light += done * dl;
-        fog += done * df;
+        if (out != end && groups > 0) {
+            // As above: the last four pixels again instead of a tail loop.
+            const uint32_t back = uint32_t(length - 4);
+            _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                            Offsets4(Ramp4(u + back * du, du), Ramp4(v + back * dv, dv), uMask4, vMask4));
+            _mm_store_si128(reinterpret_cast<__m128i*>(indices), Index4(Ramp4(light + back * dl, dl), Ramp4(fog + back * df, df)));
+            out = end - 4;
+            out[0] = tables[texels[offsets[0]]][indices[0]];
+            out[1] = tables[texels[offsets[1]]][indices[1]];
+            out[2] = tables[texels[offsets[2]]][indices[2]];
+            out[3] = tables[texels[offsets[3]]][indices[3]];
+            return;
+        }
         for (; out != end; ++out) {
             *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][IndexOf(light, fog)];
             u += du;
