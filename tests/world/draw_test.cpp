@@ -44,7 +44,7 @@ public:
                          const PacLevel& level, int32_t flags) override {
         int32_t written = inner_.DrawTriangle(a, b, c, level, flags);
         pixelsByMarker[uint32_t(flags) & MarkerMask] += written;
-        corners.push_back({a.c1, b.c1, c.c1});
+        triangles.push_back({a, b, c});
         return written;
     }
     TextBankRamp* GetTextureBank() override { return inner_.GetTextureBank(); }
@@ -60,8 +60,8 @@ public:
 
     static constexpr uint32_t MarkerMask = 0x7700000;
     std::map<uint32_t, int64_t> pixelsByMarker;
-    // c1 of the three corners of every triangle sent (the rasterizer ignores c1).
-    std::vector<std::array<float, 3>> corners;
+    // Every triangle sent, as sent.
+    std::vector<std::array<PolyVertex, 3>> triangles;
 
 private:
     Engine& inner_;
@@ -223,12 +223,15 @@ TEST_F(DrawTest, PolygonIsDrawnAsAZigZagStripAgainstItsCornerOrder) {
             polygon.Add(v);
         }
         engine.BeginFrame();
-        engine.corners.clear();
+        engine.triangles.clear();
         DrawPolygon(polygon, engine);
         engine.EndFrame();
-        ASSERT_EQ(engine.corners.size(), c.triangles.size());
-        for (size_t i = 0; i < c.triangles.size(); ++i)
-            EXPECT_EQ(engine.corners[i], c.triangles[i]) << c.corners.size() << " corners, " << i;
+        ASSERT_EQ(engine.triangles.size(), c.triangles.size());
+        for (size_t i = 0; i < c.triangles.size(); ++i) {
+            const auto& t = engine.triangles[i];
+            const std::array<float, 3> names{t[0].c1, t[1].c1, t[2].c1};
+            EXPECT_EQ(names, c.triangles[i]) << c.corners.size() << " corners, " << i;
+        }
         EXPECT_GT(engine.pixelsByMarker[0], 1000);
     }
     ReleaseTextureRef(engine_, texture);
@@ -284,6 +287,53 @@ TEST_F(DrawTest, SunFacingTrianglesTurnedFromTheSunAreDropped) {
         EXPECT_EQ(engine.pixelsByMarker[Markers[0]] > 100, c.plusXDrawn) << c.flags << " " << c.yaw;
         EXPECT_EQ(engine.pixelsByMarker[Markers[1]] > 100, c.minusXDrawn) << c.flags << " " << c.yaw;
         EXPECT_EQ(engine.polygonCounter - counted, 2);  // culled faces are counted too
+    }
+    shape->Release();
+}
+
+TEST_F(DrawTest, GroundFacesAreCutAlongTheTerrainAndLifted) {
+    // A level quad over two terrain cells, taking the ground path; its corners follow the
+    // ground, so the vertices made by the cuts are laid on it plus the lift: the ground lift
+    // for blob shadows, the road lift otherwise.
+    auto* shape = new Shape;
+    shape->engine = engine_;
+    // No corner lies on a cut (x = 50, or a diagonal x + z = 50 or 100).
+    ShapeVertex v[4] = {{10, 0, 5, VertexOnSurface}, {10, 0, 30, VertexOnSurface},
+                        {90, 0, 30, VertexOnSurface}, {90, 0, 5, VertexOnSurface}};
+    Vector3 n{0, -1, 0};
+    Face face;
+    face.texture = engine_->GetTextureBank()->Load("data\\default.pac");
+    face.n = 4;
+    for (int k = 0; k < 4; ++k) face.corners[k] = {k, 0, float(k >= 2), float(k == 1 || k == 2)};
+    shape->SetVertices(v, 4, &n, 1);
+    shape->SetFaces(&face, 1);
+    ReleaseTextureRef(engine_, face.texture);
+    shape->CalculateBounds();
+
+    CountingEngine engine(*engine_);
+    World world(&engine);
+    for (uint32_t flags : {0x2000042u, 0x40042u | BlobShadow}) {
+        shape->SetFlags(flags);
+        const float lift = (flags & BlobShadow) ? engine.GetGroundLift() : engine.GetRoadLift();
+        engine.BeginFrame();
+        engine.triangles.clear();
+        DrawModelView(engine, world, *shape, {0.3f, 1.35f});
+        engine.EndFrame();
+        ASSERT_GE(engine.triangles.size(), 4u) << std::hex << flags;
+        int cut = 0;
+        for (const auto& t : engine.triangles)
+            for (const PolyVertex& p : t) {
+                Vector3 w = TransformPoint(world.viewToWorld, {p.x, p.y, p.z});
+                const bool corner = (std::fabs(w.x - 10) < 0.01f || std::fabs(w.x - 90) < 0.01f) &&
+                                    (std::fabs(w.z - 5) < 0.01f || std::fabs(w.z - 30) < 0.01f);
+                if (corner) {
+                    EXPECT_NEAR(w.y, 0, 0.01f);
+                } else {
+                    ++cut;
+                    EXPECT_NEAR(w.y, lift, 0.01f) << std::hex << flags;
+                }
+            }
+        EXPECT_GT(cut, 0);
     }
     shape->Release();
 }
