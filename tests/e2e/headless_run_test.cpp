@@ -129,6 +129,11 @@ protected:
     fs::path dir_;
 };
 
+TEST(HeadlessRunTest, EditorShowsOnlyTheLoadingPictureAndEndsWithoutTheFinalOne) {
+    EXPECT_EXIT(RunHeadless({"-headless", "-editor", "-frames=2"}, {}), testing::ExitedWithCode(0),
+                "presents: T3 C320x200 C320x200 \n");
+}
+
 TEST(HeadlessRunTest, MinimisedWindowPausesWithTheCursorShown) {
     // Hidden at start, shown while minimised, hidden again on restore, shown at exit.
     EXPECT_EXIT(RunHeadless({"-headless", "-frames=3"}, {"MIN"}), testing::ExitedWithCode(0),
