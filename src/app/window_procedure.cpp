@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 
 #include "app/command_line.h"
@@ -98,6 +99,7 @@ void ReleaseWindowResources() {
     ReleaseInput();
     const std::string message = TakePendingInputMessage();
     if (!message.empty()) {
+        fprintf(stderr, "%s\n", message.c_str());
         if (appFlags.cursorHidden) window.SetCursorVisible(true);
         window.ShowMessageBox("Ostrel", message.c_str());
     }

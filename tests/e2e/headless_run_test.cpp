@@ -134,6 +134,16 @@ TEST(HeadlessRunTest, EditorShowsOnlyTheLoadingPictureAndEndsWithoutTheFinalOne)
                 "presents: T3 C320x200 C320x200 \n");
 }
 
+TEST(HeadlessRunTest, MissingInputDevicesAreReportedWhenTheWindowCloses) {
+    EXPECT_EXIT(
+        {
+            platform::Headless().withoutInputDevices = true;
+            RunHeadless({"-headless", "-frames=1"}, {});
+        },
+        testing::ExitedWithCode(0),
+        "Cannot initialize DirectInput\\. \\(DirectX 5 required\\.\\)\n(.|\n)*presents: T1 T2 T3 C320x200 FIN ");
+}
+
 TEST(HeadlessRunTest, MinimisedWindowPausesWithTheCursorShown) {
     // Hidden at start, shown while minimised, hidden again on restore, shown at exit.
     EXPECT_EXIT(RunHeadless({"-headless", "-frames=3"}, {"MIN"}), testing::ExitedWithCode(0),

@@ -24,6 +24,7 @@ struct HeadlessControl {
     uint8_t keys[256] = {};
     int32_t mouseDX = 0, mouseDY = 0;
     bool mouseButton0 = false, mouseButton1 = false;
+    bool withoutInputDevices = false;  // start without keyboard and mouse
     bool cursorVisible = true;
     int32_t cursorChanges = 0;  // times the cursor went from shown to hidden or back
     bool keepFrames = false;  // keep every presented frame, not only the count and the last

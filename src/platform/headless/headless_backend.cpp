@@ -112,7 +112,7 @@ void StartHeadless(Backend& backend) {
     backend.clock = std::make_unique<HeadlessClock>();
     backend.window = std::make_unique<HeadlessWindow>();
     backend.display = std::make_unique<HeadlessDisplay>();
-    backend.input = std::make_unique<HeadlessInput>();
+    if (!Headless().withoutInputDevices) backend.input = std::make_unique<HeadlessInput>();
 }
 
 }  // namespace platform
