@@ -482,57 +482,74 @@ OSTREL_RASTER_CLONES inline int32_t SpanPerspective(uint16_t* frame, const EdgeV
     st.dz = RoundToInt(g.q * DepthScaleF);
     st.depthPtr = depth;
     st.framePtr = frame;
-    float t = 1.0f / q;
+    const float t = 1.0f / q;
     st.u = RoundToInt(t * uw * 65536.0f);
     st.v = RoundToInt(t * vh * 65536.0f);
     st.light = ClampShade(RoundToInt(t * lq * 65536.0f));
     st.fog = ClampShade(f);
 
-    int32_t written = 0;
-    int32_t left = count;
-    while (left >= piece) {
+    // The values at the end of the next piece: a full piece advances the running values, the
+    // last, shorter one of m pixels reaches past them by m per-pixel steps.
+    struct PieceEnd {
+        int32_t u, v, light, fog;
+    };
+    auto fullEnd = [&]() {
         uw += stepU;
         vh += stepV;
         lq += stepL;
         q += stepQ;
         f = WrapAdd(f, stepF);
-        t = 1.0f / q;
-        st.uEnd = RoundToInt(t * uw * 65536.0f);
-        st.vEnd = RoundToInt(t * vh * 65536.0f);
-        st.lightEnd = ClampShade(RoundToInt(t * lq * 65536.0f));
-        st.fogEnd = ClampShade(f);
-        st.du = StepOver(st.u, st.uEnd, shift);
-        st.dv = StepOver(st.v, st.vEnd, shift);
-        st.dLight = StepOver(st.light, st.lightEnd, shift);
-        st.dFog = StepOver(st.fog, st.fogEnd, shift);
-        const int32_t vEnd = st.vEnd;
+        const float te = 1.0f / q;
+        return PieceEnd{RoundToInt(te * uw * 65536.0f), RoundToInt(te * vh * 65536.0f),
+                        ClampShade(RoundToInt(te * lq * 65536.0f)), ClampShade(f)};
+    };
+    auto partEnd = [&](int32_t m) {
+        const float mf = float(m);
+        const float uwEnd = uw + mf * pu, vhEnd = vh + mf * pv, lqEnd = lq + mf * g.lq;
+        const float te = 1.0f / (q + mf * g.q);
+        return PieceEnd{RoundToInt(te * uwEnd * 65536.0f), RoundToInt(te * vhEnd * 65536.0f),
+                        ClampShade(RoundToInt(te * lqEnd * 65536.0f)), ClampShade(WrapAdd(f, WrapMul(m, g.fog)))};
+    };
+
+    int32_t written = 0;
+    int32_t left = count;
+    PieceEnd end = left >= piece ? fullEnd() : partEnd(left);
+    while (left > 0) {
+        const int32_t n = std::min(left, piece);
+        const PieceEnd current = end;
+        st.uEnd = current.u;
+        st.vEnd = current.v;
+        st.lightEnd = current.light;
+        st.fogEnd = current.fog;
+        if (n == piece) {
+            st.du = StepOver(st.u, st.uEnd, shift);
+            st.dv = StepOver(st.v, st.vEnd, shift);
+            st.dLight = StepOver(st.light, st.lightEnd, shift);
+            st.dFog = StepOver(st.fog, st.fogEnd, shift);
+        } else {
+            const float r = Reciprocal(n);
+            st.du = StepOver(st.u, st.uEnd, r);
+            st.dv = StepOver(st.v, st.vEnd, r);
+            st.dLight = StepOver(st.light, st.lightEnd, r);
+            st.dFog = StepOver(st.fog, st.fogEnd, r);
+        }
         st.v = WrapShl(st.v, tx.log2Width);
         st.vEnd = WrapShl(st.vEnd, tx.log2Width);
         st.dv = WrapShl(st.dv, tx.log2Width);
-        written += RunInner(piece, st, tx);
-        st.u = st.uEnd;
-        st.v = vEnd;
-        st.light = st.lightEnd;
-        st.fog = st.fogEnd;
-        left -= piece;
-    }
-    if (left > 0) {
-        const float m = float(left);
-        const float uwEnd = uw + m * pu, vhEnd = vh + m * pv, lqEnd = lq + m * g.lq;
-        t = 1.0f / (q + m * g.q);
-        st.uEnd = RoundToInt(t * uwEnd * 65536.0f);
-        st.vEnd = RoundToInt(t * vhEnd * 65536.0f);
-        st.lightEnd = ClampShade(RoundToInt(t * lqEnd * 65536.0f));
-        st.fogEnd = ClampShade(WrapAdd(f, WrapMul(left, g.fog)));
-        const float r = Reciprocal(left);
-        st.du = StepOver(st.u, st.uEnd, r);
-        st.dv = StepOver(st.v, st.vEnd, r);
-        st.dLight = StepOver(st.light, st.lightEnd, r);
-        st.dFog = StepOver(st.fog, st.fogEnd, r);
-        st.v = WrapShl(st.v, tx.log2Width);
-        st.vEnd = WrapShl(st.vEnd, tx.log2Width);
-        st.dv = WrapShl(st.dv, tx.log2Width);
-        written += RunInner(left, st, tx);
+        left -= n;
+        // The next piece's ends are worked out before this piece's pixels, so that their
+        // division overlaps the drawing instead of waiting for it.
+        if (left >= piece) {
+            end = fullEnd();
+        } else if (left > 0) {
+            end = partEnd(left);
+        }
+        written += RunInner(n, st, tx);
+        // Each piece starts from the exact end values of the one before.
+        st.u = current.u;
+        st.v = current.v;
+        st.light = current.light;
+        st.fog = current.fog;
     }
     return written;
 }

@@ -57,7 +57,9 @@ int64_t Slope(const EdgeVertex& p, const EdgeVertex& q) {
 Gradient GradientOver(const EdgeValues& p, const EdgeValues& q, int64_t d) {
     Gradient g;
     if (d == 0) return g;
-    const float k = 1.0f / (float(d) / Fixed);
+    // 1/(d/65536) with one division: scaling by a power of two is exact, so 65536/d rounds
+    // to the same float.
+    const float k = Fixed / float(d);
     g.q = (q.q - p.q) * k;
     g.lq = (q.lq - p.lq) * k;
     g.fog = RoundToInt(float(int64_t(q.fog) - int64_t(p.fog)) * k);
