@@ -53,19 +53,25 @@ int64_t Slope(const EdgeVertex& p, const EdgeVertex& q) {
     return RoundToInt64(dx / dy * Fixed);
 }
 
-// Change of the values from p to q over a 16.16 distance d.
-Gradient GradientOver(const EdgeValues& p, const EdgeValues& q, int64_t d) {
+// 1/(d/65536) for a 16.16 distance d > 0, with one division: scaling by a power of two is
+// exact, so 65536/d rounds to the same float.
+inline float InverseDistance(int64_t d) { return Fixed / float(d); }
+
+// Change of the values from p to q over a distance whose InverseDistance is k.
+inline Gradient GradientWith(const EdgeValues& p, const EdgeValues& q, float k) {
     Gradient g;
-    if (d == 0) return g;
-    // 1/(d/65536) with one division: scaling by a power of two is exact, so 65536/d rounds
-    // to the same float.
-    const float k = Fixed / float(d);
     g.q = (q.q - p.q) * k;
     g.lq = (q.lq - p.lq) * k;
     g.fog = RoundToInt(float(int64_t(q.fog) - int64_t(p.fog)) * k);
     g.uq = (q.uq - p.uq) * k;
     g.vq = (q.vq - p.vq) * k;
     return g;
+}
+
+// Change of the values from p to q over a 16.16 distance d.
+Gradient GradientOver(const EdgeValues& p, const EdgeValues& q, int64_t d) {
+    if (d == 0) return Gradient();
+    return GradientWith(p, q, InverseDistance(d));
 }
 
 inline void Prestep(EdgeValues& v, const Gradient& g, float f) {
@@ -179,7 +185,14 @@ int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVert
     auto* depthBase = reinterpret_cast<uint8_t*>(frame.depth);
 
     for (;;) {
+        // The row gradient's division is worked out one row ahead (the edges advance by plain
+        // additions), so that it overlaps the drawing of the row before instead of waiting
+        // for it. A row is only drawn when its right edge lies right of its left edge.
+        float inverseWidth = right.x > left.x ? InverseDistance(right.x - left.x) : 0.0f;
         for (int32_t i = 0; i < n; ++i) {
+            const float k = inverseWidth;
+            const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
+            inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
             if (y >= 0) {
                 int64_t xs = (left.x + 0xFFFF) >> 16;
                 int64_t xe = (right.x + 0xFFFF) >> 16;
@@ -187,7 +200,7 @@ int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVert
                     xs = std::max<int64_t>(xs, 0);
                     xe = std::min<int64_t>(xe, width);
                     if (xe > xs) {
-                        const Gradient g = GradientOver(left.values, right.values, right.x - left.x);
+                        const Gradient g = GradientWith(left.values, right.values, k);
                         EdgeValues s = left.values;
                         Prestep(s, g, float((xs << 16) - left.x) / Fixed);
                         const int32_t count = int32_t(xe - xs);
