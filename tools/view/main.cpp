@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
+    std::error_code dirError;
+    std::filesystem::create_directories(outDir, dirError);  // a missing output folder is made
     outDir = Absolute(outDir);
     if (!sheetPath.empty()) sheetPath = Absolute(sheetPath);
     if (dataDir.empty()) dataDir = DataDirOf(files[0]);
