@@ -2,13 +2,15 @@
 #include <cstdint>
 
 // The five values interpolated across a triangle: the depth term (also the perspective
-// divisor), light times q, fog in 16.16 (linear in screen space), u times q, v times q.
+// divisor), light times q, u times q, v times q, fog in 16.16 (linear in screen space).
+// The four floats come first and side by side, so that the compiler can work on them as
+// one vector.
 struct EdgeValues {
     float q = 0;
     float lq = 0;
-    int32_t fog = 0;
     float uq = 0;
     float vq = 0;
+    int32_t fog = 0;
 };
 
 // What the span routines need of a texture level, checked once per triangle so that no

@@ -36,9 +36,9 @@ EdgeVertex MakeEdgeVertex(const PolyVertex& p, float c) {
     EdgeVertex e;
     e.values.q = p.q * c;
     e.values.lq = p.c0 * p.q;
-    e.values.fog = RoundToInt(p.fog * Fixed);
     e.values.uq = p.u * p.q;
     e.values.vq = p.v * p.q;
+    e.values.fog = RoundToInt(p.fog * Fixed);
     e.x16 = RoundToInt64(p.sx * Fixed);
     e.y16 = RoundToInt64(p.sy * Fixed);
     return e;
@@ -62,9 +62,9 @@ inline Gradient GradientWith(const EdgeValues& p, const EdgeValues& q, float k) 
     Gradient g;
     g.q = (q.q - p.q) * k;
     g.lq = (q.lq - p.lq) * k;
-    g.fog = RoundToInt(float(int64_t(q.fog) - int64_t(p.fog)) * k);
     g.uq = (q.uq - p.uq) * k;
     g.vq = (q.vq - p.vq) * k;
+    g.fog = RoundToInt(float(int64_t(q.fog) - int64_t(p.fog)) * k);
     return g;
 }
 
@@ -77,17 +77,17 @@ Gradient GradientOver(const EdgeValues& p, const EdgeValues& q, int64_t d) {
 inline void Prestep(EdgeValues& v, const Gradient& g, float f) {
     v.q += g.q * f;
     v.lq += g.lq * f;
-    v.fog = WrapAdd(v.fog, TruncToInt(float(g.fog) * f));
     v.uq += g.uq * f;
     v.vq += g.vq * f;
+    v.fog = WrapAdd(v.fog, TruncToInt(float(g.fog) * f));
 }
 
 inline void Advance(EdgeValues& v, const Gradient& g) {
     v.q += g.q;
     v.lq += g.lq;
-    v.fog = WrapAdd(v.fog, g.fog);
     v.uq += g.uq;
     v.vq += g.vq;
+    v.fog = WrapAdd(v.fog, g.fog);
 }
 
 // One edge being walked: its current x (16.16), values, slope and gradient per row.
