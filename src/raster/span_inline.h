@@ -51,8 +51,10 @@ inline int32_t StepOver(int32_t from, int32_t to, float reciprocal) {
     return RoundViaFloat(double(int64_t(to) - int64_t(from)) * double(reciprocal));
 }
 
-inline int32_t TexelOffset(uint32_t u, uint32_t v, int32_t uMask, int32_t vMask) {
-    return ((int32_t(u) >> 16) & uMask) + ((int32_t(v) >> 16) & vMask);
+// Texel offsets and shading indices are never negative (the masks are not): kept unsigned,
+// they serve as 64-bit addresses without a sign extension.
+inline uint32_t TexelOffset(uint32_t u, uint32_t v, int32_t uMask, int32_t vMask) {
+    return (uint32_t(int32_t(u) >> 16) & uint32_t(uMask)) + (uint32_t(int32_t(v) >> 16) & uint32_t(vMask));
 }
 
 // Shading index by light and fog level, looked up instead of computed per pixel. The
@@ -66,7 +68,7 @@ struct IndexTable {
 };
 constexpr IndexTable kIndexTable;
 
-inline int32_t IndexOf(uint32_t light, uint32_t fog) {
+inline uint32_t IndexOf(uint32_t light, uint32_t fog) {
     return kIndexTable.entry[((fog >> 6) & 0x3E0) | ((light >> 11) & 31)];
 }
 
@@ -154,14 +156,14 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
 #if defined(__SSE2__)
     // Four pixels at a time: texel offsets (and shading indices) are worked out side by
     // side, the texel and table reads stay one by one.
-    alignas(16) int32_t offsets[4];
-    alignas(16) int32_t indices[4];
+    alignas(16) uint32_t offsets[4];
+    alignas(16) uint32_t indices[4];
     const __m128i uMask4 = _mm_set1_epi32(uMask), vMask4 = _mm_set1_epi32(vMask);
     __m128i u4 = Ramp4(u, du), v4 = Ramp4(v, dv);
     const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
     const int groups = length >> 2;
     if (constant) {
-        const int32_t index = IndexOf(light, fog);
+        const uint32_t index = IndexOf(light, fog);
         for (int g = 0; g < groups; ++g, out += 4) {
             _mm_store_si128(reinterpret_cast<__m128i*>(offsets), Offsets4(u4, v4, uMask4, vMask4));
             out[0] = tables[texels[offsets[0]]][index];
@@ -228,7 +230,7 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
     }
 #else
     if (constant) {
-        const int32_t index = IndexOf(light, fog);
+        const uint32_t index = IndexOf(light, fog);
 #pragma GCC unroll 4
         for (; out != end; ++out) {
             *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
@@ -240,7 +242,7 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
         // Light and fog move linearly, so when the index at both ends of 8 pixels is the
         // same (same fog level and light level or group), it is the same in between.
         while (end - out >= 8) {
-            const int32_t index = IndexOf(light, fog);
+            const uint32_t index = IndexOf(light, fog);
             if (index == IndexOf(light + 7 * dl, fog + 7 * df)) {
                 for (uint16_t* const stop = out + 8; out != stop; ++out) {
                     *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
@@ -286,7 +288,8 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
     int32_t* const depth = st.depthPtr;
     uint16_t* const out = st.framePtr;
     bool inRun = false, constant = false;
-    int32_t runIndex = 0, written = 0;
+    uint32_t runIndex = 0;
+    int32_t written = 0;
     for (int i = 0; i < count; ++i) {
         if (int32_t(z) <= depth[i]) {
             depth[i] = int32_t(z);
@@ -297,7 +300,7 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
                                                                      : (int32_t(light) >> 13) == lightEndGroup);
                 runIndex = IndexOf(light, fog);
             }
-            const int32_t index = constant ? runIndex : IndexOf(light, fog);
+            const uint32_t index = constant ? runIndex : IndexOf(light, fog);
             out[i] = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
             ++written;
         } else {
@@ -345,7 +348,7 @@ inline int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
 // Levels with a transparent index: one shading index for the call; transparent texels
 // leave depth and colour alone.
 inline int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
-    const int32_t index = IndexOf(uint32_t(st.light), uint32_t(st.fog));
+    const uint32_t index = IndexOf(uint32_t(st.light), uint32_t(st.fog));
     const uint8_t* const texels = tx.texels;
     const uint16_t* const* const tables = tx.shadeTables;
     const int32_t uMask = tx.uMask, vMask = tx.vMask;
