@@ -72,6 +72,8 @@ inline uint32_t IndexOf(uint32_t light, uint32_t fog) {
     return kIndexTable.entry[((fog >> 6) & 0x3E0) | ((light >> 11) & 31)];
 }
 
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
 // Depth test of up to 64 pixels; passing pixels take their new depth at once. Bit i of the
 // result is set when pixel i passed.
 inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
@@ -85,8 +87,10 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
     auto group = [&](int at, __m128i zAt) {
         const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + at));
         const __m128i fail = _mm_cmpgt_epi32(zAt, stored);
-        const __m128i merged = _mm_or_si128(_mm_and_si128(fail, stored), _mm_andnot_si128(fail, zAt));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth + at), merged);
+        // What the buffer keeps is the smaller of the two (written as a vector expression,
+        // one instruction where the processor has a signed minimum).
+        const Int4 z4 = Int4(zAt), stored4 = Int4(stored);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth + at), __m128i(z4 < stored4 ? z4 : stored4));
         mask |= uint64_t(~unsigned(_mm_movemask_ps(_mm_castsi128_ps(fail))) & 15u) << at;
     };
     for (; i + 4 <= count; i += 4) {

@@ -183,6 +183,10 @@ int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVert
     int32_t written = 0;
     auto* colourBase = reinterpret_cast<uint8_t*>(frame.colour);
     auto* depthBase = reinterpret_cast<uint8_t*>(frame.depth);
+    // Byte offsets of the current row, advanced by the pitches (kept in locals: the pixel
+    // stores could otherwise alias the frame record and force reloads).
+    const int64_t colourPitch = frame.colourPitch, depthPitch = frame.depthPitch;
+    int64_t colourRow = int64_t(y) * colourPitch, depthRow = int64_t(y) * depthPitch;
 
     for (;;) {
         // The row gradient's division is worked out one row ahead (the edges advance by plain
@@ -206,8 +210,8 @@ int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVert
                         const int32_t count = int32_t(xe - xs);
                         // Pieces are at least 8 pixels, so shorter rows are linear anyway.
                         const int shift = count <= 8 ? 3 : ShiftForRow(left.values, right.values, g.q);
-                        uint16_t* pixels = reinterpret_cast<uint16_t*>(colourBase + int64_t(y) * frame.colourPitch) + xs;
-                        int32_t* depth = reinterpret_cast<int32_t*>(depthBase + int64_t(y) * frame.depthPitch) + xs;
+                        uint16_t* pixels = reinterpret_cast<uint16_t*>(colourBase + colourRow) + xs;
+                        int32_t* depth = reinterpret_cast<int32_t*>(depthBase + depthRow) + xs;
                         if (count == 1) {
                             written += SpanSingle(pixels, s, depth, texture);
                         } else if ((1 << shift) < count) {
@@ -221,6 +225,8 @@ int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVert
                 }
             }
             ++y;
+            colourRow += colourPitch;
+            depthRow += depthPitch;
             left.Step();
             right.Step();
         }
