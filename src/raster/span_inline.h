@@ -84,26 +84,30 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
     const uint32_t d = uint32_t(dz);
     __m128i zv = _mm_setr_epi32(int32_t(zi), int32_t(zi + d), int32_t(zi + 2 * d), int32_t(zi + 3 * d));
     const __m128i step = _mm_set1_epi32(int32_t(4 * d));
-    auto group = [&](int at, __m128i zAt) {
-        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + at));
-        const __m128i fail = _mm_cmpgt_epi32(zAt, stored);
-        // What the buffer keeps is the smaller of the two (written as a vector expression,
-        // one instruction where the processor has a signed minimum).
-        const Int4 z4 = Int4(zAt), stored4 = Int4(stored);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(depth + at), __m128i(z4 < stored4 ? z4 : stored4));
-        mask |= uint64_t(~unsigned(_mm_movemask_ps(_mm_castsi128_ps(fail))) & 15u) << at;
-    };
-    for (; i + 4 <= count; i += 4) {
-        group(i, zv);
-        zv = _mm_add_epi32(zv, step);
-    }
-    if (i != count && count >= 4) {
-        // The last four pixels instead of a tail loop. Testing a pixel again is harmless: one
-        // that passed holds its own z now and passes again, one that failed fails again.
-        const int at = count - 4;
-        const uint32_t za = zi + uint32_t(at) * d;
-        group(at, _mm_setr_epi32(int32_t(za), int32_t(za + d), int32_t(za + 2 * d), int32_t(za + 3 * d)));
-        return mask;
+    if (count >= 4) {
+        // Bits of the pixels that failed; the result is their complement.
+        uint64_t failed = 0;
+        auto group = [&](int at, __m128i zAt) {
+            const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + at));
+            const __m128i fail = _mm_cmpgt_epi32(zAt, stored);
+            // What the buffer keeps is the smaller of the two (written as a vector expression,
+            // one instruction where the processor has a signed minimum).
+            const Int4 z4 = Int4(zAt), stored4 = Int4(stored);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(depth + at), __m128i(z4 < stored4 ? z4 : stored4));
+            failed |= uint64_t(unsigned(_mm_movemask_ps(_mm_castsi128_ps(fail)))) << at;
+        };
+        for (; i + 4 <= count; i += 4) {
+            group(i, zv);
+            zv = _mm_add_epi32(zv, step);
+        }
+        if (i != count) {
+            // The last four pixels instead of a tail loop. Testing a pixel again is harmless:
+            // one that passed holds its own z now and passes again, one that failed fails again.
+            const int at = count - 4;
+            const uint32_t za = zi + uint32_t(at) * d;
+            group(at, _mm_setr_epi32(int32_t(za), int32_t(za + d), int32_t(za + 2 * d), int32_t(za + 3 * d)));
+        }
+        return ~failed & (count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1);
     }
     zi += uint32_t(i) * d;
 #endif
