@@ -73,6 +73,7 @@ inline uint32_t IndexOf(uint32_t light, uint32_t fog) {
 }
 
 typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef uint32_t UInt4 __attribute__((vector_size(16)));
 
 // Depth test of up to 64 pixels; passing pixels take their new depth at once. Bit i of the
 // result is set when pixel i passed.
@@ -131,14 +132,14 @@ inline __m128i Offsets4(__m128i u, __m128i v, __m128i uMask, __m128i vMask) {
     return _mm_add_epi32(_mm_and_si128(_mm_srai_epi32(u, 16), uMask), _mm_and_si128(_mm_srai_epi32(v, 16), vMask));
 }
 
-// The shading index of four pixels, as IndexOf computes it for one.
+// The shading index of four pixels, as IndexOf computes it for one: 32·(L >> 2) is the
+// light's top three level bits in place.
 inline __m128i Index4(__m128i light, __m128i fog) {
-    const __m128i low5 = _mm_set1_epi32(31);
-    const __m128i l = _mm_and_si128(_mm_srli_epi32(light, 11), low5);
-    const __m128i f = _mm_and_si128(_mm_srli_epi32(fog, 11), low5);
-    const __m128i fogged = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(l, 2), 5), f), _mm_set1_epi32(32));
-    const __m128i clear = _mm_cmpeq_epi32(f, _mm_setzero_si128());
-    return _mm_or_si128(_mm_and_si128(clear, l), _mm_andnot_si128(clear, fogged));
+    const UInt4 lv = UInt4(light), fv = UInt4(fog);
+    const UInt4 l = (lv >> 11) & 31;
+    const UInt4 f = (fv >> 11) & 31;
+    const UInt4 fogged = ((lv >> 8) & 0xE0) + f + 32;
+    return __m128i(f == 0 ? l : fogged);
 }
 #endif
 
