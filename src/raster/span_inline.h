@@ -125,7 +125,8 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
 
 #if defined(__SSE2__)
 inline __m128i Ramp4(uint32_t start, uint32_t step) {
-    return _mm_setr_epi32(int32_t(start), int32_t(start + step), int32_t(start + 2 * step), int32_t(start + 3 * step));
+    const UInt4 s = {start, start, start, start}, d = {step, step, step, step};
+    return __m128i(s + d * UInt4{0, 1, 2, 3});
 }
 
 inline __m128i Offsets4(__m128i u, __m128i v, __m128i uMask, __m128i vMask) {
