@@ -14,7 +14,7 @@
 
 // The span routines that are not compiled into the triangle walk get the same two builds as
 // the walk, which then calls the matching one directly.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(OSTREL_RASTER_NO_CLONES)
 #define OSTREL_RASTER_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define OSTREL_RASTER_CLONES
@@ -74,6 +74,8 @@ inline uint32_t IndexOf(uint32_t light, uint32_t fog) {
 
 typedef int32_t Int4 __attribute__((vector_size(16)));
 typedef uint32_t UInt4 __attribute__((vector_size(16)));
+typedef float Float4 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
 
 // Depth test of up to 64 pixels; passing pixels take their new depth at once. Bit i of the
 // result is set when pixel i passed.
@@ -456,21 +458,47 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues
     const float t0 = 1.0f / s.q;
     const float t1 = 1.0f / e.q;
     SpanState st;
-    st.u = ScaledU(s.uq, t0, tx);
-    st.v = ScaledV(s.vq, t0, tx);
-    st.light = ClampShade(RoundToInt(s.lq * t0 * 65536.0f));
-    st.fog = ClampShade(s.fog);
-    st.uEnd = ScaledU(e.uq, t1, tx);
-    st.vEnd = ScaledV(e.vq, t1, tx);
-    st.lightEnd = ClampShade(RoundToInt(e.lq * t1 * 65536.0f));
-    st.fogEnd = ClampShade(e.fog);
     st.z = RoundToInt(s.q * DepthScaleF);
     st.dz = RoundToInt(g.q * DepthScaleF);
     const float r = Reciprocal(count);
-    st.du = StepOver(st.u, st.uEnd, r);
-    st.dv = StepOver(st.v, st.vEnd, r);
-    st.dLight = StepOver(st.light, st.lightEnd, r);
-    st.dFog = StepOver(st.fog, st.fogEnd, r);
+#if defined(__SSE2__)
+    if (tx.widthPowerOfTwo && tx.heightPowerOfTwo) {
+        // (u, v, light, fog) at both ends and their steps, lane for lane the same products,
+        // roundings and clamps as the one-by-one forms below.
+        const Float4 scale = {tx.width * 65536.0f, tx.height * 65536.0f, 65536.0f, 0.0f};
+        const Int4 lo = {INT32_MIN, INT32_MIN, ShadeValueMin, ShadeValueMin};
+        const Int4 hi = {INT32_MAX, INT32_MAX, ShadeValueMax, ShadeValueMax};
+        auto ends = [&](const EdgeValues& x, float t) {
+            const Float4 values = {x.uq, x.vq, x.lq, 0.0f};
+            Int4 a = Int4(_mm_cvtps_epi32(__m128(values * Float4{t, t, t, t} * scale)));
+            a[3] = x.fog;
+            a = a < lo ? lo : a;
+            return a > hi ? hi : a;
+        };
+        const Int4 a = ends(s, t0), b = ends(e, t1);
+        // StepOver for four values: the difference of two integers is exact in double.
+        const Double4 d = (__builtin_convertvector(b, Double4) - __builtin_convertvector(a, Double4)) *
+                          double(r);
+        const Int4 steps = Int4(_mm_cvtps_epi32(__m128(__builtin_convertvector(d, Float4))));
+        st.u = a[0], st.v = a[1], st.light = a[2], st.fog = a[3];
+        st.uEnd = b[0], st.vEnd = b[1], st.lightEnd = b[2], st.fogEnd = b[3];
+        st.du = steps[0], st.dv = steps[1], st.dLight = steps[2], st.dFog = steps[3];
+    } else
+#endif
+    {
+        st.u = ScaledU(s.uq, t0, tx);
+        st.v = ScaledV(s.vq, t0, tx);
+        st.light = ClampShade(RoundToInt(s.lq * t0 * 65536.0f));
+        st.fog = ClampShade(s.fog);
+        st.uEnd = ScaledU(e.uq, t1, tx);
+        st.vEnd = ScaledV(e.vq, t1, tx);
+        st.lightEnd = ClampShade(RoundToInt(e.lq * t1 * 65536.0f));
+        st.fogEnd = ClampShade(e.fog);
+        st.du = StepOver(st.u, st.uEnd, r);
+        st.dv = StepOver(st.v, st.vEnd, r);
+        st.dLight = StepOver(st.light, st.lightEnd, r);
+        st.dFog = StepOver(st.fog, st.fogEnd, r);
+    }
     st.v = WrapShl(st.v, tx.log2Width);
     st.vEnd = WrapShl(st.vEnd, tx.log2Width);
     st.dv = WrapShl(st.dv, tx.log2Width);

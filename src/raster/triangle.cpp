@@ -137,8 +137,9 @@ SpanTexture PrepareTexture(const PacLevel& level) {
 
 // Compiled twice, for processors with and without the 256-bit integer instructions (the
 // wider encodings and shifts shorten the span loops); the loader picks one at start-up.
-// Both produce the same pixels: no contraction, no other rounding.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Both produce the same pixels: no contraction, no other rounding. (OSTREL_RASTER_NO_CLONES
+// builds only the plain one, to check it on processors that would pick the other.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(OSTREL_RASTER_NO_CLONES)
 __attribute__((target_clones("avx2", "default")))
 #endif
 int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& va,
