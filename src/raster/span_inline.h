@@ -75,7 +75,6 @@ inline uint32_t IndexOf(uint32_t light, uint32_t fog) {
 typedef int32_t Int4 __attribute__((vector_size(16)));
 typedef uint32_t UInt4 __attribute__((vector_size(16)));
 typedef float Float4 __attribute__((vector_size(16)));
-typedef double Double4 __attribute__((vector_size(32)));
 
 // Depth test of up to 64 pixels; passing pixels take their new depth at once. Bit i of the
 // result is set when pixel i passed.
@@ -476,10 +475,14 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues
             return a > hi ? hi : a;
         };
         const Int4 a = ends(s, t0), b = ends(e, t1);
-        // StepOver for four values: the difference of two integers is exact in double.
-        const Double4 d = (__builtin_convertvector(b, Double4) - __builtin_convertvector(a, Double4)) *
-                          double(r);
-        const Int4 steps = Int4(_mm_cvtps_epi32(__m128(__builtin_convertvector(d, Float4))));
+        // StepOver for four values: the difference of two integers is exact in double. Two
+        // halves of 128 bits: wider floating-point work can lower the processor's clock.
+        const __m128d rd = _mm_set1_pd(double(r));
+        const __m128i ai = __m128i(a), bi = __m128i(b);
+        const __m128d low = _mm_mul_pd(_mm_sub_pd(_mm_cvtepi32_pd(bi), _mm_cvtepi32_pd(ai)), rd);
+        const __m128d high = _mm_mul_pd(
+            _mm_sub_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(bi, bi)), _mm_cvtepi32_pd(_mm_unpackhi_epi64(ai, ai))), rd);
+        const Int4 steps = Int4(_mm_cvtps_epi32(_mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high))));
         st.u = a[0], st.v = a[1], st.light = a[2], st.fog = a[3];
         st.uEnd = b[0], st.vEnd = b[1], st.lightEnd = b[2], st.fogEnd = b[3];
         st.du = steps[0], st.dv = steps[1], st.dLight = steps[2], st.dFog = steps[3];
