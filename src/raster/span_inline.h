@@ -476,7 +476,8 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues
         };
         const Int4 a = ends(s, t0), b = ends(e, t1);
         // StepOver for four values: the difference of two integers is exact in double. Two
-        // halves of 128 bits: wider floating-point work can lower the processor's clock.
+        // halves of 128 bits: with the 256-bit form many whole runs came out much slower
+        // (the processor's clock or register-state costs), without it none did.
         const __m128d rd = _mm_set1_pd(double(r));
         const __m128i ai = __m128i(a), bi = __m128i(b);
         const __m128d low = _mm_mul_pd(_mm_sub_pd(_mm_cvtepi32_pd(bi), _mm_cvtepi32_pd(ai)), rd);
