@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/memory_fill.h"
 #include "core/report_error.h"
 #include "core/settings.h"
 #include "engine/font.h"
@@ -48,8 +49,8 @@ void EngineDD::BeginFrame() {
     if (!depth) ReportError("Cannot lock z-buffer.");
     if (!colour) ReportError("Cannot lock Back Buffer.");
     const size_t pixels = size_t(frameWidth_) * size_t(frameHeight_);
-    std::fill(colour, colour + pixels, ClearColour(pixelFormat));
-    std::fill(depth, depth + pixels, DepthFar);
+    FillMemory(colour, pixels, ClearColour(pixelFormat));
+    FillMemory(depth, pixels, DepthFar);
     frameBuffer.colour = colour;
     frameBuffer.depth = depth;
     frameBuffer.width = frameWidth_;

@@ -14,6 +14,7 @@
 
 #include <time.h>
 
+#include "core/memory_fill.h"
 #include "png_writer.h"
 #include "prtl_scene.h"
 #include "raster/shade_tables.h"
@@ -134,24 +135,6 @@ uint64_t FrameChecksum(const std::vector<uint16_t>& colour, const std::vector<in
     return h;
 }
 
-// Fills a frame buffer. On x86-64 a string store: for a buffer of megabytes the processor
-// then writes whole cache lines without reading them first, which saves about half the
-// memory traffic of the per-frame clears against ordinary (vector) stores.
-template <typename T>
-void FillBuffer(std::vector<T>& buffer, T value) {
-    static_assert(sizeof(T) == 2 || sizeof(T) == 4);
-#if defined(__x86_64__) && defined(__GNUC__)
-    T* p = buffer.data();
-    size_t n = buffer.size();
-    if constexpr (sizeof(T) == 2)
-        asm volatile("rep stosw" : "+D"(p), "+c"(n) : "a"(value) : "memory");
-    else
-        asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(value) : "memory");
-#else
-    std::fill(buffer.begin(), buffer.end(), value);
-#endif
-}
-
 double LoadAverage() {
     std::ifstream in("/proc/loadavg");
     double a = -1;
@@ -238,8 +221,8 @@ int main(int argc, char** argv) {
                                              int(lrintf(scene.fog[2] * 31 / 255.0f)));
 
     auto drawFrame = [&] {
-        FillBuffer(colour, clearColour);
-        FillBuffer(depth, DepthFar);
+        FillMemory(colour.data(), colour.size(), clearColour);
+        FillMemory(depth.data(), depth.size(), DepthFar);
         int64_t written = 0;
         for (const Draw& d : draws) written += DrawTriangle(frame, 0, d.v[0], d.v[1], d.v[2], *d.level);
         return written;
