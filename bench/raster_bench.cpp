@@ -51,16 +51,7 @@ struct Scene {
 };
 
 PolyVertex V(float x, float y, float q, float u, float v, float light, float fog) {
-    PolyVertex p;
-    p.sx = x;
-    p.sy = y;
-    p.q = q;
-    p.u = u;
-    p.v = v;
-    p.c0 = light;
-    p.fog = fog;
-    p.projected = 1;
-    return p;
+    return ScreenVertex(x, y, q, u, v, light, fog);
 }
 
 // Two triangles covering the whole frame, receding in depth from bottom to top, with

@@ -14,3 +14,17 @@ struct PolyVertex {
     float u = 0, v = 0;       // 1.0 spans the whole texture
 };
 static_assert(sizeof(PolyVertex) == 14 * 4);
+
+// A projected vertex carrying just what the rasterizer reads.
+inline PolyVertex ScreenVertex(float sx, float sy, float q, float u, float v, float light, float fog) {
+    PolyVertex p;
+    p.sx = sx;
+    p.sy = sy;
+    p.q = q;
+    p.projected = 1;
+    p.c0 = light;
+    p.fog = fog;
+    p.u = u;
+    p.v = v;
+    return p;
+}

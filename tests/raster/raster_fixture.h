@@ -106,16 +106,7 @@ struct TestLevel {
 
 inline PolyVertex Vertex(float sx, float sy, float q = -0.5f, float u = 0, float v = 0, float light = 0.5f,
                          float fog = 0) {
-    PolyVertex p;
-    p.sx = sx;
-    p.sy = sy;
-    p.q = q;
-    p.u = u;
-    p.v = v;
-    p.c0 = light;
-    p.fog = fog;
-    p.projected = 1;
-    return p;
+    return ScreenVertex(sx, sy, q, u, v, light, fog);
 }
 
 inline float Turn(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c) {

@@ -13,11 +13,8 @@ namespace {
 class Bank : public ::testing::Test {
 protected:
     void SetUp() override { EnterScratchDirectory(); }
-    // Writes data/<name>.pac with square levels of the given sides; returns the name.
     static std::string Make(const std::string& name, const std::vector<int>& sides) {
-        const std::string path = "data/" + name + ".pac";
-        SquareLevels(sides).WriteTo(path);
-        return path;
+        return WriteSquareTexture(name, sides);
     }
 };
 

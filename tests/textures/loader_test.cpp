@@ -11,9 +11,7 @@ class Loader : public ::testing::Test {
 protected:
     void SetUp() override { EnterScratchDirectory(); }
     static std::string Make(const std::string& name, const std::vector<int>& sides) {
-        const std::string path = "data/" + name + ".pac";
-        SquareLevels(sides).WriteTo(path);
-        return path;
+        return WriteSquareTexture(name, sides);
     }
 };
 

@@ -72,6 +72,13 @@ inline PacBytes SquareLevels(const std::vector<int>& sides) {
     return p.Terminator();
 }
 
+// Writes data/<name>.pac with square levels of the given sides; returns its path.
+inline std::string WriteSquareTexture(const std::string& name, const std::vector<int>& sides) {
+    const std::string path = "data/" + name + ".pac";
+    SquareLevels(sides).WriteTo(path);
+    return path;
+}
+
 // Makes "data/" in a fresh scratch directory and changes into it, once per program run.
 inline void EnterScratchDirectory() {
     static bool done = false;

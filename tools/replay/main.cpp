@@ -188,15 +188,7 @@ int main(int argc, char** argv) {
         Draw d;
         for (int k = 0; k < 3; ++k) {
             const PrtlVertex& s = tri.v[k];
-            PolyVertex& p = d.v[k];
-            p.sx = s.x * scaleX;
-            p.sy = s.y * scaleY;
-            p.q = s.q;
-            p.u = s.u;
-            p.v = s.v;
-            p.c0 = s.intensity;
-            p.fog = s.fog;
-            p.projected = 1;
+            d.v[k] = ScreenVertex(s.x * scaleX, s.y * scaleY, s.q, s.u, s.v, s.intensity, s.fog);
         }
         const float turn = (d.v[1].sy - d.v[0].sy) * (d.v[2].sx - d.v[0].sx) - (d.v[2].sy - d.v[0].sy) * (d.v[1].sx - d.v[0].sx);
         if (turn < 0) std::swap(d.v[1], d.v[2]);
