@@ -39,7 +39,6 @@ protected:
     void Present();
 
     bool exclusive_ = false;
-    bool windowExists_ = false;
 
 private:
     void DrawFrameRateText();

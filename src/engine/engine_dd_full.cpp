@@ -29,8 +29,7 @@ EngineDDFull::EngineDDFull(int32_t width, int32_t height) {
     platform::Window& window = *platform::Get().window;
     appFlags.cursorHidden = true;
     window.SetCursorVisible(false);
-    windowExists_ = window.Create(true, width, height);
-    if (!windowExists_) return;
+    if (!window.Create(true, width, height)) return;  // no window: no display set-up
     window.SetCursorVisible(false);
     SetUpFullScreen(width, height);
 }
@@ -75,8 +74,7 @@ std::unique_ptr<DisplayMode[]> EngineDDFull::GetDisplayModes() {
 
 EngineDDWindow::EngineDDWindow(int32_t width, int32_t height) {
     platform::Window& window = *platform::Get().window;
-    windowExists_ = window.Create(false, width, height);
-    if (!windowExists_) return;
+    if (!window.Create(false, width, height)) return;
     exclusive_ = false;
     Trace("Normal mode set.");
     if (!Display().SetMode(width, height, false)) ReportError("Cannot create Back Buffer.");
