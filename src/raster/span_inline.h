@@ -173,14 +173,18 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
     __m128i u4 = Ramp4(u, du), v4 = Ramp4(v, dv);
     const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
     const int groups = length >> 2;
+    // Four pixels from the texel offsets just stored, each with its shading index.
+    auto drawFour = [&](uint16_t* at, uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3) {
+        at[0] = tables[texels[offsets[0]]][i0];
+        at[1] = tables[texels[offsets[1]]][i1];
+        at[2] = tables[texels[offsets[2]]][i2];
+        at[3] = tables[texels[offsets[3]]][i3];
+    };
     if (constant) {
         const uint32_t index = IndexOf(light, fog);
         for (int g = 0; g < groups; ++g, out += 4) {
             _mm_store_si128(reinterpret_cast<__m128i*>(offsets), Offsets4(u4, v4, uMask4, vMask4));
-            out[0] = tables[texels[offsets[0]]][index];
-            out[1] = tables[texels[offsets[1]]][index];
-            out[2] = tables[texels[offsets[2]]][index];
-            out[3] = tables[texels[offsets[3]]][index];
+            drawFour(out, index, index, index, index);
             u4 = _mm_add_epi32(u4, du4);
             v4 = _mm_add_epi32(v4, dv4);
         }
@@ -191,10 +195,7 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
             _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
                             Offsets4(Ramp4(u + back * du, du), Ramp4(v + back * dv, dv), uMask4, vMask4));
             out = end - 4;
-            out[0] = tables[texels[offsets[0]]][index];
-            out[1] = tables[texels[offsets[1]]][index];
-            out[2] = tables[texels[offsets[2]]][index];
-            out[3] = tables[texels[offsets[3]]][index];
+            drawFour(out, index, index, index, index);
             return;
         }
         for (; out != end; ++out) {
@@ -209,10 +210,7 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
         for (int g = 0; g < groups; ++g, out += 4) {
             _mm_store_si128(reinterpret_cast<__m128i*>(offsets), Offsets4(u4, v4, uMask4, vMask4));
             _mm_store_si128(reinterpret_cast<__m128i*>(indices), Index4(l4, f4));
-            out[0] = tables[texels[offsets[0]]][indices[0]];
-            out[1] = tables[texels[offsets[1]]][indices[1]];
-            out[2] = tables[texels[offsets[2]]][indices[2]];
-            out[3] = tables[texels[offsets[3]]][indices[3]];
+            drawFour(out, indices[0], indices[1], indices[2], indices[3]);
             u4 = _mm_add_epi32(u4, du4);
             v4 = _mm_add_epi32(v4, dv4);
             l4 = _mm_add_epi32(l4, dl4);
@@ -225,10 +223,7 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
                             Offsets4(Ramp4(u + back * du, du), Ramp4(v + back * dv, dv), uMask4, vMask4));
             _mm_store_si128(reinterpret_cast<__m128i*>(indices), Index4(Ramp4(light + back * dl, dl), Ramp4(fog + back * df, df)));
             out = end - 4;
-            out[0] = tables[texels[offsets[0]]][indices[0]];
-            out[1] = tables[texels[offsets[1]]][indices[1]];
-            out[2] = tables[texels[offsets[2]]][indices[2]];
-            out[3] = tables[texels[offsets[3]]][indices[3]];
+            drawFour(out, indices[0], indices[1], indices[2], indices[3]);
             return;
         }
         for (; out != end; ++out) {

@@ -201,3 +201,16 @@ void ModelBuilder::GableRoof(float hx, float hz, float y0, float h, float over) 
     // Undersides of the eaves, so the roof is not see-through from below.
     Face({a, b, c, d}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, Apply({0, y0 + h, 0}));
 }
+
+void ModelBuilder::Append(const P3dModel& part) {
+    const int32_t vertexBase = int32_t(model.vertices.size()), normalBase = int32_t(model.normals.size());
+    model.vertices.insert(model.vertices.end(), part.vertices.begin(), part.vertices.end());
+    model.normals.insert(model.normals.end(), part.normals.begin(), part.normals.end());
+    for (P3dFace face : part.faces) {
+        for (int k = 0; k < face.n; ++k) {
+            face.corners[k].vertex += vertexBase;
+            face.corners[k].normal += normalBase;
+        }
+        model.faces.push_back(face);
+    }
+}

@@ -27,6 +27,8 @@ public:
               const Vector3& inside, bool twoSided = false);
     // A face whose corners are already in drawing order, with one flat normal.
     void FaceAsGiven(std::vector<int32_t> corners, std::vector<std::pair<float, float>> uv);
+    // Adds a part built by another builder (in its own placement) after everything so far.
+    void Append(const P3dModel& part);
 
     // Primitives in part space.
     void Box(const Vector3& centre, const Vector3& half, float uvScale = 1.0f);

@@ -335,18 +335,8 @@ P3dModel Church() {
     spire.place.SetRotationX(-Pi / 2);
     spire.place.SetTranslationPart({0, 18.0f, -10.5f});
     spire.Loft({{0, 0, 0, 3.0f, 3.0f}, {8.0f, 0, 0, 0.08f, 0.08f}}, 4, true, true, Pi / 4);
-    P3dModel out = b.model;
-    const int32_t vb = int32_t(out.vertices.size()), nb = int32_t(out.normals.size());
-    for (const P3dVertex& v : spire.model.vertices) out.vertices.push_back(v);
-    for (const P3dNormal& n : spire.model.normals) out.normals.push_back(n);
-    for (P3dFace f : spire.model.faces) {
-        for (int k = 0; k < f.n; ++k) {
-            f.corners[k].vertex += vb;
-            f.corners[k].normal += nb;
-        }
-        out.faces.push_back(f);
-    }
-    return out;
+    b.Append(spire.model);
+    return b.model;
 }
 
 P3dModel Watchtower() {
@@ -365,18 +355,8 @@ P3dModel Watchtower() {
     roof.place.SetRotationX(-Pi / 2);
     roof.place.SetTranslationPart({0, 10.4f, 0});
     roof.Loft({{0, 0, 0, 2.8f, 2.8f}, {2.2f, 0, 0, 0.05f, 0.05f}}, 4, true, true, Pi / 4);
-    P3dModel out = b.model;
-    const int32_t vb = int32_t(out.vertices.size()), nb = int32_t(out.normals.size());
-    for (const P3dVertex& v : roof.model.vertices) out.vertices.push_back(v);
-    for (const P3dNormal& n : roof.model.normals) out.normals.push_back(n);
-    for (P3dFace f : roof.model.faces) {
-        for (int k = 0; k < f.n; ++k) {
-            f.corners[k].vertex += vb;
-            f.corners[k].normal += nb;
-        }
-        out.faces.push_back(f);
-    }
-    return out;
+    b.Append(roof.model);
+    return b.model;
 }
 
 P3dModel Fence() {
