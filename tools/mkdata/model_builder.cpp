@@ -29,12 +29,10 @@ Vector3 At(const P3dModel& m, int32_t i) {
 }
 Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-}  // namespace
 
-void ModelBuilder::FaceAsGiven(std::vector<int32_t> corners,
-                               std::vector<std::pair<float, float>> uv) {
-    // The front normal of a drawing-order face is (P1 - P0) x (P2 - P0); the stored normal
-    // points the other way, into the surface.
+// The front normal of a face in drawing order, (P1 - P0) x (P2 - P0), summed over both
+// triangles of a quad.
+Vector3 FrontOf(const P3dModel& model, const std::vector<int32_t>& corners) {
     Vector3 p0 = At(model, corners[0]), p1 = At(model, corners[1]), p2 = At(model, corners[2]);
     Vector3 front = CrossProduct(Sub(p1, p0), Sub(p2, p0));
     if (corners.size() == 4) {
@@ -42,6 +40,14 @@ void ModelBuilder::FaceAsGiven(std::vector<int32_t> corners,
         Vector3 second = CrossProduct(Sub(p2, p0), Sub(p3, p0));
         front = {front.x + second.x, front.y + second.y, front.z + second.z};
     }
+    return front;
+}
+}  // namespace
+
+void ModelBuilder::FaceAsGiven(std::vector<int32_t> corners,
+                               std::vector<std::pair<float, float>> uv) {
+    // The stored normal points away from the front, into the surface.
+    Vector3 front = FrontOf(model, corners);
     int32_t normal = Normal({-front.x, -front.y, -front.z});
     P3dFace face;
     face.texture = texture;
@@ -61,13 +67,7 @@ void ModelBuilder::Face(std::vector<int32_t> corners, std::vector<std::pair<floa
     }
     float k = 1.0f / float(corners.size());
     centre = {centre.x * k, centre.y * k, centre.z * k};
-    Vector3 p0 = At(model, corners[0]), p1 = At(model, corners[1]), p2 = At(model, corners[2]);
-    Vector3 front = CrossProduct(Sub(p1, p0), Sub(p2, p0));
-    if (corners.size() == 4) {
-        Vector3 p3 = At(model, corners[3]);
-        Vector3 second = CrossProduct(Sub(p2, p0), Sub(p3, p0));
-        front = {front.x + second.x, front.y + second.y, front.z + second.z};
-    }
+    Vector3 front = FrontOf(model, corners);
     if (Dot(front, Sub(centre, inside)) < 0) {
         std::reverse(corners.begin() + 1, corners.end());
         std::reverse(uv.begin() + 1, uv.end());
