@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "shapes/shape.h"
 #include "shapes/shape_draw.h"
-#include "world/camera.h"
+#include "shapes/camera.h"
 #include "world/model_view.h"
 #include "world/world.h"
 

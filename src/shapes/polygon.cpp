@@ -5,7 +5,7 @@
 
 #include "shapes/scene.h"
 #include "shapes/shape.h"
-#include "world/camera.h"
+#include "shapes/camera.h"
 
 int32_t OutCode(const Vector3& p, float nearZ, float farZ) {
     int32_t code = 0;

@@ -2,7 +2,7 @@
 
 #include "core/settings.h"
 #include "shapes/shape.h"
-#include "world/camera.h"
+#include "shapes/camera.h"
 
 Scene::Scene() {
     worldToView.SetIdentity();

@@ -7,6 +7,7 @@
 #include "shapes/light.h"
 
 class Camera;
+class ShapeDrawable;
 
 // What drawing a shape needs from the world: the camera, this frame's matrices, the lights
 // and the terrain height. The World is one; tests make their own.
@@ -22,6 +23,10 @@ public:
     // The terrain height; 0 everywhere (flat slopes) while no height source is set.
     float HeightAt(float x, float z, float* slopeX = nullptr, float* slopeZ = nullptr) const;
     void SetHeightSource(HeightFunction function) { heightSource_ = std::move(function); }
+
+    // Offers a drawable for this frame's draw list (the World culls it and keeps it when it
+    // or its shadow can be seen); a scene without a list ignores it.
+    virtual void AddToDrawList(ShapeDrawable& drawable) { (void)drawable; }
 
     ShadeResult ShadeCorner(const Vector3& position, const Vector3& normal, uint32_t faceFlags) const;
 

@@ -7,7 +7,7 @@
 #include "shapes/scene.h"
 #include "shapes/shape.h"
 #include "textures/texture_bank.h"
-#include "world/camera.h"
+#include "shapes/camera.h"
 
 TransformedShape::TransformedShape(int32_t vertices_, int32_t normals_)
     : vertexCount(vertices_ > 0 ? vertices_ : 0),

@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "shapes/scene.h"
 #include "shapes/shape_draw.h"
-#include "world/camera.h"
+#include "shapes/camera.h"
 
 ShapeDrawable::ShapeDrawable(Shape* s, void* ownerTag) : shape(s), tag(ownerTag) {
     if (shape && settings.shadows < 2) shape->AndFlags(~ProjectedShadow);

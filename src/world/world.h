@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "shapes/scene.h"
-#include "world/camera.h"
+#include "shapes/camera.h"
 
 class Engine;
 

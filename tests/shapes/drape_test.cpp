@@ -7,7 +7,7 @@
 #include "shapes/shape.h"
 #include "shapes/shape_draw.h"
 #include "test_engine.h"
-#include "world/camera.h"
+#include "shapes/camera.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "shapes/polygon.h"
 #include "shapes/scene.h"
 #include "shapes/shape.h"
-#include "world/camera.h"
+#include "shapes/camera.h"
 
 namespace {
 

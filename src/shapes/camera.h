@@ -6,8 +6,7 @@
 
 // The viewer: a placement (camera to world) with its projection and screen mapping. In
 // camera space +z is forward, +y up, +x right; view space divides x by fovX and y by fovY so
-// that the side planes become |x| = z and |y| = z. Kept in this header so that the shape
-// drawing code below the world can use it.
+// that the side planes become |x| = z and |y| = z.
 class Camera : public Placement {
 public:
     Camera() {

@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ref_count.h"
+#include "core/vector3.h"
+#include "landscape/net.h"
+#include "shapes/shape.h"
+#include "shapes/shape_drawable.h"
+
+class Engine;
+class Scene;
+class Texture;
+
+// The world coordinate v as a cell or vertex index: the nearest integer to v / 50 - 0.5,
+// halves to even (floor(v / 50) except on odd cell boundaries, which fall into the cell below).
+int32_t CellIndex(float v);
+
+// The placed shapes whose origin lies in one cell; null entries may occur and are skipped.
+struct PlacedList {
+    std::vector<ShapeDrawable*> items;  // owned by the Landscape
+};
+
+// Cell range of a view rectangle: cells x0 <= x < x1, z0 <= z < z1 (not clamped).
+struct CellRect {
+    int32_t x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+};
+
+// The ground of the world: a 128 x 128 height field of 50-unit cells with a texture per cell,
+// water where slot 0's texture lies, endless sea around it, the shapes placed on it, the road
+// nets and the clouds.
+class Landscape : public Drawable {
+public:
+    static constexpr int32_t GridSize = 128;
+    static constexpr int32_t CellSize = 50;
+    static constexpr int32_t TextureSlots = 256;
+    static constexpr int32_t CacheSlots = 256;
+    static constexpr int32_t NetSlots = 256;
+    static constexpr int32_t MaxHeight = 1474;  // every height in 0..MaxHeight survives a save
+
+    // Loads the world file at once (a file that cannot be read ends the program).
+    Landscape(Engine* engine, const char* worldFileName, bool editorMode);
+    // For tests and tools: an empty flat world, nothing loaded.
+    explicit Landscape(Engine* engine);
+    ~Landscape() override;
+
+    // World file (world_file.cpp). LoadWorld and SaveWorld end the program on failure.
+    int32_t LoadWorld(const char* fileName);
+    int32_t SaveWorld(const char* fileName);
+    int32_t ReadWorld(std::istream& in);
+    int32_t WriteWorld(std::ostream& out);
+    // Best effort, no report: the current world to fileName (used for "<name>.recover").
+    bool TrySaveWorld(const char* fileName);
+
+    // Heights and textures.
+    float VertexHeight(int32_t z, int32_t x) const;
+    float SurfaceVertexHeight(int32_t z, int32_t x, bool* isWater = nullptr) const;
+    Texture* CellTexture(int32_t z, int32_t x) const;
+    float GroundHeightAt(float x, float z, float* slopeX = nullptr, float* slopeZ = nullptr) const;
+    float HeightAt(float x, float z, float* slopeX = nullptr, float* slopeZ = nullptr) const;
+    void SetTexture(int32_t slot, const char* fileName);
+    int16_t& Height(int32_t z, int32_t x) { return heights[z * GridSize + x]; }
+
+    // Placed shapes.
+    void AddPlacedShape(float x, float y, float z, float angleDegrees, const char* name);
+    // Uses up the caller's reference on `shape`.
+    void PlaceShape(const Vector3& position, float angleDegrees, Shape* shape, void* tag);
+    // False when the position lies outside the grid (the drawable is then not listed).
+    bool PlaceDrawable(ShapeDrawable* drawable);
+    void RemoveDrawable(ShapeDrawable* drawable);
+    // kindMask: 1 placed shapes with a file name, 2 generated road pieces.
+    ShapeDrawable* FindNearestPlaced(const Vector3& point, float radius, int32_t kindMask);
+
+    // Drawing: clouds, terrain cells, then the placed shapes into the scene's draw list.
+    void Draw(Engine& engine, Scene& scene, int32_t clip) override;
+    void DrawClouds(Engine& engine, Scene& scene, int32_t clip);
+    void DrawTerrain(Engine& engine, Scene& scene, int32_t clip, const CellRect& rect);
+
+    // Road nets (road_net.cpp).
+    int32_t ReadNet(std::istream& in);
+    int32_t WriteNets(std::ostream& out);
+    void BuildNet(Net& net);
+    Vector3 MoveNearestNode(const Vector3& p, const Vector3& d);
+    void RefreshArea(float x, float z, float r);
+
+    Engine* engine = nullptr;
+    Texture* textures[TextureSlots] = {};  // one counted reference each; slot 0 is water
+    int16_t heights[GridSize * GridSize] = {};
+    int16_t textureIndex[GridSize * GridSize] = {};
+    PlacedList cells[GridSize * GridSize];
+    Ref<Shape> shapeCache[CacheSlots];
+    Ref<Shape> clouds[4];
+    bool editorMode = false;
+    Net* nets[NetSlots] = {};  // owned
+};
