@@ -1,7 +1,7 @@
 #include "app/input_devices.h"
 
 #include "app/command_line.h"
-#include "app/input_state.h"
+#include "objects/input_state.h"
 #include "core/app_flags.h"
 #include "platform/platform.h"
 

@@ -7,6 +7,7 @@
 
 #include "core/report_error.h"
 #include "platform/frame_store.h"
+#include "platform/key_codes.h"
 
 namespace platform {
 namespace {
@@ -17,67 +18,67 @@ SDL_Window* sdlWindow = nullptr;
 // Key codes of the 256-byte keyboard state, by SDL scancode.
 uint8_t KeyCodeOf(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-        static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+        static const uint8_t letters[26] = {KeyA, KeyB, KeyC, KeyD, KeyE, KeyF, KeyG, KeyH, KeyI,
+                                            KeyJ, KeyK, KeyL, KeyM, KeyN, KeyO, KeyP, KeyQ, KeyR,
+                                            KeyS, KeyT, KeyU, KeyV, KeyW, KeyX, KeyY, KeyZ};
         return letters[scancode - SDL_SCANCODE_A];
     }
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0)
-        return uint8_t(0x02 + (scancode - SDL_SCANCODE_1));
+        return uint8_t(Key1 + (scancode - SDL_SCANCODE_1));
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
-        return uint8_t(0x3B + (scancode - SDL_SCANCODE_F1));
+        return uint8_t(KeyF1 + (scancode - SDL_SCANCODE_F1));
     switch (scancode) {
-    case SDL_SCANCODE_ESCAPE: return 0x01;
-    case SDL_SCANCODE_MINUS: return 0x0C;
-    case SDL_SCANCODE_EQUALS: return 0x0D;
-    case SDL_SCANCODE_BACKSPACE: return 0x0E;
-    case SDL_SCANCODE_TAB: return 0x0F;
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_RETURN: return 0x1C;
-    case SDL_SCANCODE_LCTRL: return 0x1D;
-    case SDL_SCANCODE_SEMICOLON: return 0x27;
-    case SDL_SCANCODE_APOSTROPHE: return 0x28;
-    case SDL_SCANCODE_GRAVE: return 0x29;
-    case SDL_SCANCODE_LSHIFT: return 0x2A;
-    case SDL_SCANCODE_BACKSLASH: return 0x2B;
-    case SDL_SCANCODE_COMMA: return 0x33;
-    case SDL_SCANCODE_PERIOD: return 0x34;
-    case SDL_SCANCODE_SLASH: return 0x35;
-    case SDL_SCANCODE_RSHIFT: return 0x36;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
-    case SDL_SCANCODE_LALT: return 0x38;
-    case SDL_SCANCODE_SPACE: return 0x39;
-    case SDL_SCANCODE_CAPSLOCK: return 0x3A;
-    case SDL_SCANCODE_KP_7: return 0x47;
-    case SDL_SCANCODE_KP_8: return 0x48;
-    case SDL_SCANCODE_KP_9: return 0x49;
-    case SDL_SCANCODE_KP_MINUS: return 0x4A;
-    case SDL_SCANCODE_KP_4: return 0x4B;
-    case SDL_SCANCODE_KP_5: return 0x4C;
-    case SDL_SCANCODE_KP_6: return 0x4D;
-    case SDL_SCANCODE_KP_PLUS: return 0x4E;
-    case SDL_SCANCODE_KP_1: return 0x4F;
-    case SDL_SCANCODE_KP_2: return 0x50;
-    case SDL_SCANCODE_KP_3: return 0x51;
-    case SDL_SCANCODE_KP_0: return 0x52;
-    case SDL_SCANCODE_KP_PERIOD: return 0x53;
-    case SDL_SCANCODE_F11: return 0x57;
-    case SDL_SCANCODE_F12: return 0x58;
-    case SDL_SCANCODE_KP_ENTER: return 0x9C;
-    case SDL_SCANCODE_RCTRL: return 0x9D;
-    case SDL_SCANCODE_KP_DIVIDE: return 0xB5;
-    case SDL_SCANCODE_RALT: return 0xB8;
-    case SDL_SCANCODE_HOME: return 0xC7;
-    case SDL_SCANCODE_UP: return 0xC8;
-    case SDL_SCANCODE_PAGEUP: return 0xC9;
-    case SDL_SCANCODE_LEFT: return 0xCB;
-    case SDL_SCANCODE_RIGHT: return 0xCD;
-    case SDL_SCANCODE_END: return 0xCF;
-    case SDL_SCANCODE_DOWN: return 0xD0;
-    case SDL_SCANCODE_PAGEDOWN: return 0xD1;
-    case SDL_SCANCODE_INSERT: return 0xD2;
-    case SDL_SCANCODE_DELETE: return 0xD3;
+    case SDL_SCANCODE_ESCAPE: return KeyEscape;
+    case SDL_SCANCODE_MINUS: return KeyMinus;
+    case SDL_SCANCODE_EQUALS: return KeyEquals;
+    case SDL_SCANCODE_BACKSPACE: return KeyBackspace;
+    case SDL_SCANCODE_TAB: return KeyTab;
+    case SDL_SCANCODE_LEFTBRACKET: return KeyLeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET: return KeyRightBracket;
+    case SDL_SCANCODE_RETURN: return KeyReturn;
+    case SDL_SCANCODE_LCTRL: return KeyLeftCtrl;
+    case SDL_SCANCODE_SEMICOLON: return KeySemicolon;
+    case SDL_SCANCODE_APOSTROPHE: return KeyApostrophe;
+    case SDL_SCANCODE_GRAVE: return KeyGrave;
+    case SDL_SCANCODE_LSHIFT: return KeyLeftShift;
+    case SDL_SCANCODE_BACKSLASH: return KeyBackslash;
+    case SDL_SCANCODE_COMMA: return KeyComma;
+    case SDL_SCANCODE_PERIOD: return KeyPeriod;
+    case SDL_SCANCODE_SLASH: return KeySlash;
+    case SDL_SCANCODE_RSHIFT: return KeyRightShift;
+    case SDL_SCANCODE_KP_MULTIPLY: return KeyPadMultiply;
+    case SDL_SCANCODE_LALT: return KeyLeftAlt;
+    case SDL_SCANCODE_SPACE: return KeySpace;
+    case SDL_SCANCODE_CAPSLOCK: return KeyCapsLock;
+    case SDL_SCANCODE_KP_7: return KeyPad7;
+    case SDL_SCANCODE_KP_8: return KeyPad8;
+    case SDL_SCANCODE_KP_9: return KeyPad9;
+    case SDL_SCANCODE_KP_MINUS: return KeyPadMinus;
+    case SDL_SCANCODE_KP_4: return KeyPad4;
+    case SDL_SCANCODE_KP_5: return KeyPad5;
+    case SDL_SCANCODE_KP_6: return KeyPad6;
+    case SDL_SCANCODE_KP_PLUS: return KeyPadPlus;
+    case SDL_SCANCODE_KP_1: return KeyPad1;
+    case SDL_SCANCODE_KP_2: return KeyPad2;
+    case SDL_SCANCODE_KP_3: return KeyPad3;
+    case SDL_SCANCODE_KP_0: return KeyPad0;
+    case SDL_SCANCODE_KP_PERIOD: return KeyPadDecimal;
+    case SDL_SCANCODE_F11: return KeyF11;
+    case SDL_SCANCODE_F12: return KeyF12;
+    case SDL_SCANCODE_KP_ENTER: return KeyPadEnter;
+    case SDL_SCANCODE_RCTRL: return KeyRightCtrl;
+    case SDL_SCANCODE_KP_DIVIDE: return KeyPadDivide;
+    case SDL_SCANCODE_RALT: return KeyRightAlt;
+    case SDL_SCANCODE_HOME: return KeyHome;
+    case SDL_SCANCODE_UP: return KeyUp;
+    case SDL_SCANCODE_PAGEUP: return KeyPageUp;
+    case SDL_SCANCODE_LEFT: return KeyLeft;
+    case SDL_SCANCODE_RIGHT: return KeyRight;
+    case SDL_SCANCODE_END: return KeyEnd;
+    case SDL_SCANCODE_DOWN: return KeyDown;
+    case SDL_SCANCODE_PAGEDOWN: return KeyPageDown;
+    case SDL_SCANCODE_INSERT: return KeyInsert;
+    case SDL_SCANCODE_DELETE: return KeyDelete;
     default: return 0;
     }
 }
@@ -242,7 +243,7 @@ public:
         memset(keys, 0, 256);
         for (int scancode = 0; scancode < count; ++scancode)
             if (state[scancode])
-                if (uint8_t code = KeyCodeOf(SDL_Scancode(scancode))) keys[code] = 0x80;
+                if (uint8_t code = KeyCodeOf(SDL_Scancode(scancode))) keys[code] = KeyDownBit;
         return true;
     }
     bool ReadMouse(int32_t& dx, int32_t& dy, bool& button0, bool& button1) override {

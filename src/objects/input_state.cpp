@@ -1,4 +1,4 @@
-#include "app/input_state.h"
+#include "objects/input_state.h"
 
 InputState inputState;
 uint8_t keyState[256];

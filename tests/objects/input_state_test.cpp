@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/input_state.h"
+#include "objects/input_state.h"
 
 namespace {
 

@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+
+// Key codes of the 256-byte keyboard state (the classic PC scan code set, extended keys with
+// 0x80 added). A key is down when the high bit of its byte is set. The backends fill the
+// state by these codes; the program reads it by them.
+constexpr uint8_t KeyDownBit = 0x80;
+
+constexpr uint8_t KeyEscape = 0x01;
+constexpr uint8_t Key1 = 0x02;  // digits 1..9 follow in order, then 0 at 0x0B
+constexpr uint8_t Key0 = 0x0B;
+constexpr uint8_t KeyMinus = 0x0C;
+constexpr uint8_t KeyEquals = 0x0D;
+constexpr uint8_t KeyBackspace = 0x0E;
+constexpr uint8_t KeyTab = 0x0F;
+constexpr uint8_t KeyQ = 0x10;
+constexpr uint8_t KeyW = 0x11;
+constexpr uint8_t KeyE = 0x12;
+constexpr uint8_t KeyR = 0x13;
+constexpr uint8_t KeyT = 0x14;
+constexpr uint8_t KeyY = 0x15;
+constexpr uint8_t KeyU = 0x16;
+constexpr uint8_t KeyI = 0x17;
+constexpr uint8_t KeyO = 0x18;
+constexpr uint8_t KeyP = 0x19;
+constexpr uint8_t KeyLeftBracket = 0x1A;
+constexpr uint8_t KeyRightBracket = 0x1B;
+constexpr uint8_t KeyReturn = 0x1C;
+constexpr uint8_t KeyLeftCtrl = 0x1D;
+constexpr uint8_t KeyA = 0x1E;
+constexpr uint8_t KeyS = 0x1F;
+constexpr uint8_t KeyD = 0x20;
+constexpr uint8_t KeyF = 0x21;
+constexpr uint8_t KeyG = 0x22;
+constexpr uint8_t KeyH = 0x23;
+constexpr uint8_t KeyJ = 0x24;
+constexpr uint8_t KeyK = 0x25;
+constexpr uint8_t KeyL = 0x26;
+constexpr uint8_t KeySemicolon = 0x27;
+constexpr uint8_t KeyApostrophe = 0x28;
+constexpr uint8_t KeyGrave = 0x29;
+constexpr uint8_t KeyLeftShift = 0x2A;
+constexpr uint8_t KeyBackslash = 0x2B;
+constexpr uint8_t KeyZ = 0x2C;
+constexpr uint8_t KeyX = 0x2D;
+constexpr uint8_t KeyC = 0x2E;
+constexpr uint8_t KeyV = 0x2F;
+constexpr uint8_t KeyB = 0x30;
+constexpr uint8_t KeyN = 0x31;
+constexpr uint8_t KeyM = 0x32;
+constexpr uint8_t KeyComma = 0x33;
+constexpr uint8_t KeyPeriod = 0x34;
+constexpr uint8_t KeySlash = 0x35;
+constexpr uint8_t KeyRightShift = 0x36;
+constexpr uint8_t KeyPadMultiply = 0x37;
+constexpr uint8_t KeyLeftAlt = 0x38;
+constexpr uint8_t KeySpace = 0x39;
+constexpr uint8_t KeyCapsLock = 0x3A;
+constexpr uint8_t KeyF1 = 0x3B;  // F1..F10 follow in order
+constexpr uint8_t KeyF2 = 0x3C;
+constexpr uint8_t KeyF3 = 0x3D;
+constexpr uint8_t KeyPad7 = 0x47;
+constexpr uint8_t KeyPad8 = 0x48;
+constexpr uint8_t KeyPad9 = 0x49;
+constexpr uint8_t KeyPadMinus = 0x4A;
+constexpr uint8_t KeyPad4 = 0x4B;
+constexpr uint8_t KeyPad5 = 0x4C;
+constexpr uint8_t KeyPad6 = 0x4D;
+constexpr uint8_t KeyPadPlus = 0x4E;
+constexpr uint8_t KeyPad1 = 0x4F;
+constexpr uint8_t KeyPad2 = 0x50;
+constexpr uint8_t KeyPad3 = 0x51;
+constexpr uint8_t KeyPad0 = 0x52;
+constexpr uint8_t KeyPadDecimal = 0x53;
+constexpr uint8_t KeyF11 = 0x57;
+constexpr uint8_t KeyF12 = 0x58;
+constexpr uint8_t KeyPadEnter = 0x9C;
+constexpr uint8_t KeyRightCtrl = 0x9D;
+constexpr uint8_t KeyPadDivide = 0xB5;
+constexpr uint8_t KeyRightAlt = 0xB8;
+constexpr uint8_t KeyHome = 0xC7;
+constexpr uint8_t KeyUp = 0xC8;
+constexpr uint8_t KeyPageUp = 0xC9;
+constexpr uint8_t KeyLeft = 0xCB;
+constexpr uint8_t KeyRight = 0xCD;
+constexpr uint8_t KeyEnd = 0xCF;
+constexpr uint8_t KeyDown = 0xD0;
+constexpr uint8_t KeyPageDown = 0xD1;
+constexpr uint8_t KeyInsert = 0xD2;
+constexpr uint8_t KeyDelete = 0xD3;
+
+inline bool IsKeyDown(const uint8_t keys[256], uint8_t code) { return (keys[code] & KeyDownBit) != 0; }
