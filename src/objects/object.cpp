@@ -1,0 +1,20 @@
+#include "objects/object.h"
+
+#include "core/settings.h"
+
+Object::Object(Shape* s) : ShapeDrawable(s, nullptr) {
+    pending.SetIdentity();
+    if (shape && settings.shadows >= 1) shape->OrFlags(ProjectedShadow);
+}
+
+Vector3* Object::GetVelocity() { return &velocity; }
+
+void Object::CommitPlacement(float) {
+    transform = pending;
+    inverseDirty = true;
+}
+
+Vector3& Object::GetEyeOffset(Vector3& out) {
+    out = {0, 0, 0};
+    return out;
+}
