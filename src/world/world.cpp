@@ -1,8 +1,54 @@
 #include "world/world.h"
 
+#include "core/settings.h"
 #include "engine/engine.h"
+#include "landscape/landscape.h"
+#include "objects/object.h"
+#include "shapes/polygon.h"
+#include "textures/texture_bank.h"
 
-World::~World() { camera = nullptr; }
+namespace {
+constexpr char ShadowTextureName[] = "data\\shadowC.pac";
+constexpr char DefaultTextureName[] = "data\\default.pac";
+
+Texture* LoadTexture(Engine* engine, const char* name) {
+    TextBankRamp* bank = engine ? engine->GetTextureBank() : nullptr;
+    return bank ? bank->Load(name) : nullptr;
+}
+
+void GiveBack(Engine* engine, Texture*& texture) {
+    ReleaseTextureRef(engine, texture);
+    texture = nullptr;
+}
+}  // namespace
+
+World::World() = default;
+
+World::World(Engine* drawingEngine) : engine(drawingEngine), engine2(drawingEngine) {}
+
+World::~World() {
+    DeleteObjects();
+    Release();
+}
+
+void World::Init(Engine* drawingEngine, Landscape* ownedLandscape) {
+    engine = drawingEngine;
+    landscape.reset(ownedLandscape);
+    worldToView.SetIdentity();
+    normalToView.SetIdentity();
+    viewToWorld.SetIdentity();
+    if (Landscape* ground = landscape.get()) {
+        SetHeightSource([ground](float x, float z, float* slopeX, float* slopeZ) {
+            return ground->HeightAt(x, z, slopeX, slopeZ);
+        });
+    } else {
+        SetHeightSource(nullptr);
+    }
+    maxObjects = settings.maxObjects;
+    maxShadows = settings.maxShadows;
+    shadowTexture = LoadTexture(engine, ShadowTextureName);
+    defaultTexture = LoadTexture(engine, DefaultTextureName);
+}
 
 void World::SetCamera(const Camera& newCamera) {
     ownedCamera_ = std::make_unique<Camera>(newCamera);
@@ -17,10 +63,91 @@ void World::MakeSun() {
                                              diffuse, ambient);
 }
 
+bool World::AddObject(Object* object, const Vector3& position) {
+    if (!object) return false;
+    object->transform.SetTranslationPart(position);
+    object->inverseDirty = true;
+    if (objectCount >= MaxObjects) {
+        // Not listed means nobody would ever delete it.
+        delete object;
+        return false;
+    }
+    objects[size_t(objectCount++)].reset(object);
+    return true;
+}
+
+void World::Simulate(float dt) {
+    for (int32_t i = 0; i < objectCount; ++i)
+        if (objects[size_t(i)]) objects[size_t(i)]->Simulate(dt);
+    for (int32_t i = 0; i < objectCount; ++i)
+        if (objects[size_t(i)]) objects[size_t(i)]->CommitPlacement(dt);
+}
+
+void World::ReleaseSounds() {
+    for (int32_t i = 0; i < objectCount; ++i)
+        if (objects[size_t(i)]) objects[size_t(i)]->ReleaseSound();
+}
+
+void World::Draw() {
+    if (!engine || !camera) return;
+    PlaceCameraAtViewer();
+    drawCount = 0;
+    BeginView();
+    if (landscape) landscape->Draw(*engine, *this, ClipAll);
+    GatherObjects();
+    DrawObjects();
+}
+
 void World::BeginView() {
     if (!camera) return;
     if (engine) camera->UpdateViewport(engine->GetWidth(), engine->GetHeight());
     worldToView.SetMultiply(camera->viewScale, camera->GetInverse());
     normalToView.SetNormalTransform(worldToView);
     viewToWorld.SetInvertScaled(worldToView);
+}
+
+void World::PlaceCameraAtViewer() {
+    if (objectCount == 0 || !objects[0]) return;
+    Object& viewer = *objects[0];
+    Vector3 eye;
+    viewer.GetEyeOffset(eye);
+    camera->transform = viewer.transform;
+    camera->transform.SetTranslationPart(TransformPoint(viewer.transform, {-eye.x, -eye.y, -eye.z}));
+    camera->inverseDirty = true;
+    camera->velocity = *viewer.GetVelocity();
+}
+
+void World::GatherObjects() {
+    // Outside editor mode object 0 carries the viewpoint: the viewer sits inside it.
+    for (int32_t i = editorMode ? 0 : 1; i < objectCount; ++i)
+        if (objects[size_t(i)]) AddToDrawList(*objects[size_t(i)]);
+}
+
+void World::Shutdown() {
+    DeleteObjects();
+    if (editorMode && !worldFileName.empty() && landscape) landscape->SaveWorld(worldFileName.c_str());
+    Release();
+}
+
+std::string World::SaveRecovery() const {
+    if (!editorMode || worldFileName.empty() || !landscape) return {};
+    std::string name = worldFileName + ".recover";
+    return landscape->TrySaveWorld(name.c_str()) ? name : std::string();
+}
+
+void World::DeleteObjects() {
+    for (int32_t i = 0; i < objectCount; ++i) objects[size_t(i)].reset();
+    objectCount = 0;
+}
+
+void World::Release() {
+    RemoveAllLights();
+    sun.reset();
+    camera = nullptr;
+    ownedCamera_.reset();
+    GiveBack(engine, shadowTexture);
+    GiveBack(engine, defaultTexture);
+    // The height source reads the landscape: it goes first.
+    SetHeightSource(nullptr);
+    landscape.reset();
 }
