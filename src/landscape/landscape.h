@@ -14,6 +14,7 @@
 class Engine;
 class Scene;
 class Texture;
+struct TerrainBuffers;
 
 // The world coordinate v as a cell or vertex index: the nearest integer to v / 50 - 0.5,
 // halves to even (floor(v / 50) except on odd cell boundaries, which fall into the cell below).
@@ -63,10 +64,18 @@ public:
     float HeightAt(float x, float z, float* slopeX = nullptr, float* slopeZ = nullptr) const;
     void SetTexture(int32_t slot, const char* fileName);
     int16_t& Height(int32_t z, int32_t x) { return heights[z * GridSize + x]; }
+    // Stores a height kept within 0..MaxHeight (rounded to a whole unit); outside the grid
+    // nothing changes.
+    void SetHeight(int32_t z, int32_t x, float height);
+    // A vertex all four of whose cells lie on slot 0's (non-null) texture; outside the grid
+    // every cell counts as slot 0's.
+    bool IsWaterVertex(int32_t z, int32_t x) const;
 
     // Placed shapes.
     void AddPlacedShape(float x, float y, float z, float angleDegrees, const char* name);
-    // Uses up the caller's reference on `shape`.
+    // Uses up one reference on `shape` that the caller owns: for a cached or otherwise shared
+    // Shape the caller takes that reference first (AddRef). A position or angle that is not
+    // finite, or a position outside the grid, places nothing.
     void PlaceShape(const Vector3& position, float angleDegrees, Shape* shape, void* tag);
     // False when the position lies outside the grid (the drawable is then not listed).
     bool PlaceDrawable(ShapeDrawable* drawable);
@@ -77,6 +86,11 @@ public:
     // Drawing: clouds, terrain cells, then the placed shapes into the scene's draw list.
     void Draw(Engine& engine, Scene& scene, int32_t clip) override;
     void DrawClouds(Engine& engine, Scene& scene, int32_t clip);
+    // The four cloud shapes; the world file reader calls it first.
+    void LoadClouds();
+    // Cells x0 <= x < x1, z0 <= z < z1 that can be seen within `distance` of the camera, in
+    // cells of `cellSize` units, with one spare cell on every side.
+    CellRect ViewRect(const Scene& scene, float distance, float cellSize);
     void DrawTerrain(Engine& engine, Scene& scene, int32_t clip, const CellRect& rect);
 
     // Road nets (road_net.cpp).
@@ -95,4 +109,11 @@ public:
     Ref<Shape> clouds[4];
     bool editorMode = false;
     Net* nets[NetSlots] = {};  // owned
+    // Nets read while the table was full: built and drawn (their pieces carry them as tag),
+    // never written back.
+    std::vector<std::unique_ptr<Net>> overflowNets;
+
+private:
+    void ListPlacedShapes(Scene& scene, const CellRect& rect);
+    std::unique_ptr<TerrainBuffers> terrain_;  // reused from frame to frame
 };

@@ -1,0 +1,77 @@
+#include <cmath>
+
+#include "core/app_flags.h"
+#include "core/settings.h"
+#include "landscape/crt_random.h"
+#include "landscape/landscape.h"
+#include "shapes/camera.h"
+#include "shapes/polygon.h"
+#include "shapes/scene.h"
+#include "shapes/shape_draw.h"
+
+namespace {
+
+// Slot order of the cloud shapes; the random pick of a cloud indexes it.
+constexpr const char* CloudFiles[4] = {"data3d\\mrak2.p3d", "data3d\\mrak3.p3d",
+                                       "data3d\\mrak1.p3d", "data3d\\mrak4.p3d"};
+constexpr uint32_t CloudFlags = NoFarClip | FaceSkyFog | FaceFullLight | FaceCloud;
+
+constexpr float CloudCell = 6000.0f;
+constexpr float CloudDistance = 35000.0f;
+constexpr int32_t NoCloudBit = 4;
+constexpr int32_t CloudSlotMask = 3;
+constexpr int32_t OffsetMask = 0x1FF;
+constexpr float OffsetStep = 5.859375f;  // 512 steps cover the first 2994 units of a cell
+constexpr int32_t AngleMask = 0xFF;
+constexpr float AngleStep = 0.0061359233f;
+
+struct CloudLayer {
+    float height;
+    float driftX;  // cells per second
+    float driftZ;
+};
+constexpr CloudLayer Layers[3] = {{6000, 0.02f, 0.004f}, {4000, 0.012f, -0.002f},
+                                  {2000, 0.01f, -0.004f}};
+
+}  // namespace
+
+void Landscape::LoadClouds() {
+    for (int32_t i = 0; i < 4; ++i) {
+        auto* shape = new Shape;
+        shape->Load(engine, CloudFiles[i]);
+        shape->SetFlags(CloudFlags);
+        clouds[i] = Ref<Shape>::Adopt(shape);
+    }
+}
+
+void Landscape::DrawClouds(Engine& engine, Scene& scene, int32_t clip) {
+    if (!settings.clouds || !scene.camera) return;
+    const Camera& camera = *scene.camera;
+    const CellRect rect = ViewRect(scene, CloudDistance, CloudCell);
+    ShapeDrawable drawables[4] = {{clouds[0].Get(), nullptr}, {clouds[1].Get(), nullptr},
+                                  {clouds[2].Get(), nullptr}, {clouds[3].Get(), nullptr}};
+    const int32_t drawMask = clip & ~ClipFar;
+    for (int32_t layer = 0; layer < 3; ++layer) {
+        const CloudLayer& l = Layers[layer];
+        const float lx = l.driftX * totalTime, lz = l.driftZ * totalTime;
+        const int32_t ox = int32_t(lrintf(lx - 0.5f)), oz = int32_t(lrintf(lz - 0.5f));
+        const float fx = lx - float(ox), fz = lz - float(oz);
+        for (int32_t r = rect.z0; r <= rect.z1; ++r) {
+            for (int32_t c = rect.x0; c <= rect.x1; ++c) {
+                CrtSeed(CellSeed(c - ox, r - oz, layer));
+                const int32_t d = CrtRand();
+                if (d & NoCloudBit) continue;
+                const float px = float(CrtRand() & OffsetMask) * OffsetStep + CloudCell * (float(c) + fx);
+                const float pz = float(CrtRand() & OffsetMask) * OffsetStep + CloudCell * (float(r) + fz);
+                ShapeDrawable& cloud = drawables[d & CloudSlotMask];
+                if (!cloud.shape) continue;
+                const Vector3 view = TransformPoint(scene.worldToView, {px, l.height, pz});
+                if (SphereOutside(camera, view, cloud.shape->radius) & ~ClipFar) continue;
+                cloud.transform.SetRotationY(float(CrtRand() & AngleMask) * AngleStep);
+                cloud.transform.SetTranslationPart({px, l.height, pz});
+                cloud.inverseDirty = true;
+                cloud.Draw(engine, scene, drawMask);
+            }
+        }
+    }
+}
