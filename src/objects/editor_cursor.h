@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+
+#include "core/matrix4.h"
+#include "core/vector3.h"
+#include "objects/object.h"
+
+class Engine;
+class Landscape;
+
+// One flag per key code: set while the action of a held key has run, so that a key acts
+// once per press. Cleared for every key that is up.
+extern bool keysHandled[256];
+
+// The marker that carries the viewpoint in editor mode: flown over the landscape with the
+// keyboard and mouse, it moves, turns, copies, exchanges and deletes placed shapes (mode 0),
+// moves road nodes (mode 1) and raises or lowers the terrain (mode 2).
+class EditorCursor : public Object {
+public:
+    static constexpr int32_t ObjectMode = 0;
+    static constexpr int32_t NetMode = 1;
+    static constexpr int32_t LandMode = 2;
+
+    EditorCursor(Engine* engine, Landscape* landscape);
+
+    void Simulate(float dt) override;
+    void UpdateSound() override {}
+    void ReleaseSound() override {}
+    // The camera sits viewDistance units behind the cursor.
+    Vector3& GetEyeOffset(Vector3& out) override;
+
+    float yaw = 0;
+    float pitch = 0.5f;         // positive looks down
+    float viewDistance = 50;    // 0 .. 500
+    float hoverHeight = 1;      // above the terrain, −5 .. 500
+    int32_t editMode = ObjectMode;
+
+private:
+    // What one Simulate works out before it writes pending.
+    struct Step {
+        float yawRate = 0;
+        float pitchRate = 0;
+        Vector3 move;        // cursor axes, units per second
+        bool edited = false;
+        Vector3 committed;   // the committed position, where edits look for things
+        Vector3 position;    // the next position
+        float speed = 0;
+        ShapeDrawable* nearestObject = nullptr;
+    };
+
+    ShapeDrawable* NearestObject(const Vector3& p) const;
+
+    void ApplyMouse(Step& step);
+    void DragWithLeftButton(Step& step);
+    void DragWithRightButton(Step& step);
+    void MoveObject(Step& step);
+    void TurnAndLiftObject(Step& step);
+    void MoveRoadNode(Step& step);
+    void LiftRoadNode(Step& step);
+    void RaiseVertex(Step& step);
+    void BrushTerrain(Step& step);
+    void SnapToVertex(Step& step, int32_t gx, int32_t gz, float refreshRadius);
+    void AddToHeight(int32_t z, int32_t x, int64_t amount);
+    Vector3 MouseGroundOffset() const;
+
+    void ApplyKeys(Step& step, float dt);
+    void HandleKeyPresses(Step& step);
+    void HandleObjectKey(Step& step, int32_t key);
+    void HandleModeKey(int32_t key);
+    void ExchangeShape(Step& step, int32_t direction);
+    void CopyShape(const Step& step);
+    void DeleteObject(Step& step);
+
+    void UpdatePosition(Step& step, float dt);
+
+    Landscape* landscape_;
+};
