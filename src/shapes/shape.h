@@ -107,7 +107,9 @@ public:
     Vector3 boundsMax;
     float radius = 0;
     uint32_t flags = 0;
-    char name[32] = {};
+    // The file name, up to 47 characters: as long as a world file's placed-shape name.
+    static constexpr int32_t NameSize = 48;
+    char name[NameSize] = {};
 
 private:
     void CopyFaces(const Face* faceArray, int32_t faceCount);

@@ -171,7 +171,7 @@ TEST_F(ShapeFileTest, ExtendedVertexOffsetSkipsTheGap) {
     ASSERT_EQ(shape.nVertices, 4);
     EXPECT_EQ(shape.vertices[2].x, 1.0f);
     EXPECT_EQ(shape.vertices[2].z, 1.0f);
-    EXPECT_STREQ(shape.name, (dir_ + "/model.p3d").substr(0, 31).c_str());
+    EXPECT_STREQ(shape.name, (dir_ + "/model.p3d").substr(0, Shape::NameSize - 1).c_str());
 }
 
 TEST_F(ShapeFileTest, BoundsComeFromUsedVerticesOnly) {

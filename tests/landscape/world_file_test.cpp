@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <csignal>
+#include <memory>
+#include <sstream>
+
+#include "landscape/landscape.h"
+#include "landscape/wrp_fixture.h"
+#include "shapes/test_engine.h"
+#include "textures/pac_bytes.h"
+#include "textures/texture_bank.h"
+
+namespace {
+
+// The reader's height rule, worked out independently: the smallest file value of each height.
+std::vector<int> SmallestFileValues() {
+    std::vector<int> smallest(Landscape::MaxHeight + 1, -1);
+    for (int v = 0; v <= 32767; ++v) {
+        const int h = int(truncf(float(v) * 0.045f));
+        if (h <= Landscape::MaxHeight && smallest[size_t(h)] < 0) smallest[size_t(h)] = v;
+    }
+    return smallest;
+}
+
+std::string Written(Landscape& land) {
+    std::ostringstream out(std::ios::binary);
+    EXPECT_EQ(land.WriteWorld(out), 0);
+    return out.str();
+}
+
+int FileHeightAt(const std::string& file, int index) {
+    const size_t at = 12 + 2 * size_t(index);
+    return int16_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8);
+}
+
+std::vector<const ShapeDrawable*> NamedPlaced(const Landscape& land) {
+    std::vector<const ShapeDrawable*> found;
+    for (const PlacedList& cell : land.cells)
+        for (const ShapeDrawable* d : cell.items)
+            if (d && d->shape && d->shape->name[0]) found.push_back(d);
+    return found;
+}
+
+// A shape name of 47 characters, the longest a placed-shape record holds.
+const std::string LongShapeName = "data3d\\" + std::string(36, 'b') + ".p3d";
+
+class WorldFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteSquareTexture("default", {4, 2});  // the texture of the shapes' faces
+        WriteSquareTexture("ground", {4, 2});
+        WriteSquareTexture("water", {4, 2});
+        WriteTriangleShape("data3d/" + std::string(36, 'b') + ".p3d");
+        mkdir("Worlds", 0755);
+    }
+    InWorldDirectory directory_;
+    RecordingEngine engine_;  // no texture bank
+};
+
+TEST_F(WorldFileTest, EveryHeightSurvivesASaveAndTheFileValueIsTheSmallest) {
+    const std::vector<int> smallest = SmallestFileValues();
+    Landscape land(&engine_);
+    for (int i = 0; i < 128 * 128; ++i) land.heights[i] = int16_t(i % (Landscape::MaxHeight + 1));
+    const std::string file = Written(land);
+    Landscape back(&engine_);
+    std::istringstream in(file, std::ios::binary);
+    ASSERT_EQ(back.ReadWorld(in), 0);
+    for (int i = 0; i < 128 * 128; ++i) {
+        ASSERT_EQ(back.heights[i], land.heights[i]) << i;
+        ASSERT_EQ(FileHeightAt(file, i), smallest[size_t(land.heights[i])]) << i;
+    }
+}
+
+TEST_F(WorldFileTest, FileHeightsReadAsWholeUnitsAndWriteBackReadingTheSame) {
+    struct Case {
+        int fileValue, height, written;
+    } cases[] = {{1000, 45, 1000}, {999, 44, 978}, {-5, 0, 0}, {0, 0, 0}, {32767, 1474, 32756}};
+    WrpBytes bytes;
+    bytes.Grid([&](int, int x) { return x < 5 ? cases[x].fileValue : 0; }, [](int, int) { return 0; })
+        .EmptySections();
+    Landscape land(&engine_);
+    auto in = bytes.Stream();
+    ASSERT_EQ(land.ReadWorld(in), 0);
+    const std::string file = Written(land);
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(land.heights[x], cases[x].height) << cases[x].fileValue;
+        EXPECT_EQ(FileHeightAt(file, x), cases[x].written) << cases[x].fileValue;
+    }
+}
+
+TEST_F(WorldFileTest, AnUneditedWorldIsWrittenBackByteForByte) {
+    const std::vector<int> smallest = SmallestFileValues();
+    WrpBytes bytes;
+    bytes.Grid([&](int z, int x) { return smallest[size_t((z * 131 + x * 7) % 1475)]; },
+               // out-of-table indices are kept as stored
+               [](int z, int x) { return x == 3 ? 300 : (z == 2 ? -1 : (x + z) % 2); });
+    bytes.Textures({{0, "data\\water.pac"}, {1, "data\\ground.pac"}, {7, "data\\ground.pac"}});
+    // In cell order; two shapes share cell (20, 10) in list order.
+    bytes.Placed(64, 0, 3, 0, LongShapeName)
+        .Placed(10.5f, 2.0f, 20.25f, 0, "data3d\\house.p3d")
+        .Placed(10.75f, 0.5f, 20.5f, 0, "data3d\\house.p3d")
+        .PlacedEnd();
+    // Derived node fields as the builder makes them: outer width slopeWidth1 at heights up to
+    // slopeHeight1, v = 0.25 per grid unit of path.
+    bytes.NetHeader("data\\ground.pac", 0, 2.5f, 1.0f, 4.0f, 0.25f)
+        .Node(10, 10, 1, 2, 2.5f, 0, 7, 9)
+        .Node(10, 14, 1, 3, 2.5f, 1)
+        .NodeEnd();
+    bytes.NetHeader("data\\water.pac", 2, 1, 1, 1, 0).NodeEnd().EndOfNets();
+
+    TextBankRamp bank(nullptr, Rgb565(), 1 << 20);
+    RecordingEngine engine(&bank);
+    Landscape land(&engine);
+    auto in = bytes.Stream();
+    ASSERT_EQ(land.ReadWorld(in), 0);
+    EXPECT_EQ(NamedPlaced(land).size(), 3u);
+    EXPECT_EQ(land.textures[1], land.textures[7]);
+    EXPECT_EQ(Written(land), bytes.Str());
+}
+
+TEST_F(WorldFileTest, PlacedShapeRecords) {
+    const float nan = std::nanf("");
+    WrpBytes bytes;
+    bytes.FlatGrid().Textures();
+    bytes.Placed(1.5f, 3, 2.5f, 30, "data3d\\house.p3d")
+        .Placed(nan, 0, 1, 0, "data3d\\house.p3d")     // cannot be placed: dropped
+        .Placed(1, 0, 1, INFINITY, "data3d\\house.p3d")
+        .Placed(130, 0, 1, 0, "data3d\\house.p3d")     // beyond the map: not kept
+        .Placed(-1, 0, 1, 0, "data3d\\house.p3d")
+        .PlacedEnd()
+        .EndOfNets()                                    // read as the nets section
+        .Placed(5, 0, 5, 0, "data3d\\house.p3d");       // after the end: never read
+    Landscape land(&engine_);
+    auto in = bytes.Stream();
+    ASSERT_EQ(land.ReadWorld(in), 0);
+    const auto placed = NamedPlaced(land);
+    ASSERT_EQ(placed.size(), 1u);
+    const Vector3 at = placed[0]->transform.Translation();
+    EXPECT_FLOAT_EQ(at.x, 75);
+    EXPECT_FLOAT_EQ(at.y, 3);
+    EXPECT_FLOAT_EQ(at.z, 125);
+
+    // Written back: the one shape, its rotation in degrees as read.
+    const std::string file = Written(land);
+    const size_t record = 65548 + 256 * 32;
+    WrpBytes expected;
+    expected.Placed(1.5f, 3, 2.5f, 0, "data3d\\house.p3d");
+    EXPECT_EQ(file.substr(record, 12), expected.Str().substr(0, 12));
+    float degrees;
+    memcpy(&degrees, file.data() + record + 12, 4);
+    EXPECT_NEAR(degrees, 30, 1e-4);
+    EXPECT_EQ(file.substr(record + 64, 64), std::string(64, '\0'));
+}
+
+TEST_F(WorldFileTest, DamagedFilesFail) {
+    auto grid = [] { return WrpBytes().FlatGrid(); };
+    auto cut = [](WrpBytes b, size_t drop) {
+        b.bytes.resize(b.bytes.size() - drop);
+        return b;
+    };
+    const std::string unterminatedNet(44, 'n');
+    struct Case {
+        const char* what;
+        WrpBytes bytes;
+    } cases[] = {
+        {"empty file", WrpBytes()},
+        {"bad magic", WrpBytes().Grid([](int, int) { return 0; }, [](int, int) { return 0; }, "1XQL")
+                          .EmptySections()},
+        {"width 127", WrpBytes().Grid([](int, int) { return 0; }, [](int, int) { return 0; }, "1XQK", 127)
+                          .EmptySections()},
+        {"short grid", cut(grid(), 1)},
+        {"short names", cut(grid().Textures(), 1)},
+        {"unterminated texture name", grid().Textures({{3, std::string(32, 't')}}).PlacedEnd().EndOfNets()},
+        {"short placed record", cut(grid().Textures().Placed(1, 0, 1, 0, "data3d\\house.p3d"), 1)},
+        {"unterminated shape name", grid().Textures().Placed(1, 0, 1, 0, std::string(48, 's')).PlacedEnd().EndOfNets()},
+        {"no nets section", grid().Textures().PlacedEnd()},
+        {"short net header", cut(grid().Textures().PlacedEnd().EndOfNets(), 1)},
+        {"unterminated net name", grid().Textures().PlacedEnd().NetHeader(unterminatedNet, 2, 1, 1, 1, 1).NodeEnd().EndOfNets()},
+        {"node list cut short", cut(grid().Textures().PlacedEnd().NetHeader("n", 2, 1, 1, 1, 1).Node(1, 1, 1, 0).NodeEnd(), 5)},
+        {"no end of nets", grid().Textures().PlacedEnd().NetHeader("n", 2, 1, 1, 1, 1).NodeEnd()},
+    };
+    for (Case& c : cases) {
+        Landscape land(&engine_);
+        auto in = c.bytes.Stream();
+        EXPECT_EQ(land.ReadWorld(in), -1) << c.what;
+    }
+}
+
+TEST_F(WorldFileTest, LoadWorldReportsAFileItCannotRead) {
+    EXPECT_EXIT(Landscape(&engine_).LoadWorld("Worlds\\missing.wrp"), testing::ExitedWithCode(1),
+                "Cannot load world 'Worlds\\\\missing.wrp'");
+    WrpBytes().FlatGrid().Textures().PlacedEnd().WriteTo("Worlds/nonets.wrp");
+    EXPECT_EXIT(Landscape(&engine_).LoadWorld("worlds\\NoNets.wrp"), testing::ExitedWithCode(1),
+                "Cannot load world");
+}
+
+// Writes beyond `bytes` in any file fail (as on a full disk) instead of ending the process.
+void LimitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Saving: the old world stays whole until the new one is complete on disk.
+class SaveWorldTest : public WorldFileTest {
+protected:
+    void SetUp() override {
+        WorldFileTest::SetUp();
+        ASSERT_EQ(system("rm -rf Worlds/save && mkdir -p Worlds/save"), 0);
+        old_ = WrpBytes().FlatGrid().EmptySections();
+        old_.WriteTo(path_);
+        land_ = std::make_unique<Landscape>(&engine_);
+        land_->heights[5] = 100;
+    }
+    void ExpectOldWorldKept() {
+        EXPECT_EQ(ReadFileBytes(path_), old_.Str());
+        EXPECT_FALSE(FileExists(path_ + ".tmp"));
+    }
+    const std::string path_ = "Worlds/save/a.wrp";
+    const char* name_ = "Worlds\\save\\a.wrp";
+    WrpBytes old_;
+    std::unique_ptr<Landscape> land_;
+};
+
+TEST_F(SaveWorldTest, ReplacesTheWorldAndKeepsThePreviousOneAsBak) {
+    EXPECT_EQ(land_->SaveWorld(name_), 0);
+    const std::string first = ReadFileBytes(path_);
+    EXPECT_EQ(first, Written(*land_));
+    EXPECT_EQ(ReadFileBytes(path_ + ".bak"), old_.Str());
+    EXPECT_FALSE(FileExists(path_ + ".tmp"));
+
+    land_->heights[5] = 200;
+    EXPECT_TRUE(land_->TrySaveWorld(name_));
+    EXPECT_EQ(ReadFileBytes(path_), Written(*land_));
+    EXPECT_EQ(ReadFileBytes(path_ + ".bak"), first);  // the older backup is replaced
+}
+
+TEST_F(SaveWorldTest, AFailedSaveLeavesTheOldWorld) {
+    // The backup cannot be put in place (a folder holds its name).
+    ASSERT_EQ(system("mkdir -p Worlds/save/a.wrp.bak/full"), 0);
+    EXPECT_FALSE(land_->TrySaveWorld(name_));
+    ExpectOldWorldKept();
+    ASSERT_EQ(system("rm -rf Worlds/save/a.wrp.bak"), 0);
+
+    // A folder that does not exist.
+    EXPECT_FALSE(land_->TrySaveWorld("Worlds\\nowhere\\a.wrp"));
+    EXPECT_FALSE(FileExists("Worlds/nowhere"));
+
+    // The disk fills up while the new world is written.
+    EXPECT_EXIT(
+        {
+            LimitFileSize(4096);
+            land_->SaveWorld(name_);
+        },
+        testing::ExitedWithCode(1), "Cannot save world 'Worlds\\\\save\\\\a.wrp'");
+    ExpectOldWorldKept();
+    EXPECT_FALSE(FileExists(path_ + ".bak"));
+}
+
+}  // namespace
