@@ -336,6 +336,38 @@ TEST_F(EditorCursorTest, DraggedShapeStopsAtTheMapEdgeAndStaysListed) {
     }
 }
 
+TEST_F(EditorCursorTest, NetModeMovesAndLiftsTheNearestNode) {
+    cursor_->editMode = EditorCursor::NetMode;
+    // No road within 100: the cursor stays.
+    ApplyMouse(30, 30, true, false);
+    Frame();
+    EXPECT_EQ(Position().x, 1000);
+    EXPECT_EQ(Position().z, 1000);
+
+    auto* net = new Net;
+    net->roadType = 2;
+    net->nodes.resize(2);
+    net->nodes[0] = {20, 20, 0, 0.2f, 0, 0, {0, 0}};
+    net->nodes[1] = {22, 20, 0, 0.2f, 0, 0, {0, 0}};
+    landscape_->nets[0] = net;
+    landscape_->BuildNet(*net);
+    ASSERT_NE(landscape_->FindNearestPlaced(Position(), 100, 2), nullptr);
+
+    // Across along the cursor's right axis, along its forward axis flattened: (5, 0, −5 cos 0.5).
+    Frame();
+    const NetNode& node = net->nodes[0];
+    EXPECT_NEAR(node.x, 20.1f, 1e-5f);
+    EXPECT_NEAR(node.z, 20 - 0.1f * std::cos(0.5f), 1e-5f);
+    EXPECT_NEAR(Position().x, 50 * node.x, 1e-3f);
+    EXPECT_NEAR(Position().z, 50 * node.z, 1e-3f);
+    EXPECT_EQ(net->nodes[1].x, 22);
+
+    // The right button lifts the road at the node: 30 · 50 · 0.016666668 units, 0.02 per unit.
+    ApplyMouse(0, -30, false, true);
+    Frame();
+    EXPECT_NEAR(net->nodes[0].height, 0.5f, 1e-5f);
+}
+
 TEST_F(EditorCursorTest, KeyActionsRunOncePerPress) {
     Shape* hut = NamedShape("hut", 0);
     Place(hut, {1020, 0, 1000}, 30);
