@@ -1,0 +1,198 @@
+// Runs the steps of the default world and writes "Worlds\test.wrp"; the shared helpers of
+// the steps live here too.
+#include "mkdata/world_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "mkdata/generator.h"
+
+namespace worldgen {
+
+uint32_t Hash(uint32_t a, uint32_t b, uint32_t seed) {
+    uint32_t h = a * 0x8DA6B343u ^ b * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+    h ^= h >> 13;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 16;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 15;
+    return h;
+}
+
+float HashUnit(uint32_t a, uint32_t b, uint32_t seed) {
+    return float(Hash(a, b, seed) & 0xFFFFFF) / float(0x1000000);
+}
+
+float SmoothStep(float edge0, float edge1, float v) {
+    float t = std::clamp((v - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float ValueNoise(float x, float z, uint32_t seed) {
+    const float fx = std::floor(x), fz = std::floor(z);
+    const uint32_t ix = uint32_t(int32_t(fx) + 4096), iz = uint32_t(int32_t(fz) + 4096);
+    const float tx = SmoothStep(0, 1, x - fx), tz = SmoothStep(0, 1, z - fz);
+    const float a = HashUnit(ix, iz, seed), b = HashUnit(ix + 1, iz, seed);
+    const float c = HashUnit(ix, iz + 1, seed), d = HashUnit(ix + 1, iz + 1, seed);
+    const float low = a + (b - a) * tx, high = c + (d - c) * tx;
+    return low + (high - low) * tz;
+}
+
+float Fractal(float x, float z, float scale, int octaves, uint32_t seed) {
+    float sum = 0, amplitude = 1, norm = 0, frequency = 1.0f / scale;
+    for (int o = 0; o < octaves; ++o) {
+        sum += amplitude * ValueNoise(x * frequency, z * frequency, seed + uint32_t(o) * 977u);
+        norm += amplitude;
+        amplitude *= 0.5f;
+        frequency *= 2.0f;
+    }
+    return sum / norm;
+}
+
+uint32_t Random::Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+float Random::Unit() { return float(Next() & 0xFFFFFF) / float(0x1000000); }
+float Random::Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
+int32_t Random::Below(int32_t n) { return int32_t(Next() % uint32_t(n)); }
+
+float Plan::HClamped(int32_t z, int32_t x) const {
+    return H(std::clamp(z, 0, N - 1), std::clamp(x, 0, N - 1));
+}
+
+Water Plan::CellWater(int32_t z, int32_t x) const {
+    if (z < 0 || x < 0 || z >= N || x >= N) return Water::Sea;
+    return cellWater[size_t(z * N + x)];
+}
+
+bool Plan::VertexIsWater(int32_t z, int32_t x) const {
+    return CellWater(z - 1, x - 1) != Water::Land && CellWater(z - 1, x) != Water::Land &&
+           CellWater(z, x - 1) != Water::Land && CellWater(z, x) != Water::Land;
+}
+
+bool Plan::VertexTouchesWater(int32_t z, int32_t x) const {
+    return CellWater(z - 1, x - 1) != Water::Land || CellWater(z - 1, x) != Water::Land ||
+           CellWater(z, x - 1) != Water::Land || CellWater(z, x) != Water::Land;
+}
+
+float Plan::GroundHeight(Point p) const {
+    const int32_t cx = std::clamp(int32_t(std::floor(p.x)), 0, N - 2);
+    const int32_t cz = std::clamp(int32_t(std::floor(p.z)), 0, N - 2);
+    const float fx = p.x - float(cx), fz = p.z - float(cz);
+    const float h00 = H(cz, cx), h01 = H(cz, cx + 1), h10 = H(cz + 1, cx), h11 = H(cz + 1, cx + 1);
+    if (fx > 1 - fz) return h11 + (h10 - h11) * (1 - fx) + (h01 - h11) * (1 - fz);
+    return h00 + fx * (h01 - h00) + fz * (h10 - h00);
+}
+
+float Plan::CellSlope(int32_t z, int32_t x) const {
+    const float a = HClamped(z, x), b = HClamped(z, x + 1), c = HClamped(z + 1, x),
+                d = HClamped(z + 1, x + 1);
+    const float edges = std::max({std::fabs(a - b), std::fabs(c - d), std::fabs(a - c), std::fabs(b - d)});
+    return edges / float(wrp::CellSize);
+}
+
+namespace {
+float SegmentDistance(Point p, Point a, Point b) {
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float lengthSq = dx * dx + dz * dz;
+    float t = lengthSq > 0 ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / lengthSq : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return Distance(p, {a.x + t * dx, a.z + t * dz});
+}
+}  // namespace
+
+float Plan::DistanceToRoad(Point p) const {
+    float best = 1e9f;
+    for (const Road& road : roads)
+        for (size_t i = 0; i + 1 < road.nodes.size(); ++i)
+            best = std::min(best, SegmentDistance(p, road.nodes[i], road.nodes[i + 1]));
+    return best;
+}
+
+bool SpotIsFree(const Plan& plan, Point p, float radius) {
+    const float roadClearance = 0.35f, startClearance = 1.2f;
+    if (p.x < 1 || p.z < 1 || p.x >= N - 1 || p.z >= N - 1) return false;
+    if (plan.CellWater(int32_t(p.z), int32_t(p.x)) != Water::Land) return false;
+    if (Distance(p, StartPoint) < startClearance + radius) return false;
+    if (plan.DistanceToRoad(p) < roadClearance + radius) return false;
+    const int32_t cx = int32_t(p.x), cz = int32_t(p.z);
+    for (int32_t z = std::max(0, cz - 1); z <= std::min(N - 1, cz + 1); ++z)
+        for (int32_t x = std::max(0, cx - 1); x <= std::min(N - 1, cx + 1); ++x)
+            for (const Occupant& o : plan.occupants[size_t(z * N + x)])
+                if (Distance(p, o.p) < o.radius + radius) return false;
+    return true;
+}
+
+void AddShape(Plan& plan, Point p, float rotationDegrees, const char* name, float radius) {
+    wrp::PlacedShape shape;
+    shape.x = p.x;
+    shape.z = p.z;
+    shape.rotationDegrees = rotationDegrees;
+    shape.name = name;
+    plan.world.shapes.push_back(shape);
+    plan.occupants[size_t(int32_t(p.z) * N + int32_t(p.x))].push_back({p, radius});
+}
+
+float FacingDegrees(Point direction) {
+    const float degreesPerRadian = 57.29578f;
+    return std::atan2(-direction.x, direction.z) * degreesPerRadian;
+}
+
+int32_t MostShapesWithin(const wrp::World& world, float radius) {
+    std::vector<Point> points;
+    for (const wrp::PlacedShape& s : world.shapes) points.push_back({s.x, s.z});
+    for (const wrp::Net& net : world.nets) {
+        const auto middle = [&](size_t i) -> Point {
+            return {(net.nodes[i].x + net.nodes[i + 1].x) / 2, (net.nodes[i].z + net.nodes[i + 1].z) / 2};
+        };
+        const size_t count = net.nodes.size();
+        for (size_t i = 0; i + 1 < count; ++i) points.push_back(middle(i));
+        // Raised roads also get a cap at each end, placed at the end segment's middle.
+        if (count >= 2 && (net.roadType == 0 || net.roadType == 1)) {
+            points.push_back(middle(0));
+            points.push_back(middle(count - 2));
+        }
+    }
+    std::vector<int32_t> counts(N * N, 0);
+    for (Point p : points) {
+        const int32_t reach = int32_t(std::ceil(radius)) + 1;
+        for (int32_t z = std::max(0, int32_t(p.z) - reach); z <= std::min(N - 1, int32_t(p.z) + reach); ++z)
+            for (int32_t x = std::max(0, int32_t(p.x) - reach); x <= std::min(N - 1, int32_t(p.x) + reach); ++x)
+                if (Distance(p, {float(x) + 0.5f, float(z) + 0.5f}) <= radius) ++counts[size_t(z * N + x)];
+    }
+    return *std::max_element(counts.begin(), counts.end());
+}
+
+wrp::World DefaultWorld() {
+    Plan plan;
+    BuildTerrain(plan);
+    BuildRoads(plan);
+    PaintTextures(plan);
+    PlaceVillages(plan);
+    PlaceScenery(plan);
+    WriteNets(plan);
+    for (int32_t i = 0; i < N * N; ++i)
+        plan.world.heights[size_t(i)] = int16_t(std::clamp(int32_t(lrintf(plan.height[size_t(i)])), 0, wrp::MaxHeight));
+    return plan.world;
+}
+
+namespace {
+bool GenerateWorld(const std::string& dataDir) {
+    const std::string dir = MakeDataSubdir(dataDir, "Worlds");
+    std::string error;
+    if (!wrp::WriteWorld(dir + "test.wrp", DefaultWorld(), &error)) {
+        fprintf(stderr, "world: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+GeneratorRegistration registration("world", GenerateWorld);
+}  // namespace
+
+}  // namespace worldgen
