@@ -21,7 +21,7 @@ struct Scene {
     std::vector<uint8_t> texels;
     std::unique_ptr<ShadeTableCache> cache;
     std::vector<const uint16_t*> tables;
-    PacLevel opaque, keyed;
+    TexelLevel opaque, keyed;
 
     Scene(int w, int h) : width(w), height(h), colour(size_t(w) * h), depth(size_t(w) * h, DepthFar) {
         frame.colour = colour.data();
@@ -39,10 +39,7 @@ struct Scene {
         cache->SetFogColor(fog);
         for (int i = 0; i < 256; ++i) tables.push_back(cache->TableFor(uint16_t(rng() & 0x7FFF)));
         opaque.data = texels.data();
-        opaque.width = opaque.height = 256;
-        opaque.log2Width = 8;
-        opaque.uMask = 255;
-        opaque.vMask = 255 << 8;
+        opaque.SetSize(256, 256);
         opaque.shadeTables = tables.data();
         keyed = opaque;
         keyed.transparentIndex = 255;
@@ -62,7 +59,7 @@ void ScreenFill(benchmark::State& state) {
     const float w = float(s.width), h = float(s.height);
     const PolyVertex tl = V(0, 0, -0.1f, 0, 0, 0.9f, 0.6f), tr = V(w, 0, -0.1f, 8, 0, 0.3f, 0.6f),
                      bl = V(0, h, -0.9f, 0, 2, 0.8f, 0.0f), br = V(w, h, -0.9f, 2, 2, 0.2f, 0.05f);
-    const PacLevel& level = keyed ? s.keyed : s.opaque;
+    const TexelLevel& level = keyed ? s.keyed : s.opaque;
     // Equal depth passes, so redrawing the same triangles passes every time; a nearer depth
     // everywhere hides them.
     s.FillDepth(hidden ? INT32_MIN : DepthFar);

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/frame_buffer.h"
+#include "raster/frame_buffer.h"
 
 struct PolyVertex;
 struct PacLevel;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/frame_buffer.h"
+#include "raster/frame_buffer.h"
 
 class TextureHeap;
 struct HeapBlock;

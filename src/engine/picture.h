@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/frame_buffer.h"
+#include "raster/frame_buffer.h"
 
 // How far loading a picture got. The caller turns the two failures into different messages:
 // a file that is not there is another fault than a file that is there but damaged.

@@ -12,7 +12,7 @@ template <class DisplayEngine>
 class SoftEngine final : public DisplayEngine {
 public:
     SoftEngine(int32_t width, int32_t height) : DisplayEngine(width, height) {
-        bank_ = std::make_unique<TextBankRamp>(this, this->pixelFormat);
+        bank_ = std::make_unique<TextBankRamp>(&this->textureBytesThisFrame, this->pixelFormat);
     }
     ~SoftEngine() override { bank_.reset(); }
 

@@ -1,4 +1,4 @@
-#include "engine/frame_buffer.h"
+#include "raster/frame_buffer.h"
 
 namespace {
 void AnalyseChannel(uint32_t mask, int32_t& shift, int32_t& maximum) {

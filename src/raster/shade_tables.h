@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/frame_buffer.h"
+#include "raster/frame_buffer.h"
 
 // 288 finished pixels per texel colour: entries 0..31 are the light levels without fog,
 // entry 32 + 32*g + j is light group g (levels 4g..4g+3) at fog step j.

@@ -112,7 +112,7 @@ struct Edge {
     }
 };
 
-SpanTexture PrepareTexture(const PacLevel& level) {
+SpanTexture PrepareTexture(const TexelLevel& level) {
     SpanTexture tx;
     tx.texels = level.data;
     tx.width = float(level.width);
@@ -143,7 +143,7 @@ SpanTexture PrepareTexture(const PacLevel& level) {
 __attribute__((target_clones("avx2", "default")))
 #endif
 int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& va,
-                     const PolyVertex& vb, const PolyVertex& vc, const PacLevel& level) {
+                     const PolyVertex& vb, const PolyVertex& vc, const TexelLevel& level) {
     if (!Drawable(va) || !Drawable(vb) || !Drawable(vc)) return 0;
     if (frame.colour == nullptr || frame.depth == nullptr || frame.width <= 0 || frame.height <= 0 ||
         frame.colourPitch < 2 * int64_t(frame.width) || frame.depthPitch < 4 * int64_t(frame.width))

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/frame_buffer.h"
+#include "raster/frame_buffer.h"
 #include "raster/poly_vertex.h"
-#include "textures/pac_level.h"
+#include "raster/texel_level.h"
 
 // Draws one triangle into the frame and depth buffers: triangles listed clockwise on the
 // screen are rejected, the rest is walked row by row in 16.16 fixed point and each visible
@@ -17,7 +17,7 @@
 // outside its texels) samples its first texel only. The shading tables must hold a valid
 // table for every one of the 256 palette indices.
 int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& a,
-                     const PolyVertex& b, const PolyVertex& c, const PacLevel& level);
+                     const PolyVertex& b, const PolyVertex& c, const TexelLevel& level);
 
 // Screen coordinates beyond this many pixels from the origin are rejected (projected
 // vertices of clipped polygons stay close to the frame).

@@ -65,16 +65,19 @@ int DecodePacLevel(FileBuffer& file, uint8_t* destination, int32_t width, int32_
 
 int PacLevel::ScanHeader(FileBuffer& file, int32_t levelFormat) {
     format = levelFormat;
-    width = Read16(file);
-    height = Read16(file);
-    if (width == 0 && height == 0 && !file.failed) return 1;
+    const int32_t fileWidth = Read16(file);
+    const int32_t fileHeight = Read16(file);
+    if (fileWidth == 0 && fileHeight == 0 && !file.failed) {
+        SetSize(0, 0);
+        return 1;
+    }
     const int32_t packedSize = Read24(file);
-    if (file.failed || !WidthInRange(width)) {
-        width = 0;
-        height = 0;
+    if (file.failed || !WidthInRange(fileWidth)) {
+        SetSize(0, 0);
         data = nullptr;
         return -1;
     }
+    SetSize(fileWidth, fileHeight);
     // A size running past the end marks the buffer failed; the next read then fails.
     file.Seek(file.position + packedSize);
     return 0;

@@ -9,20 +9,11 @@
 #include "core/file_mutex.h"
 #include "core/report_error.h"
 #include "core/settings.h"
-#include "engine/engine.h"
 
 namespace {
 // The per-frame counter never wraps, however many large levels one frame loads.
 void AddBytes(int32_t& counter, int32_t bytes) {
     counter = counter > INT32_MAX - bytes ? INT32_MAX : counter + bytes;
-}
-
-bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
-
-int32_t Log2(int32_t v) {
-    int32_t n = 0;
-    while ((1 << n) < v) ++n;
-    return n;
 }
 
 // Reads a texture's file again for one of its levels; a file that cannot be read again or
@@ -79,13 +70,13 @@ void Texture::CancelRequest(int32_t level) {
 
 // ---- TextBankRamp -------------------------------------------------------------------------
 
-TextBankRamp::TextBankRamp(Engine* engine, const PixelFormat& format)
-    : TextBankRamp(engine, format,
+TextBankRamp::TextBankRamp(int32_t* bytesThisFrame, const PixelFormat& format)
+    : TextBankRamp(bytesThisFrame, format,
                    size_t(settings.textureHeapMB > 0 ? settings.textureHeapMB : 0) * 1048576u) {}
 
-TextBankRamp::TextBankRamp(Engine* engine, const PixelFormat& format, size_t heapBytes)
-    : engine_(engine), heap_(heapBytes), shadeTables_(format) {
-    bytesThisFrame_ = engine ? &engine->textureBytesThisFrame : &ownBytesThisFrame_;
+TextBankRamp::TextBankRamp(int32_t* bytesThisFrame, const PixelFormat& format, size_t heapBytes)
+    : heap_(heapBytes), shadeTables_(format) {
+    bytesThisFrame_ = bytesThisFrame ? bytesThisFrame : &ownBytesThisFrame_;
     lru_.next = lru_.prev = &lru_;
     loader_ = std::make_unique<TextureLoader>(*this);
 }
@@ -136,11 +127,6 @@ Texture* TextBankRamp::Load(const char* requestedName) {
         if (result == 1 || level.width < 2 || level.height < 2) {
             level = PacLevel{};
             break;
-        }
-        if (IsPowerOfTwo(level.width)) {
-            level.log2Width = Log2(level.width);
-            level.uMask = level.width - 1;
-            level.vMask = (level.height - 1) << level.log2Width;
         }
     }
     texture->levelCount = count;

@@ -6,14 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/frame_buffer.h"
+#include "raster/frame_buffer.h"
 #include "raster/shade_tables.h"
 #include "textures/pac_level.h"
 #include "textures/texture_heap.h"
 #include "textures/texture_loader.h"
 #include "textures/texture_palette.h"
 
-class Engine;
 class TextBankRamp;
 struct PolyVertex;
 
@@ -84,10 +83,11 @@ public:
     static constexpr int32_t FrameBudgetBytes = 16384;
     static constexpr int32_t PreloadMaxSide = 64;
 
-    // The pool takes settings.textureHeapMB megabytes. `engine` may be null (tools, tests):
-    // the bank then keeps its own per-frame byte counter.
-    TextBankRamp(Engine* engine, const PixelFormat& format);
-    TextBankRamp(Engine* engine, const PixelFormat& format, size_t heapBytes);
+    // The pool takes settings.textureHeapMB megabytes. Levels loaded in a frame are counted
+    // in `bytesThisFrame` (the engine's, reset by it each frame); null (tools, tests): the
+    // bank keeps its own counter.
+    TextBankRamp(int32_t* bytesThisFrame, const PixelFormat& format);
+    TextBankRamp(int32_t* bytesThisFrame, const PixelFormat& format, size_t heapBytes);
 
     virtual Texture* Load(const char* name);                                     // 0
     virtual int32_t AddRef(int32_t slot);                                        // 1
@@ -106,7 +106,7 @@ public:
     TextureHeap& Heap() { return heap_; }
     TextureLoader& Loader() { return *loader_; }
     ShadeTableCache& ShadeTables() { return shadeTables_; }
-    // The engine's textureBytesThisFrame (or the bank's own counter without an engine).
+    // The counter given at construction (or the bank's own one).
     int32_t& BytesThisFrame() { return *bytesThisFrame_; }
 
     Texture* SlotTexture(int32_t slot);
@@ -132,7 +132,6 @@ private:
     void Evict(LruNode* node);
     bool IsAlive(const Texture* texture, int32_t slot, uint32_t serial) const;
 
-    Engine* engine_ = nullptr;
     int32_t ownBytesThisFrame_ = 0;
     int32_t* bytesThisFrame_ = nullptr;
     Texture* slots_[SlotCount] = {};

@@ -3,10 +3,10 @@
 #include <random>
 #include <vector>
 
-#include "engine/frame_buffer.h"
+#include "raster/frame_buffer.h"
 #include "raster/poly_vertex.h"
+#include "raster/texel_level.h"
 #include "reference_raster.h"
-#include "textures/pac_level.h"
 
 // A frame with a guard band of rows above and below and padding columns on the right, so
 // that a write outside the frame shows as a changed guard value.
@@ -69,7 +69,7 @@ struct TestLevel {
     std::vector<uint8_t> texels;
     std::vector<uint16_t> tableData;  // 256 * 288
     std::vector<const uint16_t*> tables;
-    PacLevel level;
+    TexelLevel level;
     RefTexture ref;
 
     // Power-of-two widths get masks as the loader sets them; others keep masks 0.
@@ -83,13 +83,7 @@ struct TestLevel {
         for (auto& p : tableData) p = uint16_t(rng());
         for (int i = 0; i < 256; ++i) tables.push_back(&tableData[size_t(i) * 288]);
         level.data = texels.data();
-        level.width = width;
-        level.height = height;
-        if ((width & (width - 1)) == 0) {
-            while ((1 << level.log2Width) < width) ++level.log2Width;
-            level.uMask = width - 1;
-            level.vMask = (height - 1) << level.log2Width;
-        }
+        level.SetSize(width, height);
         level.transparentIndex = key;
         level.shadeTables = tables.data();
         ref.texels = texels;

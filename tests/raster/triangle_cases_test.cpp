@@ -433,10 +433,10 @@ TEST(TriangleBadInput, BadLevelsSampleInsideOrDrawNothing) {
     }
     {
         TestLevel t(4, 4, -1, 14);
-        PacLevel empty = t.level;
+        TexelLevel empty = t.level;
         empty.data = nullptr;
         EXPECT_EQ(DrawTriangle(f.Buffer(), 0, a, b, c, empty), 0);
-        PacLevel noTables = t.level;
+        TexelLevel noTables = t.level;
         noTables.shadeTables = nullptr;
         EXPECT_EQ(DrawTriangle(f.Buffer(), 0, a, b, c, noTables), 0);
         FrameBuffer none;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame_buffer.h"
+#include "raster/frame_buffer.h"
 
 // The 5-6-5 layout (the record's defaults), without the engine library.
 inline PixelFormat Rgb565() { return PixelFormat{}; }

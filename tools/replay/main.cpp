@@ -27,7 +27,7 @@ constexpr int MaxLevels = 8;
 // A texture with its mip chain (box filtered in colour, mapped back to its own palette).
 struct ReplayTexture {
     std::vector<std::vector<uint8_t>> texels;
-    std::vector<PacLevel> levels;
+    std::vector<TexelLevel> levels;
     std::array<const uint16_t*, 256> tables{};
 };
 
@@ -78,13 +78,9 @@ void BuildTexture(const PrtlTexture& src, ShadeTableCache& cache, ReplayTexture&
     w = src.width;
     h = src.height;
     for (auto& data : out.texels) {
-        PacLevel level;
+        TexelLevel level;
         level.data = data.data();
-        level.width = w;
-        level.height = h;
-        while ((1 << level.log2Width) < w) ++level.log2Width;
-        level.uMask = w - 1;
-        level.vMask = (h - 1) << level.log2Width;
+        level.SetSize(w, h);
         level.transparentIndex = transparent;
         level.shadeTables = out.tables.data();
         out.levels.push_back(level);
@@ -106,7 +102,7 @@ int LevelFromAreas(const PolyVertex (&v)[3], const PrtlTexture& tex, int levels)
 
 struct Draw {
     PolyVertex v[3];
-    const PacLevel* level;
+    const TexelLevel* level;
 };
 
 // Processor time of this thread: on a shared machine it tells how fast a frame is when the
