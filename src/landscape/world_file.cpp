@@ -34,6 +34,8 @@ constexpr size_t PlacedNameBytes = PlacedRecordBytes - PlacedNameOffset;
 constexpr float FileHeightScale = 0.045f;
 constexpr float GridUnit = 50.0f;
 constexpr double DegreesPerRadianTurned = -57.29577791868204;  // the file turns the other way
+constexpr float DegreesToRadians = 0.017453292f;
+constexpr int32_t AngleSearchSteps = 4;
 constexpr int32_t MaxFileHeightValue = 32767;
 
 int16_t HeightFromFileValue(int32_t value) {
@@ -127,6 +129,31 @@ int32_t WriteTextureNames(Landscape& land, std::ostream& out) {
     return 0;
 }
 
+// The reader turns a shape by SetRotationY(degrees * DegreesToRadians).
+bool RebuildsRotation(float degrees, const Matrix4& m) {
+    Matrix4 rotation;
+    rotation.SetRotationY(degrees * DegreesToRadians);
+    return rotation.m[0][0] == m.m[0][0] && rotation.m[0][2] == m.m[0][2] &&
+           rotation.m[2][0] == m.m[2][0] && rotation.m[2][2] == m.m[2][2];
+}
+
+// The rotation about y in degrees. The angle worked out from the matrix can be a rounding
+// step away from the one that was read; of the floats next to it, one that rebuilds the very
+// same rotation is written, so that a shape does not turn a little on every save.
+float RotationDegrees(const Matrix4& m) {
+    // + 0.0f: an unturned shape is written as +0, not -0.
+    const float computed =
+        float(double(atan2f(m.m[0][2], m.m[2][2])) * DegreesPerRadianTurned) + 0.0f;
+    float above = computed, below = computed;
+    for (int32_t step = 0; step < AngleSearchSteps; ++step) {
+        if (RebuildsRotation(above, m)) return above;
+        if (RebuildsRotation(below, m)) return below;
+        above = nextafterf(above, INFINITY);
+        below = nextafterf(below, -INFINITY);
+    }
+    return computed;
+}
+
 int32_t WritePlacedShape(Landscape& land, std::ostream& out, const ShapeDrawable& drawable) {
     uint8_t record[PlacedRecordBytes];
     if (!PutName(record + PlacedNameOffset, PlacedNameBytes, drawable.shape->name)) return -1;
@@ -137,8 +164,7 @@ int32_t WritePlacedShape(Landscape& land, std::ostream& out, const ShapeDrawable
     PutFloat(record, position.x / GridUnit);
     PutFloat(record + 4, position.y - land.GroundHeightAt(position.x, position.z));
     PutFloat(record + 8, position.z / GridUnit);
-    const float angle = float(double(atan2f(m.m[0][2], m.m[2][2])) * DegreesPerRadianTurned);
-    PutFloat(record + 12, angle + 0.0f);  // an unturned shape is written as +0, not -0
+    PutFloat(record + 12, RotationDegrees(m));
     return WriteBytes(out, record, sizeof record) ? 0 : -1;
 }
 

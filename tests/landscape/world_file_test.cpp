@@ -154,6 +154,20 @@ TEST_F(WorldFileTest, PlacedShapeRecords) {
     EXPECT_EQ(file.substr(record + 64, 64), std::string(64, '\0'));
 }
 
+TEST_F(WorldFileTest, RotationsAreWrittenBackAsRead) {
+    // Angles whose rotation matrix turns back into a neighbouring float.
+    const float angles[] = {-108.83587646484375f, 169.60263061523438f, -10.102275848388672f,
+                            -112.53598022460938f, 30, 0};
+    WrpBytes bytes;
+    bytes.FlatGrid().Textures();
+    for (int i = 0; i < 6; ++i) bytes.Placed(2.5f + 2 * float(i), 0, 2.5f, angles[i], "data3d\\house.p3d");
+    bytes.PlacedEnd().EndOfNets();
+    Landscape land(&engine_);
+    auto in = bytes.Stream();
+    ASSERT_EQ(land.ReadWorld(in), 0);
+    EXPECT_EQ(Written(land), bytes.Str());
+}
+
 TEST_F(WorldFileTest, DamagedFilesFail) {
     auto grid = [] { return WrpBytes().FlatGrid(); };
     auto cut = [](WrpBytes b, size_t drop) {
