@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "png_writer.h"
+#include "core/png_writer.h"
 #include "world_map.h"
 
 namespace {

@@ -210,8 +210,14 @@ Road BuildRoad(const Plan& plan, const NetDesign& design) {
         RemoveSharpTurns(nodes);
         road.nodes = Resample(nodes, NodeSpacing);
         RemoveSharpTurns(road.nodes);
-        if (SteepestGrade(plan, road.nodes) <= MaxNodeGrade) break;
+        if (SteepestGrade(plan, road.nodes) <= MaxNodeGrade) return road;
     }
+    // Still too steep somewhere: the road ends before that stretch.
+    for (size_t i = 0; i + 1 < road.nodes.size(); ++i)
+        if (SteepestGrade(plan, {road.nodes[i], road.nodes[i + 1]}) > MaxNodeGrade) {
+            road.nodes.resize(i + 1);
+            break;
+        }
     return road;
 }
 
@@ -219,15 +225,16 @@ std::vector<NetDesign> Designs(const Plan& plan) {
     const auto& v = plan.villages;
     const auto& f = plan.farms;
     return {
-        // The main road from the south coast past the start through the first village.
-        {0, {{v[3].centre}, {{55.0f, 50.0f}}, {{54.5f, 59.0f}}, {v[0].centre}, {{49.5f, 70.5f}}}},
+        // The main road from the south coast past the start through the first village, then
+        // west between the hills to the farm by the lake.
+        {0, {{v[3].centre}, {{55.0f, 50.0f}}, {{54.5f, 59.0f}}, {v[0].centre}, {{42.0f, 63.5f}}, {f[3]}}},
         // Lanes from the west and east villages join it; one leads on to the north-east.
         {1, {{v[2].centre}, {f[0]}, {{53.0f, 54.0f}, 0}}},
         {1, {{v[1].centre}, {f[1]}, {{56.0f, 50.0f}, 0}}},
         {1, {{{53.0f, 64.0f}, 0}, {{72.0f, 62.0f}}, {v[4].centre}}},
-        // Gravel tracks to the farms, past the lake and into the foothills.
-        {2, {{v[0].centre, 0}, {{40.0f, 68.0f}}, {f[3]}}},
-        {2, {{v[4].centre, 3}, {f[5]}, {{72.0f, 80.0f}}}},
+        // Gravel tracks to the farms, along the lake and into the foothills.
+        {2, {{{40.0f, 64.0f}, 0}, {{30.0f, 70.0f}}, {{28.0f, 78.0f}}}},
+        {2, {{v[4].centre, 3}, {f[5]}, {{74.0f, 79.0f}}}},
         {2, {{v[1].centre, 2}, {f[2]}}},
         {2, {{v[3].centre, 0}, {f[4]}}},
         {2, {{v[2].centre, 1}, {f[6]}}},

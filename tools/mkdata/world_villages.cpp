@@ -36,6 +36,7 @@ std::vector<StreetSpot> StreetSpots(const Plan& plan, const Village& village) {
     std::vector<StreetSpot> spots;
     const float plot = 0.8f;
     for (const Road& road : plan.roads) {
+        if (road.roadType == 2) continue;  // tracks lead out to the farms
         for (size_t i = 0; i + 1 < road.nodes.size(); ++i) {
             const Point a = road.nodes[i], b = road.nodes[i + 1];
             const float length = Distance(a, b);
@@ -45,8 +46,11 @@ std::vector<StreetSpot> StreetSpots(const Plan& plan, const Village& village) {
                 if (Distance(p, village.centre) <= village.radius) spots.push_back({p, along});
             }
         }
-        if (spots.size() >= 6) break;  // the first road through the village is its street
     }
+    // The middle of the village fills first.
+    std::stable_sort(spots.begin(), spots.end(), [&](const StreetSpot& a, const StreetSpot& b) {
+        return Distance(a.at, village.centre) < Distance(b.at, village.centre);
+    });
     return spots;
 }
 
@@ -109,6 +113,17 @@ void BuildVillage(Plan& plan, const Village& village, uint32_t seed) {
     for (size_t k = 0; k < street.size() && built < village.houses; ++k)
         for (float side : {1.0f, -1.0f})
             if (built < village.houses && PlaceHouse(plan, street[k], (k & 1) ? side : -side, random)) ++built;
+    // The rest around the green in the middle, facing it.
+    for (int32_t attempt = 0; attempt < 60 && built < village.houses; ++attempt) {
+        const float angle = random.Range(0, 6.2831853f);
+        const Point out{std::cos(angle), std::sin(angle)};
+        const Point at = Add(village.centre, out, random.Range(0.9f, village.radius));
+        if (!SpotIsFree(plan, at, HouseRadius + 0.08f)) continue;
+        const char* name = models::Houses[random.Below(int32_t(std::size(models::Houses)))];
+        AddShape(plan, at, FacingDegrees({-out.x, -out.z}), name, HouseRadius + 0.08f);
+        FenceRow(plan, Add(at, out, GardenDepth), {-out.z, out.x}, 2, models::Fences[0]);
+        ++built;
+    }
     // Farmyards at the edge of the village, away from the street.
     for (int32_t yard = 0; yard < 2; ++yard) {
         const float angle = random.Range(0, 6.2831853f);
