@@ -4,8 +4,10 @@
 // shaded by slope, water, placed shapes as marks (trees dark green, bushes green, rocks
 // grey, houses red, church and tower white, fences pale), road nets as lines (main roads
 // dark, lanes grey, tracks brown) and the start spot as a white ring. North (+z) is up.
-// Texture names are resolved in the data directory: -data, or the parent of the file's
-// "Worlds" folder. -area keeps only the grid rectangle X0..X1, Z0..Z1 (grid units).
+// The file is read by the program's own Landscape, so a file the program would refuse ends
+// the map with the program's message. Texture and shape names are resolved in the data
+// directory: -data, or the parent of the file's "Worlds" folder. -area keeps only the grid
+// rectangle X0..X1, Z0..Z1 (grid units).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -69,20 +71,10 @@ int main(int argc, char** argv) {
     if (dataDir.empty()) dataDir = DataDirOf(input);
 
     MapWorld world;
-    std::string error;
-    if (!ReadMapWorld(input, world, error)) {
-        fprintf(stderr, "ostrel-map: %s: %s\n", input.c_str(), error.c_str());
-        return 1;
-    }
-    std::vector<uint32_t> slotColours(world.textureNames.size(), 0xFF00FF);
-    for (size_t slot = 0; slot < world.textureNames.size(); ++slot) {
-        const std::string& name = world.textureNames[slot];
-        if (!name.empty() && !AverageTextureColour(dataDir, name, slotColours[slot]))
-            fprintf(stderr, "ostrel-map: cannot read texture %s (drawn magenta)\n", name.c_str());
-    }
+    LoadMapWorld(input, dataDir, world);
     std::vector<uint8_t> rgb;
     int32_t width = 0, height = 0;
-    DrawMap(world, slotColours, scale, rgb, width, height);
+    DrawMap(world, scale, rgb, width, height);
     Crop(rgb, width, height, scale, area);
     if (!WritePngRgb(out, width, height, rgb.data())) {
         fprintf(stderr, "ostrel-map: cannot write %s\n", out.c_str());

@@ -69,21 +69,21 @@ uint32_t Shade(uint32_t c, float f) {
     return channel(16) | channel(8) | channel(0);
 }
 
-void DrawTerrain(Canvas& canvas, const MapWorld& world, const std::vector<uint32_t>& slotColours) {
+void DrawTerrain(Canvas& canvas, const MapWorld& world) {
     // Light from the north-west and above.
     const float lx = -0.5f, ly = 0.7f, lz = 0.5f;
     for (int32_t py = 0; py < canvas.height; ++py)
         for (int32_t px = 0; px < canvas.width; ++px) {
             const float x = (float(px) + 0.5f) / float(canvas.scale);
             const float z = (float(canvas.height - 1 - py) + 0.5f) / float(canvas.scale);
-            const int32_t cell = int32_t(z) * Grid + int32_t(x);
-            const int32_t slot = world.textureIndex[size_t(cell)];
-            const uint32_t base = slot >= 0 && size_t(slot) < slotColours.size() ? slotColours[size_t(slot)] : 0xFF00FF;
+            const size_t cell = size_t(int32_t(z) * Grid + int32_t(x));
+            const uint32_t base = world.cellColour[cell];
             float sx, sz;
             Ground(world, x, z, sx, sz);
             const float nx = -sx, ny = 1.0f, nz = -sz;
             const float lambert = (nx * lx + ny * ly + nz * lz) / std::sqrt(nx * nx + ny * ny + nz * nz);
-            canvas.Set(px, py, slot == 0 ? base : Shade(base, 0.45f + 0.75f * std::max(lambert, 0.0f)));
+            // Water lies flat whatever the ground below it does.
+            canvas.Set(px, py, world.cellIsWater[cell] ? base : Shade(base, 0.45f + 0.75f * std::max(lambert, 0.0f)));
         }
 }
 
@@ -114,12 +114,12 @@ void DrawNets(Canvas& canvas, const MapWorld& world) {
 
 }  // namespace
 
-void DrawMap(const MapWorld& world, const std::vector<uint32_t>& slotColours, int32_t scale,
-             std::vector<uint8_t>& rgb, int32_t& width, int32_t& height) {
+void DrawMap(const MapWorld& world, int32_t scale, std::vector<uint8_t>& rgb, int32_t& width,
+             int32_t& height) {
     width = height = Grid * scale;
     rgb.assign(size_t(width) * size_t(height) * 3, 0);
     Canvas canvas{rgb, width, height, scale};
-    DrawTerrain(canvas, world, slotColours);
+    DrawTerrain(canvas, world);
     DrawNets(canvas, world);
     DrawShapes(canvas, world);
     // The start spot: a white ring.

@@ -1,0 +1,125 @@
+// The map's view of a world, read by the program's Landscape on an engine that draws nothing.
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+
+#include "engine/engine.h"
+#include "landscape/landscape.h"
+#include "textures/texture_bank.h"
+#include "world_map.h"
+
+namespace {
+
+constexpr size_t TextureHeapBytes = size_t(32) << 20;
+constexpr uint32_t Unreadable = 0xFF00FF;
+
+// Hands out a texture bank and draws nothing: all the Landscape needs to load a world.
+class MapEngine : public Engine {
+public:
+    explicit MapEngine(TextBankRamp* bank) : bank_(bank) {}
+    void BeginFrame() override {}
+    uint32_t EndFrame() override { return 0; }
+    void OnMinimize() override {}
+    void OnRestore() override {}
+    void ShowPicture(const uint16_t*) override {}
+    void SetFogColor(const float*) override {}
+    bool SetDisplayMode(int32_t, int32_t) override { return false; }
+    std::unique_ptr<DisplayMode[]> GetDisplayModes() override { return nullptr; }
+    int32_t DrawTriangle(const PolyVertex&, const PolyVertex&, const PolyVertex&, const PacLevel&,
+                         int32_t) override {
+        return 0;
+    }
+    TextBankRamp* GetTextureBank() override { return bank_; }
+    int32_t UsesIntensityLighting() override { return 1; }
+    float GetGroundLift() override { return 0.2f; }
+    float GetRoadLift() override { return 0.1f; }
+    bool DrawShadowsFirst() override { return true; }
+    bool SortByShape() override { return false; }
+    void SetDepthBias(int32_t) override {}
+    int32_t GetWidth() override { return 640; }
+    int32_t GetHeight() override { return 480; }
+    int32_t GetTimeSincePresent() override { return 0; }
+
+private:
+    TextBankRamp* bank_;
+};
+
+// The average colour of level 0, transparent texels left out.
+uint32_t AverageColour(Texture* texture) {
+    if (!texture || texture->LevelCount() < 1 || texture->LoadLevelNow(0) != 0) return Unreadable;
+    const PacLevel& level = texture->Level(0);
+    const TexturePalette& palette = texture->Palette();
+    uint64_t sum[3] = {0, 0, 0}, count = 0;
+    for (int32_t i = 0; i < level.width * level.height; ++i) {
+        const int32_t index = level.data[i];
+        if (index == palette.transparentIndex || index >= palette.count) continue;
+        const uint32_t c = palette.colours[index];
+        sum[0] += (c >> 16) & 0xFF;
+        sum[1] += (c >> 8) & 0xFF;
+        sum[2] += c & 0xFF;
+        ++count;
+    }
+    if (count == 0) return Unreadable;
+    return uint32_t(sum[0] / count) << 16 | uint32_t(sum[1] / count) << 8 | uint32_t(sum[2] / count);
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+void TakeCells(Landscape& land, MapWorld& world) {
+    constexpr int32_t G = MapWorld::GridSize;
+    uint32_t slotColour[Landscape::TextureSlots];
+    for (int32_t slot = 0; slot < Landscape::TextureSlots; ++slot) slotColour[slot] = AverageColour(land.textures[slot]);
+    world.heights.assign(G * G, 0);
+    world.cellColour.assign(G * G, Unreadable);
+    world.cellIsWater.assign(G * G, 0);
+    for (int32_t z = 0; z < G; ++z)
+        for (int32_t x = 0; x < G; ++x) {
+            const size_t i = size_t(z * G + x);
+            world.heights[i] = land.heights[i];
+            const int32_t slot = land.textureIndex[i];
+            if (slot >= 0 && slot < Landscape::TextureSlots) world.cellColour[i] = slotColour[slot];
+            world.cellIsWater[i] = land.textures[0] && land.CellTexture(z, x) == land.textures[0];
+        }
+}
+
+void TakeShapesAndNets(Landscape& land, MapWorld& world) {
+    for (const PlacedList& cell : land.cells)
+        for (const ShapeDrawable* d : cell.items) {
+            if (!d || d->shape->name[0] == 0) continue;  // road pieces are drawn from their nets
+            const Vector3 at = d->transform.Translation();
+            world.shapes.push_back({at.x / 50.0f, at.z / 50.0f, d->shape->name});
+        }
+    for (const Net* net : land.nets) {
+        if (!net) continue;
+        MapNet out;
+        out.roadType = net->roadType;
+        for (const NetNode& node : net->nodes) {
+            out.x.push_back(node.x);
+            out.z.push_back(node.z);
+        }
+        world.nets.push_back(out);
+    }
+}
+
+}  // namespace
+
+void LoadMapWorld(const std::string& worldFile, const std::string& dataDir, MapWorld& world) {
+    const std::string file = Absolute(worldFile);
+    if (chdir(dataDir.c_str()) != 0) {
+        fprintf(stderr, "ostrel-map: cannot enter %s\n", dataDir.c_str());
+        exit(1);
+    }
+    TextBankRamp bank(nullptr, PixelFormat{}, TextureHeapBytes);
+    MapEngine engine(&bank);
+    {
+        Landscape land(&engine, file.c_str(), false);
+        TakeCells(land, world);
+        TakeShapesAndNets(land, world);
+    }
+}
