@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -24,6 +26,20 @@ bool EqualsNoCase(std::string_view text, std::string_view word) {
 
 int32_t DecimalAfter(std::string_view text, size_t prefixLength) {
     return ReadDecimal(text.data() + prefixLength, text.data() + text.size());
+}
+
+// "N:FILE.png": frame N (digits only) to FILE.png. A malformed request is told and skipped.
+void AddScreenshot(std::string_view request) {
+    const size_t colon = request.find(':');
+    const std::string_view frame = request.substr(0, std::min(colon, request.size()));
+    const bool digitsOnly = !frame.empty() && frame.size() <= 9 &&
+                            frame.find_first_not_of("0123456789") == std::string_view::npos;
+    if (colon == std::string_view::npos || !digitsOnly || colon + 1 == request.size()) {
+        fprintf(stderr, "Ignoring -screenshot=%.*s: expected -screenshot=N:FILE.png.\n", int(request.size()),
+                request.data());
+        return;
+    }
+    commandLine.screenshots.push_back({DecimalAfter(frame, 0), std::string(request.substr(colon + 1))});
 }
 
 void SetWorldFileName(std::string_view name) {
@@ -57,6 +73,12 @@ void ParseArgument(const char* begin, const char* end) {
     } else if (StartsWithNoCase(sw, "frames=")) {
         int32_t frames = DecimalAfter(sw, 7);
         if (frames >= 0) commandLine.frameLimit = frames;
+    } else if (StartsWithNoCase(sw, "log=")) {
+        commandLine.logFile = std::string(sw.substr(4));
+    } else if (StartsWithNoCase(sw, "input=")) {
+        commandLine.inputFile = std::string(sw.substr(6));
+    } else if (StartsWithNoCase(sw, "screenshot=")) {
+        AddScreenshot(sw.substr(11));
     } else if (EqualsNoCase(sw, "help") || EqualsNoCase(sw, "-help")) {
         commandLine.help = true;
     } else if (EqualsNoCase(sw, "version") || EqualsNoCase(sw, "-version")) {
@@ -105,8 +127,25 @@ const char* CommandLineHelp() {
            "  -window      run in a window instead of full screen\n"
            "  -headless    no window and no audio device; frames are kept in memory\n"
            "  -frames=N    quit after N frames, as if Escape were pressed\n"
+           "               (frames of the main loop count from 0: frames 0 to N-1 are run)\n"
+           "  -input=FILE  feed the run from a text script (instead of the keyboard and mouse\n"
+           "               in headless runs, in addition to them otherwise); one span a line:\n"
+           "                 FROM-TO ITEM...   frames FROM to TO, both included\n"
+           "               items: key=NAME held, mouse=DX,DY moved in every frame,\n"
+           "               button=left or button=right held; spans may overlap and add up;\n"
+           "               '#' starts a comment. Key names: Up Down Left Right PageUp\n"
+           "               PageDown Home End A Z LCtrl LShift LAlt F1 F2 F3 KP0 KP3 KP9\n"
+           "               KPPeriod Escape F F11 F12\n"
+           "  -screenshot=N:FILE.png  write frame N as shown (mode size, RGB) to FILE.png;\n"
+           "               may be given several times\n"
+           "  -log=FILE.csv  after each frame's simulation, one line per object:\n"
+           "               frame,time,object,x,y,z,heading,pitch,bank,vx,vy,vz\n"
+           "               (position, angles in radians where the object has them, velocity)\n"
            "  -help        show this text and exit\n"
            "  -version     show the version and exit\n"
+           "\n"
+           "Play mode: the vehicles are not built yet; the run starts with the editor\n"
+           "cursor (its edits are never saved outside editor mode).\n"
            "\n"
            "Settings are read from $OSTREL_SETTINGS, or else from\n"
            "${XDG_CONFIG_HOME:-$HOME/.config}/Brenmar/Ostrel.conf (lines like\n"

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 // What the command line asked for. Switches start with '-' or '/' and compare without regard
 // to ASCII case; any other token is the world file name.
@@ -15,6 +17,13 @@ struct CommandLine {
     bool windowed = false;          // "window"
     bool headless = false;          // "headless": no window, no audio device
     int32_t frameLimit = -1;        // "frames=N": quit after N frames; negative: no limit
+    std::string logFile;            // "log=FILE.csv": the per-frame object record; empty: none
+    std::string inputFile;          // "input=FILE": the input script; empty: none
+    struct Screenshot {
+        int32_t frame = 0;
+        std::string fileName;
+    };
+    std::vector<Screenshot> screenshots;  // "screenshot=N:FILE.png", each one given
     bool help = false;              // "help" or "-help"
     bool version = false;           // "version" or "-version"
 };

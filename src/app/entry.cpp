@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/command_line.h"
+#include "app/input_devices.h"
+#include "app/object_log.h"
 #include "app/program.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
@@ -12,11 +15,34 @@
 #include "engine/soft_engine.h"
 #include "engine/title_screen.h"
 #include "platform/platform.h"
+#include "world/world.h"
 
 namespace {
 
+// A fatal error must never write over the world file: the World leaves the global pointer
+// before anything else (so the shut-down below does not save it), and the edits of an editor
+// run go to "<name>.recover" instead. Returns the line that tells where, or empty.
+std::string RecoverWorld() {
+    World* world = TakeCurrentWorld();
+    // A fatal error while the World saves at the end of the run: its edits are still there.
+    const World* edited = world ? world : WorldShuttingDown();
+    std::string line;
+    if (edited) {
+        const std::string recovered = edited->SaveRecovery();
+        if (!recovered.empty()) line = "Your edits were saved to '" + recovered + "'.";
+    }
+    delete world;  // without Shutdown: no save
+    return line;
+}
+
 // What ReportError and ReportWarning do between their message and the exit.
 void OnFatal(const char* message, bool isWarning) {
+    std::string text = message;
+    const std::string recovered = RecoverWorld();
+    if (!recovered.empty()) {
+        fprintf(stderr, "%s\n", recovered.c_str());
+        text += "\n" + recovered;
+    }
     ShutdownAll();
     platform::Backend& backend = platform::Get();
     if (backend.window && backend.window->Exists()) {
@@ -27,7 +53,7 @@ void OnFatal(const char* message, bool isWarning) {
     }
     if (backend.window) {
         if (appFlags.cursorHidden) backend.window->SetCursorVisible(true);
-        backend.window->ShowMessageBox("Ostrel", message);
+        backend.window->ShowMessageBox("Ostrel", text.c_str());
     }
     platform::Stop();
 }
@@ -57,6 +83,9 @@ void RunProgram(int argc, char** argv) {
     }
 
     SetFatalHandler(OnFatal);
+    if (!commandLine.logFile.empty() && !objectLog.Open(commandLine.logFile.c_str()))
+        ReportError("Cannot create log file %s.", commandLine.logFile.c_str());
+    if (!commandLine.inputFile.empty()) LoadInputScript(commandLine.inputFile);
     platform::Start(commandLine.headless);
     platform::Get().window->SetProcedure(WindowProcedure);
     if (commandLine.windowed)
@@ -72,6 +101,7 @@ void RunProgram(int argc, char** argv) {
     }
     ShowTitlePicture(*currentEngine, "data2d\\TitlScr3.pcc", 5000);
     // The world is built here, while the third picture is on screen.
+    currentWorld = new World(currentEngine, commandLine.worldFileName, commandLine.editorMode);
     if (!commandLine.editorMode) WaitTitleDeadline();
     currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
 

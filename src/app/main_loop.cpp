@@ -1,18 +1,25 @@
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
 #include "app/command_line.h"
 #include "app/input_devices.h"
+#include "app/object_log.h"
 #include "app/program.h"
+#include "app/screenshot.h"
 #include "core/app_flags.h"
 #include "engine/engine_dd.h"
 #include "platform/platform.h"
+#include "world/world.h"
 
 EngineDD* currentEngine = nullptr;
+World* currentWorld = nullptr;
 
 namespace {
 uint32_t lastFrameTime = 0;
 int32_t framesRun = 0;
+int64_t framesSimulated = 0;
+World* worldShuttingDown = nullptr;
 
 [[noreturn]] void EndProcess(int code) {
     ShutdownAll();
@@ -63,24 +70,48 @@ bool RunFrame() {
     const float dt = TimeStepFromElapsed(elapsed);
     totalTime += dt;
     ReadInput();
-    // The world's simulation joins here once a world exists.
+    if (currentWorld) {
+        currentWorld->Simulate(dt);
+        objectLog.WriteFrame(++framesSimulated, totalTime, *currentWorld);
+    }
     DrawFrame();
     return false;
 }
 
 void DrawFrame() {
     if (!appFlags.running || appFlags.minimized || !currentEngine) return;
+    // No sound system exists yet, so the World has no sounds to update here.
     currentEngine->BeginFrame();
+    if (currentWorld) currentWorld->Draw();
     currentEngine->EndFrame();
+    for (const CommandLine::Screenshot& shot : commandLine.screenshots)
+        if (shot.frame == framesRun) WriteScreenshot(shot.fileName);
+    if (framesRun < INT32_MAX) ++framesRun;
     // -frames=N: quit as if Escape were pressed once N frames are on screen.
-    if (commandLine.frameLimit >= 0 && ++framesRun == commandLine.frameLimit)
+    if (commandLine.frameLimit >= 0 && framesRun == commandLine.frameLimit)
         platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkEscape});
 }
+
+int32_t MainLoopFrame() { return framesRun; }
 
 void ShutdownAll() {
     appFlags.running = false;
     if (currentEngine) currentEngine->PrepareShutdown();
+    if (World* world = TakeCurrentWorld()) {
+        worldShuttingDown = world;
+        world->Shutdown();  // saves the world file in editor mode
+        worldShuttingDown = nullptr;
+        delete world;
+    }
     delete currentEngine;
     currentEngine = nullptr;
     ReleaseInput();
 }
+
+World* TakeCurrentWorld() {
+    World* world = currentWorld;
+    currentWorld = nullptr;
+    return world;
+}
+
+World* WorldShuttingDown() { return worldShuttingDown; }

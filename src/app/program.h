@@ -2,11 +2,14 @@
 #include <cstdint>
 
 class EngineDD;
+class World;
 struct DisplayMode;
 namespace platform { struct Message; }
 
 // The engine the entry function created; null before it exists and after shutdown.
 extern EngineDD* currentEngine;
+// The World of the run; null before it is built and once it is taken down.
+extern World* currentWorld;
 
 // The entry function: settings, command line, engine and window, title pictures, the main
 // loop, the final picture. Ends the process; never returns.
@@ -17,9 +20,17 @@ extern EngineDD* currentEngine;
 void PumpMessages(bool noIdle);
 // Runs one frame; true when paused and nothing was done.
 bool RunFrame();
+// The number of the frame being run: frames of the main loop are counted from 0, the same
+// count for -frames, -input and -screenshot.
+int32_t MainLoopFrame();
 void DrawFrame();
-// Releases the world, the engine and the input devices.
+// Releases the world (saving the world file in editor mode), the engine and the input devices.
 void ShutdownAll();
+// Takes the World out of the global pointer: a fatal report during its own shut-down then
+// finds none to shut down again.
+World* TakeCurrentWorld();
+// The World being shut down (and saving) at this moment, if any.
+World* WorldShuttingDown();
 
 // The time step of a frame from the elapsed milliseconds: at most 0.2 s.
 float TimeStepFromElapsed(uint32_t elapsedMs);

@@ -8,6 +8,7 @@
 #include "core/report_error.h"
 #include "engine/engine_dd.h"
 #include "platform/platform.h"
+#include "world/world.h"
 
 int CurrentModeIndex(const DisplayMode* modes, int32_t width, int32_t height) {
     for (int i = 0;; ++i) {
@@ -96,6 +97,7 @@ void WindowProcedure(const platform::Message& message) {
 
 void ReleaseWindowResources() {
     platform::Window& window = *platform::Get().window;
+    if (currentWorld) currentWorld->ReleaseSounds();
     ReleaseInput();
     const std::string message = TakePendingInputMessage();
     if (!message.empty()) {

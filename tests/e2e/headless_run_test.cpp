@@ -34,7 +34,8 @@ std::vector<uint16_t> ExpectedPicture(const char* name) {
     return pixels;
 }
 
-// One word per present: the picture it showed, or the frame size when it was a cleared frame.
+// One word per present: the picture it showed, or F and the frame size for a frame of the
+// world.
 void LogPresents(const std::vector<std::string>& keys) {
     static std::vector<std::pair<std::string, std::vector<uint16_t>>> pictures;
     static const char* names[] = {"data2d/TitlScr1.pcc", "data2d/TitlScr2.pcc", "data2d/TitlScr3.pcc",
@@ -44,22 +45,20 @@ void LogPresents(const std::vector<std::string>& keys) {
     static std::vector<std::string> keyPlan;
     keyPlan = keys;
     platform::Headless().onPresent = [](const platform::PresentedFrame& frame) {
-        std::string word = "?";
+        std::string word;
         for (const auto& [name, pixels] : pictures)
             if (frame.pixels == pixels) word = name;
-        const uint16_t clear = EngineDD::ClearColour(PixelFormat::Rgb565());
-        bool allClear = !frame.pixels.empty();
-        for (uint16_t p : frame.pixels) allClear = allClear && p == clear;
-        if (allClear) {
+        const bool worldFrame = word.empty();
+        if (worldFrame) {
             char size[32];
-            snprintf(size, sizeof size, "C%dx%d", frame.width, frame.height);
+            snprintf(size, sizeof size, "F%dx%d", frame.width, frame.height);
             word = size;
         }
         presentLog += word + " ";
-        // Keys to press after the n-th cleared frame, as window messages.
-        static size_t cleared = 0;
-        if (allClear && cleared < keyPlan.size()) {
-            const std::string& key = keyPlan[cleared++];
+        // Keys to press after the n-th frame of the world, as window messages.
+        static size_t worldFrames = 0;
+        if (worldFrame && worldFrames < keyPlan.size()) {
+            const std::string& key = keyPlan[worldFrames++];
             if (key == "F12") platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkF12});
             if (key == "F11") platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkF11});
             if (key == "MIN") platform::Get().window->Post({platform::MessageKind::SizeMinimized});
@@ -77,8 +76,19 @@ void LogPresents(const std::vector<std::string>& keys) {
     });
 }
 
-void RunHeadless(std::vector<std::string> args, const std::vector<std::string>& keys) {
-    if (chdir(OSTREL_DATA_DIR) != 0) _exit(3);
+// Runs in the generated data, or in a copy of it for a run that writes (an editor run saves
+// the world file).
+void RunHeadless(std::vector<std::string> args, const std::vector<std::string>& keys, bool inCopy = false) {
+    fs::path dir = OSTREL_DATA_DIR;
+    if (inCopy) {
+        dir = fs::temp_directory_path() / ("ostrel-e2e-editor-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::copy(OSTREL_DATA_DIR, dir, fs::copy_options::recursive);
+        static fs::path copy;
+        copy = dir;
+        atexit([] { fs::remove_all(copy); });
+    }
+    if (chdir(dir.c_str()) != 0) _exit(3);
     LogPresents(keys);
     std::vector<char*> argv;
     static std::string program = "ostrel";
@@ -88,21 +98,21 @@ void RunHeadless(std::vector<std::string> args, const std::vector<std::string>& 
     RunProgram(int(argv.size()) - 1, argv.data());
 }
 
-TEST(HeadlessRunTest, TitlesThenClearedFramesThenTheFinalPicture) {
+TEST(HeadlessRunTest, TitlesThenFramesOfTheWorldThenTheFinalPicture) {
     EXPECT_EXIT(RunHeadless({"-headless", "-frames=3"}, {}), testing::ExitedWithCode(0),
-                "presents: T1 T2 T3 C320x200 C320x200 C320x200 FIN \n");
+                "presents: T1 T2 T3 F320x200 F320x200 F320x200 FIN \n");
 }
 
 TEST(HeadlessRunTest, F12AndF11StepThroughTheModeList) {
     // 320x200 is the first listed mode: F12 selects the second (320x240), F11 goes back.
     EXPECT_EXIT(RunHeadless({"-headless", "-frames=4", "-x=320", "-y=200"}, {"F12", "F11", "F11"}),
                 testing::ExitedWithCode(0),
-                "presents: T1 T2 T3 C320x200 C320x240 C320x200 C320x200 FIN \n");
+                "presents: T1 T2 T3 F320x200 F320x240 F320x200 F320x200 FIN \n");
 }
 
 TEST(HeadlessRunTest, RequestedSizePicksTheClosestMode) {
     EXPECT_EXIT(RunHeadless({"-headless", "-frames=1", "-X=1000", "/y=700"}, {}), testing::ExitedWithCode(0),
-                "presents: T1 T2 T3 C1024x768 FIN \n");
+                "presents: T1 T2 T3 F1024x768 FIN \n");
 }
 
 // The built program, run in a copy of the data set with one picture damaged or missing.
@@ -130,8 +140,8 @@ protected:
 };
 
 TEST(HeadlessRunTest, EditorShowsOnlyTheLoadingPictureAndEndsWithoutTheFinalOne) {
-    EXPECT_EXIT(RunHeadless({"-headless", "-editor", "-frames=2"}, {}), testing::ExitedWithCode(0),
-                "presents: T3 C320x200 C320x200 \n");
+    EXPECT_EXIT(RunHeadless({"-headless", "-editor", "-frames=2"}, {}, true), testing::ExitedWithCode(0),
+                "presents: T3 F320x200 F320x200 \n");
 }
 
 TEST(HeadlessRunTest, MissingInputDevicesAreReportedWhenTheWindowCloses) {
@@ -141,19 +151,19 @@ TEST(HeadlessRunTest, MissingInputDevicesAreReportedWhenTheWindowCloses) {
             RunHeadless({"-headless", "-frames=1"}, {});
         },
         testing::ExitedWithCode(0),
-        "Cannot initialize DirectInput\\. \\(DirectX 5 required\\.\\)\n(.|\n)*presents: T1 T2 T3 C320x200 FIN ");
+        "Cannot initialize DirectInput\\. \\(DirectX 5 required\\.\\)\n(.|\n)*presents: T1 T2 T3 F320x200 FIN ");
 }
 
 TEST(HeadlessRunTest, MinimisedWindowPausesWithTheCursorShown) {
     // Hidden at start, shown while minimised, hidden again on restore, shown at exit.
     EXPECT_EXIT(RunHeadless({"-headless", "-frames=3"}, {"MIN"}), testing::ExitedWithCode(0),
-                "presents: T1 T2 T3 C320x200 paused:cursor-shown C320x200 C320x200 FIN \n"
+                "presents: T1 T2 T3 F320x200 paused:cursor-shown F320x200 F320x200 FIN \n"
                 "cursor changes: 4\n");
 }
 
 TEST(HeadlessRunTest, WindowBeforeTheFirstClickDrawsButDoesNotMove) {
     EXPECT_EXIT(RunHeadless({"-headless", "-window", "-frames=2"}, {}), testing::ExitedWithCode(0),
-                "presents: T1 T2 T3 C640x480 C640x480 FIN \ncursor changes: 0\ntotal time: 0\n");
+                "presents: T1 T2 T3 F640x480 F640x480 FIN \ncursor changes: 0\ntotal time: 0\n");
 }
 
 TEST_F(DamagedDataTest, MissingPictureIsFatal) {

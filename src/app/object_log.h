@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+class Object;
+class World;
+
+// Heading, pitch and bank of an object in radians, where it has them; 0 elsewhere.
+struct ObjectAttitude {
+    float heading = 0;
+    float pitch = 0;
+    float bank = 0;
+};
+ObjectAttitude AttitudeOf(const Object& object);
+
+// The -log=FILE.csv record: after each frame's simulation, one line per object with the
+// frame number, totalTime, the object's index, its committed position, attitude and
+// velocity. Each frame is flushed, so a run that ends with a fatal error keeps its record.
+class ObjectLog {
+public:
+    static constexpr const char* Header = "frame,time,object,x,y,z,heading,pitch,bank,vx,vy,vz";
+
+    ObjectLog() = default;
+    ObjectLog(const ObjectLog&) = delete;
+    ObjectLog& operator=(const ObjectLog&) = delete;
+    ~ObjectLog();
+
+    // Creates the file and writes the header; false when it cannot be created.
+    bool Open(const char* fileName);
+    bool IsOpen() const { return file_ != nullptr; }
+    // Nothing while no file is open.
+    void WriteFrame(int64_t frame, float time, World& world);
+    void Close();
+
+private:
+    FILE* file_ = nullptr;
+};
+
+// The run's object log; open only when -log was given.
+extern ObjectLog objectLog;
