@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/app_flags.h"
 #include "engine/engine.h"
@@ -76,8 +77,11 @@ Landscape::Landscape(Engine* engineToUse, const char* worldFileName, bool editor
 }
 
 Landscape::~Landscape() {
+    // A drawable listed twice by mistake is still deleted once.
+    std::unordered_set<ShapeDrawable*> owned;
     for (PlacedList& cell : cells) {
-        for (ShapeDrawable* drawable : cell.items) delete drawable;
+        for (ShapeDrawable* drawable : cell.items)
+            if (drawable && owned.insert(drawable).second) delete drawable;
         cell.items.clear();
     }
     for (Net*& net : nets) {

@@ -251,6 +251,9 @@ TEST_F(PlacedShapeTest, RemoveAndPlaceAgainMovesBetweenCells) {
     a->transform.SetTranslationPart({-10, 0, 10});
     EXPECT_FALSE(land.PlaceDrawable(a));
     delete a;
+
+    // Listed twice by mistake: the landscape still frees it once (ASan would tell).
+    EXPECT_TRUE(land.PlaceDrawable(b));
 }
 
 TEST_F(PlacedShapeTest, FindNearestPlacedByRadiusAndKind) {
