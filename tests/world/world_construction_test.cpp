@@ -1,0 +1,88 @@
+// The World of a run built on the generated data: its landscape, sun, fog, objects and camera.
+// Nothing here shuts a World down, so the shared world file is never written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/settings.h"
+#include "engine/soft_engine.h"
+#include "landscape/landscape.h"
+#include "objects/editor_cursor.h"
+#include "platform/platform.h"
+#include "textures/texture_bank.h"
+#include "world/world.h"
+
+namespace {
+
+class WorldConstructionTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldCwd_ = cwd;
+        ASSERT_EQ(chdir(OSTREL_DATA_DIR), 0) << "generate the data first";
+        platform::Start(true);
+        engine_ = new SoftEngineWindow(320, 200);
+    }
+    static void TearDownTestSuite() {
+        delete engine_;
+        platform::Stop();
+        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+    }
+    void SetUp() override { saved_ = settings; }
+    void TearDown() override { settings = saved_; }
+
+    Settings saved_;
+    static std::string oldCwd_;
+    static SoftEngineWindow* engine_;
+};
+std::string WorldConstructionTest::oldCwd_;
+SoftEngineWindow* WorldConstructionTest::engine_ = nullptr;
+
+TEST_F(WorldConstructionTest, EitherModeStartsWithTheCursorAndTheVisibilityAsFarPlane) {
+    settings.landscapeVisibility = 1000;
+    for (bool editor : {true, false}) {
+        World world(engine_, "Worlds\\test.wrp", editor);
+        EXPECT_EQ(world.editorMode, editor);
+        ASSERT_EQ(world.objectCount, 1);
+        auto* cursor = dynamic_cast<EditorCursor*>(world.objects[0].get());
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(cursor->transform.m[0][3], 2525);
+        EXPECT_EQ(cursor->transform.m[2][3], 2925);
+        ASSERT_NE(world.camera, nullptr);
+        EXPECT_EQ(world.camera->near, 0.1f);
+        EXPECT_EQ(world.camera->far, 1000);
+        EXPECT_EQ(world.camera->fovX, 0.7f);
+        EXPECT_EQ(world.camera->fovY, 0.525f);
+        // The first frame already sees from the cursor, looking down at 0.5 rad.
+        EXPECT_FLOAT_EQ(world.camera->transform.m[1][2], cursor->transform.m[1][2]);
+        EXPECT_LT(world.camera->transform.m[1][2], -0.4f);
+    }
+}
+
+TEST_F(WorldConstructionTest, SunFogShadowTexturesAndTheTerrainHeight) {
+    World world(engine_, "Worlds\\test.wrp", true);
+    ASSERT_NE(world.landscape, nullptr);
+    const Vector3 sun = SunDirection(world);
+    EXPECT_FLOAT_EQ(sun.x, 2.0f / 3);
+    EXPECT_FLOAT_EQ(sun.y, -1.0f / 3);
+    EXPECT_FLOAT_EQ(sun.z, 2.0f / 3);
+    const float fog[4] = {0.5f, 0.8f, 0.9f, 1.0f};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(engine_->fogColor[i], fog[i]);
+    ASSERT_NE(world.shadowTexture, nullptr);
+    ASSERT_NE(world.defaultTexture, nullptr);
+    EXPECT_STREQ(world.shadowTexture->Name(), "data\\shadowC.pac");
+    EXPECT_STREQ(world.defaultTexture->Name(), "data\\default.pac");
+    EXPECT_EQ(world.maxObjects, settings.maxObjects);
+    EXPECT_EQ(world.maxShadows, settings.maxShadows);
+    // The scene's height query is the landscape's, slopes included.
+    for (auto [x, z] : {std::pair{2525.0f, 2925.0f}, {100.0f, 6300.0f}, {3210.5f, 1777.25f}, {-50.0f, 9000.0f}}) {
+        float sx = 7, sz = 7, lx = 8, lz = 8;
+        EXPECT_EQ(world.HeightAt(x, z, &sx, &sz), world.landscape->HeightAt(x, z, &lx, &lz));
+        EXPECT_EQ(sx, lx);
+        EXPECT_EQ(sz, lz);
+    }
+}
+
+}  // namespace
