@@ -12,6 +12,7 @@
 #include "landscape/crt_random.h"
 #include "landscape/landscape.h"
 #include "landscape_fixture.h"
+#include "shapes/light.h"
 
 namespace {
 
@@ -194,6 +195,28 @@ TEST_F(TerrainDrawTest, SeaOutsideTheGridIsWaterWithWaves) {
         }
         EXPECT_GT(heights.size(), 2u) << "the waves move the vertices";
     }
+}
+
+// Normals point into the ground and lean against the slope: with the sun travelling towards
+// +x and down, a slope rising towards +x faces it and one falling away is in the dark.
+TEST_F(TerrainDrawTest, SlopesFacingTheSunAreLitMore) {
+    const float diffuse[4] = {1, 1, 1, 1}, ambient[4] = {0, 0, 0, 1};
+    scene.sun = std::make_unique<DirectionalLight>(1, Normalized({1.0f, -0.5f, 1.0f}), diffuse,
+                                                   ambient);
+    const struct {
+        int32_t rise;  // height change per cell along +x
+        float light;
+    } cases[] = {{0, 1.0f / 3}, {25, 0.70710678f}, {-25, 0.0f}};
+    for (const auto& c : cases) {
+        for (int32_t z = 56; z <= 72; ++z)
+            for (int32_t x = 56; x <= 72; ++x) land_->Height(z, x) = int16_t(1000 + c.rise * (x - 64));
+        LookDown({3210, 1300, 3230});
+        DrawAround({62, 66, 62, 66});
+        ASSERT_FALSE(engine->triangles.empty());
+        for (const auto& t : engine->triangles)
+            for (const PolyVertex* p : {&t.a, &t.b, &t.c}) EXPECT_NEAR(p->c0, c.light, 1e-4f) << c.rise;
+    }
+    scene.sun.reset();
 }
 
 // A scene that records what the landscape lists for drawing.
