@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +21,7 @@
 
 #include "app/program.h"
 #include "core/report_error.h"
+#include "engine/soft_engine.h"
 #include "engine/engine_dd.h"
 #include "landscape/landscape.h"
 #include "platform/headless/headless.h"
@@ -186,6 +190,169 @@ TEST_F(WorldRunTest, FatalErrorKeepsTheWorldFileAndRecoversTheEditsOnTheMainThre
         ASSERT_GT(recovered.size(), 12u + 2 * 128 * 128);
         EXPECT_EQ(height(recovered), height(generated) + 100);
     }
+}
+
+// A world as the program reads it: heights, named placed shapes and road nodes.
+struct WorldSummary {
+    struct Placed {
+        std::string name;
+        Vector3 at;
+        float angle;  // degrees, as the file keeps it
+    };
+    std::vector<int16_t> heights;
+    std::vector<Placed> placed;
+    std::vector<std::vector<NetNode>> nets;
+};
+
+// Reads `fileName` (relative to `dir`) through the program's own Landscape, with an engine
+// that lives only for the read (no thread is left for the forked runs).
+WorldSummary ReadWorldSummary(const fs::path& dir, const char* fileName) {
+    char cwd[4096];
+    EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+    WorldSummary summary;
+    platform::Start(true);
+    {
+        SoftEngineWindow engine(320, 200);
+        Landscape land(&engine, fileName, true);
+        summary.heights.assign(land.heights, land.heights + Landscape::GridSize * Landscape::GridSize);
+        for (const PlacedList& cell : land.cells)
+            for (const ShapeDrawable* d : cell.items) {
+                if (!d || !d->shape || d->shape->name[0] == 0) continue;
+                const Matrix4& m = d->transform;
+                summary.placed.push_back({d->shape->name, m.Translation(),
+                                          float(atan2(m.m[0][2], m.m[2][2]) * -57.29577791868204)});
+            }
+        for (const Net* net : land.nets)
+            if (net) summary.nets.push_back(net->nodes);
+    }
+    platform::Stop();
+    EXPECT_EQ(chdir(cwd), 0);
+    return summary;
+}
+
+float Distance2D(const Vector3& a, float x, float z) { return std::hypot(a.x - x, a.z - z); }
+
+// The placed shape nearest to (x, z) with no other named shape within `clear` of it and none
+// of the `avoid` points within `keepAway`.
+const WorldSummary::Placed* IsolatedShapeNear(const WorldSummary& w, float x, float z, float clear,
+                                              const std::vector<Vector3>& avoid, float keepAway) {
+    const WorldSummary::Placed* best = nullptr;
+    for (const auto& p : w.placed) {
+        bool ok = true;
+        for (const auto& q : w.placed)
+            if (&q != &p && Distance2D(q.at, p.at.x, p.at.z) < clear) ok = false;
+        for (const Vector3& a : avoid)
+            if (Distance2D(a, p.at.x, p.at.z) < keepAway) ok = false;
+        if (ok && (!best || Distance2D(p.at, x, z) < Distance2D(best->at, x, z))) best = &p;
+    }
+    return best;
+}
+
+// The mouse motion that glides the cursor (yaw 0, view distance 50: 1/6 unit a count) by
+// (dx, dz).
+std::string Glide(float dx, float dz) {
+    return "mouse=" + std::to_string(lrintf(dx * 6)) + "," + std::to_string(lrintf(-dz * 6));
+}
+
+// The user's whole editing session from a script: raise the terrain under the cursor, move a
+// shape and copy it, delete another, move a road node, quit. The saved world, read back by
+// the program, shows exactly those changes; the old world is the .bak.
+TEST_F(WorldRunTest, ScriptedEditsAreSavedAndNothingElse) {
+    const std::string generated = ReadAll(world_);
+    const WorldSummary before = ReadWorldSummary(dir_, "Worlds\\test.wrp");
+    // The cursor starts at (2525, 2925); the raised vertex is the nearest grid point.
+    const int32_t gx = 50, gz = 58;
+    const Vector3 vertex{50.0f * gx, 0, 50.0f * gz};
+    const auto* moved = IsolatedShapeNear(before, vertex.x, vertex.z, 150, {vertex}, 250);
+    ASSERT_NE(moved, nullptr);
+    const Vector3 movedTo{moved->at.x + 10, 0, moved->at.z};
+    const Vector3 copyAt{movedTo.x + 30, 0, movedTo.z};
+    const auto* deleted = IsolatedShapeNear(before, moved->at.x, moved->at.z, 150, {vertex, moved->at, copyAt}, 300);
+    ASSERT_NE(deleted, nullptr);
+    // A road node with no other node within 60 and away from the other edits.
+    const NetNode* node = nullptr;
+    for (const auto& nodes : before.nets)
+        for (const NetNode& n : nodes) {
+            const Vector3 at{50 * n.x, 0, 50 * n.z};
+            bool ok = Distance2D(vertex, at.x, at.z) > 300 && Distance2D(moved->at, at.x, at.z) > 300 &&
+                      Distance2D(deleted->at, at.x, at.z) > 300;
+            for (const auto& others : before.nets)
+                for (const NetNode& o : others)
+                    if (&o != &n && std::hypot(50 * (o.x - n.x), 50 * (o.z - n.z)) < 60) ok = false;
+            if (ok && (!node || Distance2D(deleted->at, at.x, at.z) < Distance2D(deleted->at, 50 * node->x, 50 * node->z)))
+                node = &n;
+        }
+    ASSERT_NE(node, nullptr);
+    const Vector3 nodeAt{50 * node->x, 0, 50 * node->z};
+
+    // The cursor is at `cursor` before each glide; every action gets a frame of its own.
+    Vector3 cursor = vertex;  // where the land edit snaps it
+    std::ostringstream script;
+    script << "0-0 key=F3\n"
+           << "2-2 button=left mouse=0,40\n";  // +10 at the vertex
+    script << "4-4 key=F1\n"
+           << "5-5 " << Glide(moved->at.x - cursor.x, moved->at.z - cursor.z) << "\n"
+           << "7-7 button=left mouse=60,0\n"  // the shape 10 units along +x
+           << "9-9 mouse=180,0\n"             // the cursor 30 further
+           << "11-11 key=KP0\n";
+    cursor = copyAt;
+    script << "13-13 " << Glide(deleted->at.x - cursor.x, deleted->at.z - cursor.z) << "\n"
+           << "15-15 key=KPPeriod\n";
+    cursor = deleted->at;
+    script << "17-17 key=F2\n"
+           << "18-18 " << Glide(nodeAt.x - cursor.x, nodeAt.z - cursor.z) << "\n"
+           << "20-20 button=left mouse=60,0\n";  // the node 10 units along +x
+    { std::ofstream(dir_ / "edits.txt") << script.str(); }
+    EXPECT_EXIT(Run({"-headless", "-editor", "-frames=23", "-input=edits.txt"}), testing::ExitedWithCode(0), "");
+
+    EXPECT_TRUE(ReadAll(dir_ / "Worlds" / "test.wrp.bak") == generated);
+    const WorldSummary after = ReadWorldSummary(dir_, "Worlds\\test.wrp");
+
+    // Heights: the one vertex, 10 higher.
+    ASSERT_EQ(after.heights.size(), before.heights.size());
+    for (size_t i = 0; i < after.heights.size(); ++i) {
+        const int expected = before.heights[i] + (i == size_t(gz * 128 + gx) ? 10 : 0);
+        EXPECT_EQ(after.heights[i], expected) << "vertex " << i % 128 << ", " << i / 128;
+    }
+
+    // Placed shapes: one moved, one copy added, one deleted; the rest where they were.
+    auto sameSpot = [](const WorldSummary::Placed& p, const std::string& name, float x, float z, float tolerance) {
+        return p.name == name && std::fabs(p.at.x - x) <= tolerance && std::fabs(p.at.z - z) <= tolerance;
+    };
+    std::vector<WorldSummary::Placed> rest = after.placed;
+    auto take = [&](const std::string& name, float x, float z, float tolerance) {
+        auto it = std::find_if(rest.begin(), rest.end(), [&](const auto& p) { return sameSpot(p, name, x, z, tolerance); });
+        if (it == rest.end()) return false;
+        rest.erase(it);
+        return true;
+    };
+    EXPECT_TRUE(take(moved->name, movedTo.x, movedTo.z, 0.05f)) << "moved " << moved->name;
+    EXPECT_TRUE(take(moved->name, copyAt.x, copyAt.z, 0.5f)) << "copy of " << moved->name;
+    ASSERT_EQ(rest.size(), before.placed.size() - 2);
+    for (const auto& p : before.placed) {
+        if (&p == moved || &p == deleted) continue;
+        EXPECT_TRUE(take(p.name, p.at.x, p.at.z, 0)) << p.name << " at " << p.at.x << ", " << p.at.z;
+    }
+    EXPECT_TRUE(rest.empty());
+
+    // Road nodes: one moved 10 units (0.2 grid units) along +x.
+    ASSERT_EQ(after.nets.size(), before.nets.size());
+    int movedNodes = 0;
+    for (size_t n = 0; n < before.nets.size(); ++n) {
+        ASSERT_EQ(after.nets[n].size(), before.nets[n].size());
+        for (size_t k = 0; k < before.nets[n].size(); ++k) {
+            const NetNode& a = before.nets[n][k];
+            const NetNode& b = after.nets[n][k];
+            const bool isMoved = &a == node;
+            movedNodes += isMoved;
+            EXPECT_NEAR(b.x, a.x + (isMoved ? 0.2f : 0.0f), 1e-3f) << n << " " << k;
+            EXPECT_EQ(b.z, a.z) << n << " " << k;
+            EXPECT_EQ(b.width, a.width);
+            EXPECT_EQ(b.height, a.height);
+        }
+    }
+    EXPECT_EQ(movedNodes, 1);
 }
 
 }  // namespace
