@@ -1,15 +1,81 @@
 #include "app/input_devices.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
 #include "app/command_line.h"
+#include "app/input_script.h"
+#include "app/program.h"
 #include "objects/input_state.h"
 #include "core/app_flags.h"
+#include "core/report_error.h"
 #include "platform/platform.h"
 
 namespace {
 bool devicesPresent = false;
 std::string pendingMessage;
+std::unique_ptr<InputScript> inputScript;  // null without -input
+
+// Keys whose press also reaches the program as a key-down message.
+struct MessageKey {
+    uint8_t code;
+    int32_t virtualKey;
+};
+constexpr MessageKey MessageKeys[] = {{KeyEscape, platform::VkEscape},
+                                      {KeyF, platform::VkF},
+                                      {KeyF11, platform::VkF11},
+                                      {KeyF12, platform::VkF12}};
+
+// One frame's read of the devices, or what stands for it.
+struct FrameInput {
+    bool keyboardRead = false;  // keyState holds this frame's keys
+    bool mouseRead = false;
+    int32_t dx = 0, dy = 0;
+    bool button0 = false, button1 = false;
+};
 
 platform::Input& Devices() { return *platform::Get().input; }
+
+FrameInput ReadDevices() {
+    FrameInput read;
+    if (!devicesPresent) return read;
+    platform::Input& input = Devices();
+    if (!commandLine.windowed) input.AcquireKeyboard();
+    read.keyboardRead = input.ReadKeyboard(keyState);
+    if (!commandLine.windowed) input.AcquireMouse();
+    read.mouseRead = input.ReadMouse(read.dx, read.dy, read.button0, read.button1);
+    if (!read.mouseRead) read = FrameInput{read.keyboardRead};
+    return read;
+}
+
+int32_t SaturatedSum(int32_t a, int32_t b) {
+    return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+
+// A key of the script that goes down in this frame posts its message, as a real press does.
+void PostScriptedKeyDowns(int32_t frame, const ScriptedInput& now) {
+    const ScriptedInput before = frame > 0 ? inputScript->Frame(frame - 1) : ScriptedInput{};
+    for (const MessageKey& key : MessageKeys)
+        if (IsKeyDown(now.keys, key.code) && !IsKeyDown(before.keys, key.code))
+            platform::Get().window->Post({platform::MessageKind::KeyDown, key.virtualKey});
+}
+
+// Adds the script's frame to what the devices gave (nothing in headless runs).
+void AddScriptedInput(int32_t frame, FrameInput& read) {
+    const ScriptedInput scripted = inputScript->Frame(frame);
+    if (!read.keyboardRead) memset(keyState, 0, sizeof keyState);
+    for (size_t code = 0; code < sizeof keyState; ++code) keyState[code] |= scripted.keys[code];
+    read.dx = SaturatedSum(read.dx, scripted.mouseDX);
+    read.dy = SaturatedSum(read.dy, scripted.mouseDY);
+    read.button0 = read.button0 || scripted.leftButton;
+    read.button1 = read.button1 || scripted.rightButton;
+    read.keyboardRead = read.mouseRead = true;
+    PostScriptedKeyDowns(frame, scripted);
+}
 }  // namespace
 
 bool InitInput() {
@@ -20,14 +86,24 @@ bool InitInput() {
 
 void ReadInput() {
     ClearKeyFlags();
-    if (!devicesPresent) return;
-    platform::Input& input = Devices();
-    if (!commandLine.windowed) input.AcquireKeyboard();
-    if (input.ReadKeyboard(keyState)) ApplyKeyMapping(keyState);
-    if (!commandLine.windowed) input.AcquireMouse();
-    int32_t dx = 0, dy = 0;
-    bool button0 = false, button1 = false;
-    if (input.ReadMouse(dx, dy, button0, button1)) ApplyMouse(dx, dy, button0, button1);
+    const bool scriptOnly = inputScript && commandLine.headless;
+    FrameInput read = scriptOnly ? FrameInput{} : ReadDevices();
+    if (inputScript) AddScriptedInput(MainLoopFrame(), read);
+    if (read.keyboardRead) ApplyKeyMapping(keyState);
+    if (read.mouseRead) ApplyMouse(read.dx, read.dy, read.button0, read.button1);
+}
+
+void LoadInputScript(const std::string& fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    std::ostringstream text;
+    if (file.is_open()) text << file.rdbuf();
+    if (!file.is_open() || file.bad()) ReportError("Cannot read input script %s.", fileName.c_str());
+    auto script = std::make_unique<InputScript>();
+    int32_t badLine = 0;
+    std::string problem;
+    if (!script->Parse(text.str(), badLine, problem))
+        ReportError("Input script %s, line %d: %s.", fileName.c_str(), int(badLine), problem.c_str());
+    inputScript = std::move(script);
 }
 
 void UnacquireInput() {

@@ -11,3 +11,7 @@ void AcquireInputByClick();   // windowed: a click acquires mouse, then keyboard
 void ReleaseInput();          // the window's destruction
 // The message stored by a failed initialisation, once; empty when there is none.
 std::string TakePendingInputMessage();
+// "-input=FILE": reads the script, which ReadInput then applies each frame: instead of the
+// devices in headless runs, in addition to them otherwise. A script that cannot be read or
+// has a bad line ends the program with a message naming the file and the line.
+void LoadInputScript(const std::string& fileName);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/png_writer.h"
 #include "engine/picture.h"
 #include "mkdata/generator.h"
-#include "png_writer.h"
 
 std::map<std::string, GeneratorFunction>& Generators();
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/file_buffer.h"
+#include "core/png_writer.h"
 #include "engine/font.h"
 #include "mkdata/generator.h"
 #include "mkdata/pac_writer.h"
 #include "mkdata/pft_writer.h"
 #include "mkdata/texture_image.h"
 #include "mkdata/texture_names.h"
-#include "png_writer.h"
 #include "textures/pac_level.h"
 #include "textures/texture_bank.h"
 #include "textures/texture_palette.h"

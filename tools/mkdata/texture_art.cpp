@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/png_writer.h"
 #include "mkdata/generator.h"
 #include "mkdata/texture_image.h"
 #include "mkdata/texture_names.h"
-#include "png_writer.h"
 
 namespace {
 

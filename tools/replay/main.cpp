@@ -15,7 +15,7 @@
 #include <time.h>
 
 #include "core/memory_fill.h"
-#include "png_writer.h"
+#include "core/png_writer.h"
 #include "prtl_scene.h"
 #include "raster/shade_tables.h"
 #include "raster/triangle.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/png_writer.h"
 #include "core/settings.h"
 #include "engine/soft_engine.h"
 #include "platform/platform.h"
-#include "png_writer.h"
 #include "shapes/shape.h"
 #include "world/model_view.h"
 #include "world/world.h"
