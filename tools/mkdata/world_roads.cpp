@@ -233,8 +233,8 @@ std::vector<NetDesign> Designs(const Plan& plan) {
         {1, {{v[1].centre}, {f[1]}, {{56.0f, 50.0f}, 0}}},
         {1, {{{53.0f, 64.0f}, 0}, {{72.0f, 62.0f}}, {v[4].centre}}},
         // Gravel tracks to the farms, along the lake and into the foothills.
-        {2, {{{40.0f, 64.0f}, 0}, {{30.0f, 70.0f}}, {{28.0f, 78.0f}}}},
-        {2, {{v[4].centre, 3}, {f[5]}, {{74.0f, 79.0f}}}},
+        {2, {{{40.0f, 64.0f}, 0}, {{40.0f, 69.5f}}, {{44.0f, 76.0f}}}},
+        {2, {{v[4].centre, 3}, {f[5]}, {{64.0f, 77.0f}}}},
         {2, {{v[1].centre, 2}, {f[2]}}},
         {2, {{v[3].centre, 0}, {f[4]}}},
         {2, {{v[2].centre, 1}, {f[6]}}},

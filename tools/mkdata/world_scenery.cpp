@@ -68,7 +68,7 @@ void ScatterOpenGround(Plan& plan, Random& random) {
             const float h = plan.H(z, x), slope = plan.CellSlope(z, x);
             const float r = random.Unit();
             if (h > 600 || slope > 0.9f) {
-                if (r < 0.22f) PlaceInCell(plan, z, x, models::Rocks[random.Below(3)], RockRadius, random);
+                if (r < 0.12f) PlaceInCell(plan, z, x, models::Rocks[random.Below(3)], RockRadius, random);
             } else if (plan.cellField[i]) {
                 if (r < 0.015f) PlaceInCell(plan, z, x, models::Rocks[2], RockRadius, random);
             } else if (h > 12) {

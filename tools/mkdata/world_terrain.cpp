@@ -14,7 +14,7 @@ constexpr int32_t SeaBorder = 5;  // vertices this close to the edge are sea
 constexpr uint32_t Seed = 1997;
 
 // The mountain range: a crest line across the north of the island.
-const Point RangeCrest[] = {{22, 86}, {44, 92}, {68, 91}, {90, 85}, {104, 76}};
+const Point RangeCrest[] = {{22, 90}, {44, 97}, {68, 96}, {90, 89}, {104, 79}};
 
 struct Bump {
     Point centre;
@@ -23,7 +23,7 @@ struct Bump {
 
 // Hills that close the view north of the start, and others across the island.
 const Bump Hills[] = {
-    {{39, 68}, 5.0f, 130}, {{63, 69}, 5.0f, 140}, {{51, 77}, 6.0f, 170}, {{28, 56}, 6, 110},
+    {{39, 67}, 5.0f, 130}, {{63, 68}, 5.0f, 150}, {{51, 73}, 5.0f, 190}, {{28, 56}, 6, 110},
     {{76, 36}, 7, 160},    {{97, 56}, 6, 130},    {{46, 30}, 6, 110},     {{86, 22}, 5, 80},
 };
 
@@ -49,8 +49,8 @@ float DistanceToCrest(Point p, float* along) {
 float CoastDistance(Point p) {
     const float dx = p.x - IslandCentre.x, dz = p.z - IslandCentre.z;
     const float angle = std::atan2(dz, dx);
-    const float wobble = Fractal(20 + 9 * std::cos(angle), 20 + 9 * std::sin(angle), 3.0f, 3, Seed + 1);
-    const float radius = 43.0f + 16.0f * wobble;
+    const float wobble = Fractal(20 + 6 * std::cos(angle), 20 + 6 * std::sin(angle), 2.5f, 3, Seed + 1);
+    const float radius = 36.0f + 26.0f * wobble;
     // Bays and headlands on a smaller scale than the wobble.
     const float ragged = 0.16f * (Fractal(p.x, p.z, 8.0f, 3, Seed + 8) - 0.5f);
     return std::sqrt(dx * dx + dz * dz) / radius + ragged;
@@ -60,7 +60,7 @@ float Mountains(Point p) {
     float along;
     const float d = DistanceToCrest(p, &along);
     const float crestHeight = 820.0f + 560.0f * Fractal(along, 3.0f, 9.0f, 3, Seed + 2);
-    const float body = std::pow(SmoothStep(14.0f, 0.0f, d), 1.4f) * crestHeight;
+    const float body = SmoothStep(22.0f, 0.0f, d) * crestHeight;
     // Ridged detail: sharp spurs and gullies on the flanks.
     const float ridged = 1.0f - std::fabs(2.0f * Fractal(p.x, p.z, 7.0f, 3, Seed + 3) - 1.0f);
     return body * (0.82f + 0.3f * ridged);
@@ -136,12 +136,12 @@ int32_t LakeLevel(const Plan& plan, const Lake& lake) {
 
 void PlanPlaces(Plan& plan) {
     // The village north of the start is the first thing in view.
-    plan.villages = {{{51.0f, 65.5f}, 3.2f, 12, true}, {{84.0f, 49.0f}, 3.5f, 14, true},
+    plan.villages = {{{51.0f, 63.6f}, 3.0f, 12, true}, {{84.0f, 49.0f}, 3.5f, 14, true},
                      {{30.0f, 44.0f}, 3.0f, 10, false}, {{68.0f, 23.0f}, 3.5f, 13, true},
-                     {{95.0f, 69.0f}, 2.8f, 9, false}};
-    plan.farms = {{38.0f, 56.0f}, {64.0f, 52.0f}, {100.0f, 42.0f}, {22.0f, 66.0f},
-                  {56.0f, 34.0f}, {80.0f, 74.0f}, {42.0f, 22.0f}};
-    plan.lakes = {{{35.0f, 74.0f}, 4.2f, 0}, {{88.0f, 61.0f}, 3.4f, 0}, {{20.0f, 52.0f}, 2.8f, 0}};
+                     {{79.0f, 68.5f}, 2.8f, 9, false}};
+    plan.farms = {{38.0f, 56.0f}, {64.0f, 52.0f}, {100.0f, 42.0f}, {27.0f, 64.0f},
+                  {56.0f, 34.0f}, {72.0f, 73.5f}, {42.0f, 22.0f}};
+    plan.lakes = {{{35.0f, 74.0f}, 4.2f, 0}, {{88.0f, 61.0f}, 3.4f, 0}, {{63.0f, 40.0f}, 2.8f, 0}};
 }
 
 }  // namespace

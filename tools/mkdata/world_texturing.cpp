@@ -80,7 +80,7 @@ void MarkForests(Plan& plan) {
             // Forests thicken on hill slopes and thin out toward the tree line.
             const float cover = Fractal(float(x), float(z), 13.0f, 4, Seed + 1) +
                                 0.1f * SmoothStep(60, 300, h) - 0.15f * SmoothStep(700, 950, h);
-            if (cover < 0.56f || !ForestAllowed(plan, z, x)) continue;
+            if (cover < 0.54f || !ForestAllowed(plan, z, x)) continue;
             const bool conifer = h > 380 || Fractal(float(x), float(z), 9.0f, 2, Seed + 2) > 0.62f;
             plan.cellForest[size_t(z * N + x)] = conifer ? 2 : 1;
         }
@@ -88,10 +88,11 @@ void MarkForests(Plan& plan) {
 
 Slot MountainSlot(float h, float slope, int32_t z, int32_t x) {
     const float patch = Fractal(float(x), float(z), 4.0f, 2, Seed + 3);
-    if (h > 1250) return slope < 2.2f ? Summit : Rock;
-    if (h > 1060) return slope < 1.6f ? (patch < 0.7f ? Snow : Summit) : Rock;
-    if (h > 860) return slope < 1.2f && patch < 0.65f ? Scree : (Variety(z, x, 4) ? Rock2 : Rock);
-    return patch < 0.45f ? Grass3 : patch < 0.7f ? Scree : Rock;
+    if (h > 1250) return slope < 2.4f ? Summit : Rock;
+    if (h > 1060) return slope < 2.0f ? (patch < 0.7f ? Snow : Summit) : Rock;
+    if (h > 860) return slope < 1.7f && patch < 0.7f ? Scree : (Variety(z, x, 4) ? Rock2 : Rock);
+    if (slope > 2.2f) return Rock;
+    return patch < 0.4f ? Grass3 : patch < 0.75f ? Scree : Rock;
 }
 
 Slot LowlandSlot(const Plan& plan, float h, int32_t z, int32_t x) {
@@ -119,8 +120,8 @@ Slot CellSlot(const Plan& plan, int32_t z, int32_t x) {
     if (sea <= 3 && h < 16) return Variety(z, x, 1) ? Sand2 : Sand;
     if (WaterDistance(plan, z, x, Water::Lake, 1) <= 1) return Shore;
     if (h > 650) return MountainSlot(h, slope, z, x);
-    if (slope > 1.4f) return Variety(z, x, 2) ? Rock2 : Rock;
-    if (slope > 0.9f) return h > 400 ? Scree : Rock;
+    if (slope > 1.8f) return Variety(z, x, 2) ? Rock2 : Rock;
+    if (slope > 1.0f) return h > 300 ? Scree : Rock;
     return LowlandSlot(plan, h, z, x);
 }
 
