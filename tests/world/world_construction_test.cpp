@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/settings.h"
 #include "engine/soft_engine.h"
@@ -83,6 +86,46 @@ TEST_F(WorldConstructionTest, SunFogShadowTexturesAndTheTerrainHeight) {
         EXPECT_EQ(sx, lx);
         EXPECT_EQ(sz, lz);
     }
+}
+
+// The display engine switches shadows off; forced on before the World is built, the cursor
+// and the placed shapes cast their projected shadows onto the ground (the same frame drawn
+// twice without them is the same picture, so every changed pixel is a shadow's).
+TEST_F(WorldConstructionTest, ForcedShadowsAreDrawnOntoTheGround) {
+    auto draw = [&](World& world) {
+        engine_->BeginFrame();
+        world.Draw();
+        const FrameBuffer& fb = engine_->frameBuffer;
+        std::vector<uint16_t> pixels;
+        for (int32_t y = 0; y < fb.height; ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(fb.colour) + y * fb.colourPitch);
+            pixels.insert(pixels.end(), row, row + fb.width);
+        }
+        engine_->EndFrame();
+        return pixels;
+    };
+    // Finer texture levels arrive from the loader thread: the picture is taken once two
+    // frames in a row agree.
+    auto frame = [&](int32_t shadows) {
+        settings.shadows = shadows;
+        World world(engine_, "Worlds\\test.wrp", true);
+        std::vector<uint16_t> last = draw(world);
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::vector<uint16_t> next = draw(world);
+            if (next == last) break;
+            last = std::move(next);
+        }
+        EXPECT_EQ(world.objects[0]->shadowShape != nullptr, shadows == 2);
+        return last;
+    };
+    const std::vector<uint16_t> plain = frame(0);
+    EXPECT_TRUE(frame(0) == plain);
+    const std::vector<uint16_t> shadowed = frame(2);
+    ASSERT_EQ(plain.size(), shadowed.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < plain.size(); ++i) changed += plain[i] != shadowed[i];
+    EXPECT_GT(changed, 200u);
 }
 
 }  // namespace
