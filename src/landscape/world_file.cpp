@@ -137,20 +137,29 @@ bool RebuildsRotation(float degrees, const Matrix4& m) {
            rotation.m[2][0] == m.m[2][0] && rotation.m[2][2] == m.m[2][2];
 }
 
+// Of the floats next to `angle`, the nearest that rebuilds the rotation m; false when none.
+bool NearbyAngleRebuilding(const Matrix4& m, float angle, float& found) {
+    float above = angle, below = angle;
+    for (int32_t step = 0; step < AngleSearchSteps; ++step) {
+        if (RebuildsRotation(above, m)) return found = above, true;
+        if (RebuildsRotation(below, m)) return found = below, true;
+        above = nextafterf(above, INFINITY);
+        below = nextafterf(below, -INFINITY);
+    }
+    return false;
+}
+
 // The rotation about y in degrees. The angle worked out from the matrix can be a rounding
-// step away from the one that was read; of the floats next to it, one that rebuilds the very
-// same rotation is written, so that a shape does not turn a little on every save.
+// step away from the one that was read (or a whole turn away: files may hold 0..360); an
+// angle that rebuilds the very same rotation is written, so that a shape does not turn a
+// little on every save.
 float RotationDegrees(const Matrix4& m) {
     // + 0.0f: an unturned shape is written as +0, not -0.
     const float computed =
         float(double(atan2f(m.m[0][2], m.m[2][2])) * DegreesPerRadianTurned) + 0.0f;
-    float above = computed, below = computed;
-    for (int32_t step = 0; step < AngleSearchSteps; ++step) {
-        if (RebuildsRotation(above, m)) return above;
-        if (RebuildsRotation(below, m)) return below;
-        above = nextafterf(above, INFINITY);
-        below = nextafterf(below, -INFINITY);
-    }
+    float found = computed;
+    for (float turn : {0.0f, 360.0f, -360.0f})
+        if (NearbyAngleRebuilding(m, computed + turn, found)) return found;
     return computed;
 }
 

@@ -157,7 +157,7 @@ TEST_F(WorldFileTest, PlacedShapeRecords) {
 TEST_F(WorldFileTest, RotationsAreWrittenBackAsRead) {
     // Angles whose rotation matrix turns back into a neighbouring float.
     const float angles[] = {-108.83587646484375f, 169.60263061523438f, -10.102275848388672f,
-                            -112.53598022460938f, 30, 0};
+                            343.49993896484375f, 30, 0};
     WrpBytes bytes;
     bytes.FlatGrid().Textures();
     for (int i = 0; i < 6; ++i) bytes.Placed(2.5f + 2 * float(i), 0, 2.5f, angles[i], "data3d\\house.p3d");
