@@ -150,6 +150,14 @@ TEST_F(WorldRunTest, EditorRunSavesTheWorldAndLogsTheCursor) {
     EXPECT_EQ(lines, 3);
 }
 
+TEST_F(WorldRunTest, SecondEditorRunWithoutEditsChangesNoByte) {
+    EXPECT_EXIT(Run({"-headless", "-editor", "-frames=3"}), testing::ExitedWithCode(0), "");
+    const std::string saved = ReadAll(world_);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EXIT(Run({"-headless", "-editor", "-frames=3"}), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(ReadAll(world_) == saved);
+}
+
 TEST_F(WorldRunTest, PlayRunNeverWritesTheWorldFile) {
     const auto before = fs::last_write_time(world_);
     EXPECT_EXIT(Run({"-headless", "-frames=2"}), testing::ExitedWithCode(0), "");
