@@ -99,6 +99,7 @@ TEST_F(WorldFileTest, AnUneditedWorldIsWrittenBackByteForByte) {
     bytes.Textures({{0, "data\\water.pac"}, {1, "data\\ground.pac"}, {7, "data\\ground.pac"}});
     // In cell order; two shapes share cell (20, 10) in list order.
     bytes.Placed(64, 0, 3, 0, LongShapeName)
+        .Placed(66, 0, 3, 0, LongShapeName)
         .Placed(10.5f, 2.0f, 20.25f, 0, "data3d\\house.p3d")
         .Placed(10.75f, 0.5f, 20.5f, 0, "data3d\\house.p3d")
         .PlacedEnd();
@@ -115,7 +116,9 @@ TEST_F(WorldFileTest, AnUneditedWorldIsWrittenBackByteForByte) {
     Landscape land(&engine);
     auto in = bytes.Stream();
     ASSERT_EQ(land.ReadWorld(in), 0);
-    EXPECT_EQ(NamedPlaced(land).size(), 3u);
+    const auto placed = NamedPlaced(land);
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_EQ(placed[0]->shape.Get(), placed[1]->shape.Get());  // the long name is shared whole
     EXPECT_EQ(land.textures[1], land.textures[7]);
     EXPECT_EQ(Written(land), bytes.Str());
 }
