@@ -158,6 +158,17 @@ TEST_F(WorldRunTest, SecondEditorRunWithoutEditsChangesNoByte) {
     EXPECT_TRUE(ReadAll(world_) == saved);
 }
 
+// The save at the end of an editor run fails (the new file cannot be made): the old world
+// stays, the run's world goes to the .recover file, and the message says so.
+TEST_F(WorldRunTest, FailedSaveAtTheEndLeavesTheWorldAndRecoversTheEdits) {
+    const std::string generated = ReadAll(world_);
+    fs::create_directory(dir_ / "Worlds" / "test.wrp.tmp");
+    EXPECT_EXIT(Run({"-headless", "-editor", "-frames=2"}), testing::ExitedWithCode(1),
+                "Cannot save world 'Worlds\\\\test\\.wrp'\nYour edits were saved to 'Worlds\\\\test\\.wrp\\.recover'\\.");
+    EXPECT_TRUE(ReadAll(world_) == generated);
+    EXPECT_FALSE(ReadAll(dir_ / "Worlds" / "test.wrp.recover").empty());
+}
+
 TEST_F(WorldRunTest, PlayRunNeverWritesTheWorldFile) {
     const auto before = fs::last_write_time(world_);
     EXPECT_EXIT(Run({"-headless", "-frames=2"}), testing::ExitedWithCode(0), "");
