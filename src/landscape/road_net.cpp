@@ -107,16 +107,15 @@ float OuterWidth(const Net& net, float height) {
     return net.slopeWidth0 + (net.slopeWidth1 - net.slopeWidth0) * height / divisor;
 }
 
+bool HasFinitePosition(const NetNode& node) {
+    return std::isfinite(node.x * GridUnit) && std::isfinite(node.z * GridUnit);
+}
+
 // A node with a value that is not a finite number (or a position that overflows in world
 // units) is kept for the file but lies nowhere: it builds no geometry.
 bool IsBuildable(const NetNode& node) {
-    return std::isfinite(node.x * GridUnit) && std::isfinite(node.z * GridUnit) &&
-           std::isfinite(node.width) && std::isfinite(node.height) &&
+    return HasFinitePosition(node) && std::isfinite(node.width) && std::isfinite(node.height) &&
            std::isfinite(node.outerWidth) && std::isfinite(node.v);
-}
-
-bool HasFinitePosition(const NetNode& node) {
-    return std::isfinite(node.x * GridUnit) && std::isfinite(node.z * GridUnit);
 }
 
 void DeriveNodeFields(Net& net) {
