@@ -10,9 +10,9 @@
 #include "app/command_line.h"
 #include "app/input_script.h"
 #include "app/program.h"
-#include "objects/input_state.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
+#include "objects/input_state.h"
 #include "platform/platform.h"
 
 namespace {

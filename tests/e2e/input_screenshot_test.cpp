@@ -138,8 +138,8 @@ TEST_F(ScriptedRunTest, ScreenshotsHoldThePresentedFramesInEitherPixelFormat) {
     }
 }
 
-TEST_F(ScriptedRunTest, ScriptedMouseTurnsTheViewAndScriptedFShowsTheFrameRate) {
-    const std::string script = Script("turn.txt", "0-3 mouse=40,0  # turn right\n2-2 key=F\n");
+TEST_F(ScriptedRunTest, ScriptedMouseMovesTheViewAndScriptedFShowsTheFrameRate) {
+    const std::string script = Script("move.txt", "0-3 mouse=40,0  # the cursor moves right\n2-2 key=F\n");
     const std::string scripted = Path("scripted.png"), plain = Path("plain.png");
     EXPECT_EXIT(Run({"-headless", "-frames=5", "-input=" + script, "-screenshot=4:" + scripted}, {{4, scripted}}),
                 testing::ExitedWithCode(0), "frames: 5\nshot 4: as presented\n");
@@ -149,7 +149,7 @@ TEST_F(ScriptedRunTest, ScriptedMouseTurnsTheViewAndScriptedFShowsTheFrameRate) 
     ASSERT_EQ(b.rgb.size(), a.rgb.size());
     // The frame rate is written in white near the top left corner.
     constexpr int TextRight = 48, TextBottom = 20;
-    EXPECT_TRUE(DiffersWithin(a, b, TextRight, TextBottom, false)) << "the view did not turn";
+    EXPECT_TRUE(DiffersWithin(a, b, TextRight, TextBottom, false)) << "the view did not move";
     EXPECT_TRUE(HasWhite(a, TextRight, TextBottom));
     EXPECT_FALSE(HasWhite(b, TextRight, TextBottom));
 }
