@@ -152,6 +152,18 @@ TEST(DefaultWorld, TexturesMostlyWideAndCoastsHaveBeaches) {
         }
     EXPECT_LT(narrowCells, land / 4);
     EXPECT_GT(narrowCells, 0);
+    // Most land corners keep the doubled jitter: all four cells around them are wide.
+    int32_t corners = 0, wideCorners = 0;
+    for (int32_t z = 1; z < N; ++z)
+        for (int32_t x = 1; x < N; ++x) {
+            if (VertexIsWater(w, z, x)) continue;
+            ++corners;
+            bool wide = true;
+            for (int32_t k = 0; k < 4; ++k)
+                wide = wide && !narrow.count(w.textureNames[w.Texture(z - 1 + k / 2, x - 1 + k % 2)]);
+            wideCorners += wide;
+        }
+    EXPECT_GT(wideCorners, corners * 6 / 10) << wideCorners << " of " << corners;
     EXPECT_GT(coastOnBeach, coastCells * 9 / 10) << coastOnBeach << " of " << coastCells;
 }
 

@@ -23,7 +23,7 @@ constexpr const char* SlotNames[SlotCount] = {
 };
 
 constexpr uint32_t Seed = 4111;
-constexpr float VarietyShare = 0.12f;  // share of cells that take a 128-texel variant
+constexpr float VarietyThreshold = 0.66f;  // about one cell in eight takes a 128-texel variant
 
 // Distance in cells to the nearest cell of the given water kind, up to `reach`.
 int32_t WaterDistance(const Plan& plan, int32_t z, int32_t x, Water kind, int32_t reach) {
@@ -39,8 +39,10 @@ float CellHeight(const Plan& plan, int32_t z, int32_t x) {
                     plan.HClamped(z + 1, x + 1));
 }
 
+// Variants come in patches rather than single cells: the terrain halves its tiling jitter at
+// every corner a narrow texture touches, so fewer, larger patches keep more of it.
 bool Variety(int32_t z, int32_t x, uint32_t salt) {
-    return HashUnit(uint32_t(x), uint32_t(z), Seed + salt) < VarietyShare;
+    return Fractal(float(x), float(z), 3.0f, 2, Seed + 50 * salt) > VarietyThreshold;
 }
 
 void MarkFields(Plan& plan) {
