@@ -258,13 +258,19 @@ TEST(DefaultWorld, StartAreaIsADryMeadowWithAVillageAndARoadAhead) {
     for (const wrp::PlacedShape& s : w.shapes) {
         EXPECT_GE(worldgen::Distance({s.x, s.z}, start), 30.0f / 50) << s.name;
         // Ahead along +z, within what the default view distance shows.
-        housesAhead += IsHouse(s.name) && s.z > start.z && worldgen::Distance({s.x, s.z}, start) < 9;
+        housesAhead += IsHouse(s.name) && s.z > start.z && worldgen::Distance({s.x, s.z}, start) < 7;
     }
     EXPECT_GE(housesAhead, 3);
     bool roadAhead = false;
     for (const wrp::Net& net : w.nets)
-        for (const wrp::NetNode& n : net.nodes)
+        for (size_t i = 0; i < net.nodes.size(); ++i) {
+            const wrp::NetNode& n = net.nodes[i];
             roadAhead = roadAhead || (n.z > start.z && worldgen::Distance({n.x, n.z}, start) < 8);
+            // Road pieces are placed shapes too, at the middle of each stretch.
+            if (i + 1 == net.nodes.size()) continue;
+            const Point middle{(n.x + net.nodes[i + 1].x) / 2, (n.z + net.nodes[i + 1].z) / 2};
+            EXPECT_GE(worldgen::Distance(middle, start), 30.0f / 50);
+        }
     EXPECT_TRUE(roadAhead);
     int32_t hillAhead = 0;
     for (int32_t z = 60; z < 71; ++z)
