@@ -93,8 +93,9 @@ Slot MountainSlot(float h, float slope, int32_t z, int32_t x) {
     if (h > 1250) return slope < 2.4f ? Summit : Rock;
     if (h > 1060) return slope < 2.0f ? (patch < 0.7f ? Snow : Summit) : Rock;
     if (h > 860) return slope < 1.7f && patch < 0.7f ? Scree : (Variety(z, x, 4) ? Rock2 : Rock);
-    if (slope > 2.2f) return Rock;
-    return patch < 0.4f ? Grass3 : patch < 0.75f ? Scree : Rock;
+    if (slope < 0.8f) return patch < 0.5f ? Grass3 : Scree;
+    if (slope < 1.6f) return patch < 0.8f ? Scree : Rock;
+    return Variety(z, x, 4) ? Rock2 : Rock;
 }
 
 Slot LowlandSlot(const Plan& plan, float h, int32_t z, int32_t x) {
@@ -124,6 +125,11 @@ Slot CellSlot(const Plan& plan, int32_t z, int32_t x) {
     if (h > 650) return MountainSlot(h, slope, z, x);
     if (slope > 1.8f) return Variety(z, x, 2) ? Rock2 : Rock;
     if (slope > 1.0f) return h > 300 ? Scree : Rock;
+    // Upland pasture: darker, thinner grass with stony patches, no flowering meadows.
+    if (h > 260 && !plan.cellForest[size_t(z * N + x)]) {
+        const float patch = Fractal(float(x), float(z), 4.0f, 2, Seed + 10);
+        return slope > 0.6f && patch > 0.6f ? Scree : Grass3;
+    }
     return LowlandSlot(plan, h, z, x);
 }
 
