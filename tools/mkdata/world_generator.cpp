@@ -175,7 +175,7 @@ wrp::World DefaultWorld() {
     PaintTextures(plan);
     PlaceVillages(plan);
     PlaceScenery(plan);
-    WriteNets(plan);
+    MakeNets(plan);
     for (int32_t i = 0; i < N * N; ++i)
         plan.world.heights[size_t(i)] = int16_t(std::clamp(int32_t(lrintf(plan.height[size_t(i)])), 0, wrp::MaxHeight));
     return plan.world;

@@ -4,6 +4,7 @@
 // (world_texturing.cpp), villages and farms (world_villages.cpp), forests and scattered
 // scenery (world_scenery.cpp). world_generator.cpp runs them in order. All positions here
 // are in grid units (world units / 50): x east, z north; the start view looks along +z.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ struct Point {
 
 inline float Distance(Point a, Point b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
-    return __builtin_sqrtf(dx * dx + dz * dz);
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 // The player starts at world (2525, 100, 2925).
@@ -103,7 +104,7 @@ void BuildRoads(Plan& plan);
 void PaintTextures(Plan& plan);
 void PlaceVillages(Plan& plan);
 void PlaceScenery(Plan& plan);
-void WriteNets(Plan& plan);
+void MakeNets(Plan& plan);  // the roads as the file's nets
 
 // Placed shapes (and road pieces) within `radius` grid units of the densest spot, sampled at
 // every cell centre: what one view can hold at most.

@@ -248,7 +248,7 @@ void BuildRoads(Plan& plan) {
     for (const NetDesign& design : Designs(plan)) plan.roads.push_back(BuildRoad(plan, design));
 }
 
-void WriteNets(Plan& plan) {
+void MakeNets(Plan& plan) {
     for (const Road& road : plan.roads) {
         if (road.nodes.size() < 2) continue;
         wrp::Net net;
