@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <sstream>
 
 #include "landscape/landscape.h"
 #include "mkdata/generator.h"
@@ -126,6 +127,21 @@ TEST_F(WorldReadBack, RoadNetsAreBuiltIntoPieces) {
     for (const PlacedList& cell : land->cells)
         for (const ShapeDrawable* d : cell.items) pieces += d && d->shape->name[0] == 0;
     EXPECT_EQ(pieces, expectedPieces);
+}
+
+// Saving the untouched default world (as an editor run does) writes the very bytes it read:
+// positions, angles and the derived road values are chosen to survive the round trip.
+TEST_F(WorldReadBack, SavedUnchangedGivesTheSameBytes) {
+    std::ostringstream out(std::ios::binary);
+    ASSERT_EQ(land->WriteWorld(out), 0);
+    std::vector<uint8_t> generated;
+    ASSERT_TRUE(wrp::EncodeWorld(*world, generated));
+    const std::string saved = out.str();
+    ASSERT_EQ(saved.size(), generated.size());
+    size_t firstDifference = saved.size();
+    for (size_t i = 0; i < saved.size() && firstDifference == saved.size(); ++i)
+        if (uint8_t(saved[i]) != generated[i]) firstDifference = i;
+    EXPECT_EQ(firstDifference, saved.size());
 }
 
 }  // namespace

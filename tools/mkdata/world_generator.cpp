@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/matrix4.h"
 #include "mkdata/generator.h"
 
 namespace worldgen {
@@ -128,11 +129,44 @@ bool SpotIsFree(const Plan& plan, Point p, float radius) {
     return true;
 }
 
+namespace {
+constexpr float PositionStep = 64.0f;  // positions on a 1/64 grid unit raster
+
+// A position the program gives back unchanged when it saves: a multiple of 1/64 stays exact
+// through the reader's * 50 and the writer's / 50.
+float SavedPosition(float gridUnits) { return std::round(gridUnits * PositionStep) / PositionStep; }
+
+// The angle as the program writes it back after reading `degrees`: taken out of the
+// rotation matrix again.
+float WrittenRotation(float degrees) {
+    const double degreesPerRadianTurned = -57.29577791868204;
+    const float radiansPerDegree = 0.017453292f;
+    Matrix4 rotation;
+    rotation.SetRotationY(degrees * radiansPerDegree);
+    return float(double(atan2f(rotation.m[0][2], rotation.m[2][2])) * degreesPerRadianTurned) + 0.0f;
+}
+
+// An angle near `degrees` that the program writes back unchanged; a few angles only lead to
+// neighbours that swap with each other, so a slightly different start is tried for those.
+float SavedRotation(float degrees) {
+    const float nudge = 0.01f;
+    for (int32_t attempt = 0; attempt < 16; ++attempt) {
+        float angle = degrees + nudge * float(attempt);
+        for (int32_t pass = 0; pass < 4; ++pass) {
+            const float written = WrittenRotation(angle);
+            if (written == angle) return angle;
+            angle = written;
+        }
+    }
+    return WrittenRotation(degrees);
+}
+}  // namespace
+
 void AddShape(Plan& plan, Point p, float rotationDegrees, const char* name, float radius) {
     wrp::PlacedShape shape;
-    shape.x = p.x;
-    shape.z = p.z;
-    shape.rotationDegrees = rotationDegrees;
+    shape.x = SavedPosition(p.x);
+    shape.z = SavedPosition(p.z);
+    shape.rotationDegrees = SavedRotation(rotationDegrees);
     shape.name = name;
     plan.world.shapes.push_back(shape);
     plan.occupants[size_t(int32_t(p.z) * N + int32_t(p.x))].push_back({p, radius});
@@ -168,6 +202,21 @@ int32_t MostShapesWithin(const wrp::World& world, float radius) {
     return *std::max_element(counts.begin(), counts.end());
 }
 
+namespace {
+// The program lists placed shapes per cell and saves them cell by cell; in that order an
+// untouched world is saved as it was read.
+void SortByCell(std::vector<wrp::PlacedShape>& shapes) {
+    const auto cellIndex = [](float gridUnits) {
+        const float world = gridUnits * float(wrp::CellSize);
+        return int32_t(lrintf(world / float(wrp::CellSize) - 0.5f));
+    };
+    std::stable_sort(shapes.begin(), shapes.end(), [&](const wrp::PlacedShape& a, const wrp::PlacedShape& b) {
+        const int32_t cellA = cellIndex(a.z) * N + cellIndex(a.x), cellB = cellIndex(b.z) * N + cellIndex(b.x);
+        return cellA < cellB;
+    });
+}
+}  // namespace
+
 wrp::World DefaultWorld() {
     Plan plan;
     BuildTerrain(plan);
@@ -176,6 +225,7 @@ wrp::World DefaultWorld() {
     PlaceVillages(plan);
     PlaceScenery(plan);
     MakeNets(plan);
+    SortByCell(plan.world.shapes);
     for (int32_t i = 0; i < N * N; ++i)
         plan.world.heights[size_t(i)] = int16_t(std::clamp(int32_t(lrintf(plan.height[size_t(i)])), 0, wrp::MaxHeight));
     return plan.world;

@@ -260,13 +260,21 @@ void MakeNets(Plan& plan) {
         net.slopeWidth1 = width + (track ? 0.0f : 0.12f);
         net.slopeHeight1 = 1.0f;
         net.textureScale = track ? 3.0f : 1.2f;
-        for (Point p : road.nodes) {
+        // The derived fields as the program works them out on loading, so that a saved
+        // world gives back the same bytes.
+        double pathLength = 0;
+        for (size_t i = 0; i < road.nodes.size(); ++i) {
             wrp::NetNode node;
-            node.x = p.x;
-            node.z = p.z;
+            node.x = road.nodes[i].x;
+            node.z = road.nodes[i].z;
             node.width = width;
             node.height = road.roadType == 0 ? 0.5f : road.roadType == 1 ? 0.35f : 0.0f;
-            node.outerWidth = net.slopeWidth1;
+            node.outerWidth = net.slopeWidth1;  // the height stays below slopeHeight1
+            if (i > 0) {
+                const float dx = node.x - net.nodes[i - 1].x, dz = node.z - net.nodes[i - 1].z;
+                pathLength += std::sqrt(double(dx) * dx + double(dz) * dz);
+            }
+            node.v = float(double(net.textureScale) * pathLength);
             net.nodes.push_back(node);
         }
         plan.world.nets.push_back(net);
