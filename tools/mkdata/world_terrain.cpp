@@ -93,6 +93,20 @@ void Level(Plan& plan, Point centre, float core, float radius, float level) {
         }
 }
 
+// Half of each height moves toward the mean of its neighbours: softens the rims that the
+// levelling of the start and the villages leaves against the hills.
+void Soften(Plan& plan) {
+    std::vector<float> out = plan.height;
+    for (int32_t z = 1; z + 1 < N; ++z)
+        for (int32_t x = 1; x + 1 < N; ++x) {
+            float sum = 0;
+            for (int32_t dz = -1; dz <= 1; ++dz)
+                for (int32_t dx = -1; dx <= 1; ++dx) sum += plan.H(z + dz, x + dx);
+            out[size_t(z * N + x)] = 0.5f * plan.H(z, x) + 0.5f * sum / 9.0f;
+        }
+    plan.height = out;
+}
+
 void MarkSea(Plan& plan) {
     for (int32_t z = 0; z < N; ++z)
         for (int32_t x = 0; x < N; ++x)
@@ -158,6 +172,8 @@ void BuildTerrain(Plan& plan) {
     for (Point farm : plan.farms) Level(plan, farm, 1.0f, 3.0f, std::max(14.0f, NaturalHeight(farm)));
     // Last, so that nothing nearby lifts it again.
     Level(plan, StartPoint, 3.0f, 8.0f, std::clamp(NaturalHeight(StartPoint), 24.0f, 36.0f));
+    Soften(plan);
+    Level(plan, StartPoint, 2.0f, 4.0f, std::clamp(NaturalHeight(StartPoint), 24.0f, 36.0f));
     for (float& h : plan.height) h = std::min(std::round(h), float(wrp::MaxHeight));
     MarkSea(plan);
     for (Lake& lake : plan.lakes) {
