@@ -181,7 +181,33 @@ TEST(DefaultWorld, SceneryAndVillages) {
     EXPECT_EQ(treeKinds.size(), std::size(models::Trees));
     EXPECT_GE(houses, 40);
     EXPECT_GE(churches, 4);
-    EXPECT_LE(worldgen::MostShapesWithin(w, 12.0f), 800);
+}
+
+// No view (600 units around any cell centre) holds more than 800 placed shapes, counting the
+// road pieces (one per stretch, two end caps on raised roads) that are placed shapes too.
+TEST(DefaultWorld, NoViewHoldsMoreThan800Shapes) {
+    const wrp::World& w = TheWorld();
+    std::vector<Point> shapes;
+    for (const wrp::PlacedShape& s : w.shapes) shapes.push_back({s.x, s.z});
+    for (const wrp::Net& net : w.nets) {
+        const size_t first = shapes.size();
+        for (size_t i = 0; i + 1 < net.nodes.size(); ++i)
+            shapes.push_back({(net.nodes[i].x + net.nodes[i + 1].x) / 2, (net.nodes[i].z + net.nodes[i + 1].z) / 2});
+        // The caps stand at the middle of the first and the last stretch.
+        if ((net.roadType == 0 || net.roadType == 1) && shapes.size() > first) {
+            shapes.push_back(shapes[first]);
+            shapes.push_back(shapes[shapes.size() - 2]);
+        }
+    }
+    int32_t most = 0;
+    for (int32_t z = 0; z < N; z += 2)
+        for (int32_t x = 0; x < N; x += 2) {
+            int32_t inView = 0;
+            for (Point p : shapes) inView += worldgen::Distance(p, {float(x) + 0.5f, float(z) + 0.5f}) <= 12.0f;
+            most = std::max(most, inView);
+        }
+    EXPECT_LE(most, 800);
+    EXPECT_GT(most, 100);  // the count sees the dense places at all
 }
 
 // Villages: clusters of at least five houses, found by joining houses within 3 cells.
