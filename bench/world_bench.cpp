@@ -1,57 +1,126 @@
-// The frames of a run on the generated default world, in frames per second of wall-clock
-// time (the loader thread's work and its lock count as the program feels them).
-// BM_RunFrame: what the main loop does each frame (the World's simulation, clear, drawing
-// and present) at the classic sizes up to 1920 x 1080. BM_ObjectsOfAFrame: the World's own
-// share of a frame at 640 x 480, without the terrain: the draw list sorted and cut to its
-// budget, the shadows and the placed shapes. The viewer turns on the spot (Ctrl and Left
-// held), so the frames sweep every direction from the start point.
+// The generated default world drawn from fixed camera positions at 640 x 480, 1024 x 768
+// and 1920 x 1080, in frames per second of wall-clock time on one core, with the frame split
+// into its three parts: the clouds, the terrain and the placed shapes (listing, budget,
+// shadows and drawing). A frame is what World::Draw does for a camera set directly (clear
+// and present included), drawn part by part in the same order, so the pixels are the same.
+// BM_LoadWorld: constructing the World of a run on a fresh engine.
+//
+// Texture cache state: before timing, each position is drawn until the loader thread has
+// brought in every level its view asks for (no background load for a run of frames), as
+// after the viewer has stood still for a moment. The pool ("Texture Heap") holds one view's
+// levels, so the timed frames find them all loaded; `loads` counts the levels still loaded
+// while timing (0 means the frames were timed warm). With OSTREL_BENCH_SHOTS set to a
+// directory, the warm frame of each case is written there as a PNG picture.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "app/screenshot.h"
 #include "engine/soft_engine.h"
-#include "objects/input_state.h"
+#include "landscape/landscape.h"
 #include "platform/platform.h"
+#include "shapes/polygon.h"
 #include "world/world.h"
 
 namespace {
 
-constexpr float FrameStep = 1.0f / 60.0f;
-// A little more than one whole turn at the cursor's key turning rate of one radian a second.
-constexpr int32_t WarmFrames = 400;
-constexpr useconds_t WarmPauseUs = 2000;  // lets the loader thread bring in the levels seen
+using Clock = std::chrono::steady_clock;
+
+struct CameraPosition {
+    const char* name;
+    float x, z;
+    float altitude;  // above the ground below the camera
+    float heading;   // radians from +z (north on the map) towards +x (east)
+    float pitch;     // radians down
+};
+// Chosen on the map of the default world ("ostrel-map"), within the 600 units of the default
+// "Landscape Visibility" of what they look at.
+constexpr CameraPosition Positions[] = {
+    {"village", 3980.0f, 2280.0f, 25.0f, 0.85f, 0.15f},    // low over the eastern village
+    {"forest", 3000.0f, 3450.0f, 35.0f, 0.7f, 0.2f},       // over the northern forest
+    {"mountains", 3250.0f, 3450.0f, 60.0f, 0.1f, 0.02f},  // across the forest to the range
+};
+
+struct ScreenSize {
+    int32_t width, height;
+};
+constexpr ScreenSize Sizes[] = {{640, 480}, {1024, 768}, {1920, 1080}};
+
+constexpr const char* WorldFile = "Worlds\\test.wrp";
+constexpr int32_t WarmMaxFrames = 600;
+constexpr int32_t WarmQuietFrames = 30;    // frames without a background load count as warm
+constexpr useconds_t WarmPauseUs = 3000;   // lets the loader thread work between frames
 
 bool EnterDataDir() {
     static const bool entered = chdir(OSTREL_DATA_DIR) == 0;
     return entered;
 }
 
-struct RunScene {
-    RunScene(int32_t width, int32_t height) {
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+struct PartTimes {
+    double clouds = 0, terrain = 0, shapes = 0, frame = 0;
+};
+
+// The World of a run at one screen size, with its camera placed by the benchmark.
+struct BenchWorld {
+    BenchWorld(int32_t width, int32_t height) {
         platform::Start(true);
         engine = std::make_unique<SoftEngineFull>(width, height);
-        world = std::make_unique<World>(engine.get(), "Worlds\\test.wrp", false);
-        inputState = InputState{};
-        inputState.ctrlKey = true;
-        inputState.leftKey = true;
+        world = std::make_unique<World>(engine.get(), WorldFile, false);
     }
-    ~RunScene() {
-        inputState = InputState{};
+    ~BenchWorld() {
         world.reset();
         engine.reset();
     }
-    void Frame() {
-        world->Simulate(FrameStep);
-        engine->BeginFrame();
-        world->Draw();
-        engine->EndFrame();
+
+    void Place(const CameraPosition& at) {
+        const float ground = world->landscape->HeightAt(at.x, at.z);
+        Matrix4 turn, tilt;
+        turn.SetRotationY(-at.heading);
+        tilt.SetRotationX(at.pitch);
+        world->camera->transform.SetMultiply(turn, tilt);
+        world->camera->transform.SetTranslationPart({at.x, ground + at.altitude, at.z});
+        world->camera->inverseDirty = true;
     }
-    // One whole turn, slowly enough for the texture levels of every view to be loaded.
+
+    PartTimes Frame() {
+        Landscape& land = *world->landscape;
+        const Clock::time_point start = Clock::now();
+        engine->BeginFrame();
+        world->drawCount = 0;
+        world->BeginView();
+        const Clock::time_point t0 = Clock::now();
+        land.DrawClouds(*engine, *world, ClipAll);
+        const Clock::time_point t1 = Clock::now();
+        land.DrawVisibleTerrain(*engine, *world, ClipAll);
+        const Clock::time_point t2 = Clock::now();
+        land.ListVisibleShapes(*world);
+        world->DrawObjects();
+        const Clock::time_point t3 = Clock::now();
+        engine->EndFrame();
+        const Clock::time_point end = Clock::now();
+        return {Seconds(t0, t1), Seconds(t1, t2), Seconds(t2, t3), Seconds(start, end)};
+    }
+
     void Warm() {
-        for (int32_t i = 0; i < WarmFrames; ++i) {
+        TextBankRamp& bank = *engine->GetTextureBank();
+        int64_t loads = bank.BackgroundLoads();
+        int32_t quiet = 0;
+        for (int32_t i = 0; i < WarmMaxFrames && quiet < WarmQuietFrames; ++i) {
             Frame();
             usleep(WarmPauseUs);
+            const int64_t now = bank.BackgroundLoads();
+            quiet = now == loads ? quiet + 1 : 0;
+            loads = now;
         }
     }
 
@@ -59,49 +128,83 @@ struct RunScene {
     std::unique_ptr<World> world;
 };
 
-void BM_RunFrame(benchmark::State& state) {
-    if (!EnterDataDir()) {
-        state.SkipWithError("no data directory");
-        return;
+// One World per size, kept while the cases of that size run (they are registered together).
+BenchWorld* WorldOfSize(const ScreenSize& size) {
+    static std::unique_ptr<BenchWorld> current;
+    if (!current || current->engine->GetWidth() != size.width ||
+        current->engine->GetHeight() != size.height) {
+        current.reset();
+        current = std::make_unique<BenchWorld>(size.width, size.height);
     }
-    RunScene scene(int32_t(state.range(0)), int32_t(state.range(1)));
-    scene.Warm();
-    for (auto _ : state) scene.Frame();
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    return current.get();
 }
-BENCHMARK(BM_RunFrame)
-    ->Args({320, 200})
-    ->Args({640, 480})
-    ->Args({1024, 768})
-    ->Args({1920, 1080})
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
 
-void BM_ObjectsOfAFrame(benchmark::State& state) {
+void BM_Frame(benchmark::State& state, CameraPosition at, ScreenSize size) {
     if (!EnterDataDir()) {
         state.SkipWithError("no data directory");
         return;
     }
-    RunScene scene(640, 480);
+    BenchWorld& scene = *WorldOfSize(size);
+    scene.Place(at);
     scene.Warm();
-    int64_t listed = 0;
+    if (const char* shots = std::getenv("OSTREL_BENCH_SHOTS"))
+        WriteScreenshot(std::string(shots) + "/" + at.name + "-" + std::to_string(size.width) + ".png");
+    TextBankRamp& bank = *scene.engine->GetTextureBank();
+    const int64_t loadsBefore = bank.BackgroundLoads();
+    PartTimes sum;
+    int64_t faces = 0, shapes = 0;
     for (auto _ : state) {
-        // The frame as the program draws it fills the list; the same list is drawn again
-        // (at equal depth, so with the same pixel work) and timed.
-        state.PauseTiming();
-        scene.world->Simulate(FrameStep);
-        scene.engine->BeginFrame();
-        scene.world->Draw();
-        listed += scene.world->drawCount;
-        state.ResumeTiming();
-        scene.world->DrawObjects();
-        state.PauseTiming();
-        scene.engine->EndFrame();
-        state.ResumeTiming();
+        const int32_t facesBefore = scene.engine->polygonCounter;
+        const PartTimes t = scene.Frame();
+        state.SetIterationTime(t.frame);
+        sum.clouds += t.clouds;
+        sum.terrain += t.terrain;
+        sum.shapes += t.shapes;
+        sum.frame += t.frame;
+        faces += scene.engine->polygonCounter - facesBefore;
+        shapes += std::min(scene.world->drawCount, scene.world->maxObjects);
     }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["listed/frame"] = double(listed) / double(state.iterations() > 0 ? state.iterations() : 1);
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    using benchmark::Counter;
+    state.counters["fps"] = Counter(n / std::max(sum.frame, 1e-9));
+    state.counters["clouds_us"] = Counter(sum.clouds * 1e6 / n);
+    state.counters["terrain_us"] = Counter(sum.terrain * 1e6 / n);
+    state.counters["shapes_us"] = Counter(sum.shapes * 1e6 / n);
+    state.counters["faces"] = Counter(double(faces) / n);
+    state.counters["drawn"] = Counter(double(shapes) / n);
+    state.counters["loads"] = Counter(double(bank.BackgroundLoads() - loadsBefore));
 }
-BENCHMARK(BM_ObjectsOfAFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_LoadWorld(benchmark::State& state) {
+    if (!EnterDataDir()) {
+        state.SkipWithError("no data directory");
+        return;
+    }
+    platform::Start(true);
+    for (auto _ : state) {
+        // A fresh engine and texture bank each time; the files are in the system's cache.
+        auto engine = std::make_unique<SoftEngineFull>(640, 480);
+        const Clock::time_point start = Clock::now();
+        auto world = std::make_unique<World>(engine.get(), WorldFile, false);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        world.reset();
+        engine.reset();
+    }
+}
+BENCHMARK(BM_LoadWorld)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+bool RegisterFrames() {
+    for (const ScreenSize& size : Sizes) {
+        for (const CameraPosition& at : Positions) {
+            char name[64];
+            std::snprintf(name, sizeof name, "BM_Frame/%s/%dx%d", at.name, size.width, size.height);
+            benchmark::RegisterBenchmark(name, BM_Frame, at, size)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    return true;
+}
+const bool framesRegistered = RegisterFrames();
 
 }  // namespace

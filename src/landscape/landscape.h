@@ -86,6 +86,10 @@ public:
     // Drawing: clouds, terrain cells, then the placed shapes into the scene's draw list.
     void Draw(Engine& engine, Scene& scene, int32_t clip) override;
     void DrawClouds(Engine& engine, Scene& scene, int32_t clip);
+    // The terrain cells within "Landscape Visibility" (the sea within a margin around the grid).
+    void DrawVisibleTerrain(Engine& engine, Scene& scene, int32_t clip);
+    // The placed shapes of the cells within "Object Visibility" into the scene's draw list.
+    void ListVisibleShapes(Scene& scene);
     // The four cloud shapes; the world file reader calls it first.
     void LoadClouds();
     // Cells x0 <= x < x1, z0 <= z < z1 that can be seen within `distance` of the camera, in

@@ -91,9 +91,12 @@ CellRect Landscape::ViewRect(const Scene& scene, float distance, float cellSize)
 
 void Landscape::Draw(Engine& engine, Scene& scene, int32_t clip) {
     DrawClouds(engine, scene, clip);
-    if (!scene.camera) return;
-    scene.camera->GetInverse();
+    DrawVisibleTerrain(engine, scene, clip);
+    ListVisibleShapes(scene);
+}
 
+void Landscape::DrawVisibleTerrain(Engine& engine, Scene& scene, int32_t clip) {
+    if (!scene.camera) return;
     CellRect terrain = ViewRect(scene, settings.landscapeVisibility, CellUnits);
     const int32_t lowest = -SeaMarginCells, highest = GridSize + SeaMarginCells;
     terrain.x0 = ClampCell(terrain.x0, lowest, highest);
@@ -101,7 +104,10 @@ void Landscape::Draw(Engine& engine, Scene& scene, int32_t clip) {
     terrain.z0 = ClampCell(terrain.z0, lowest, highest);
     terrain.z1 = ClampCell(terrain.z1, lowest, highest);
     DrawTerrain(engine, scene, clip, terrain);
+}
 
+void Landscape::ListVisibleShapes(Scene& scene) {
+    if (!scene.camera) return;
     CellRect objects = ViewRect(scene, settings.objectVisibility, CellUnits);
     objects.x0 = ClampCell(objects.x0, 0, GridSize);
     objects.x1 = ClampCell(objects.x1, 0, GridSize);
