@@ -4,7 +4,7 @@
 #include <climits>
 #include <memory>
 
-#include "engine/engine.h"
+#include "engine/null_engine.h"
 #include "landscape/landscape.h"
 #include "textures/texture_bank.h"
 #include "world_map.h"
@@ -13,37 +13,6 @@ namespace {
 
 constexpr size_t TextureHeapBytes = size_t(32) << 20;
 constexpr uint32_t Unreadable = 0xFF00FF;
-
-// Hands out a texture bank and draws nothing: all the Landscape needs to load a world.
-class MapEngine : public Engine {
-public:
-    explicit MapEngine(TextBankRamp* bank) : bank_(bank) {}
-    void BeginFrame() override {}
-    uint32_t EndFrame() override { return 0; }
-    void OnMinimize() override {}
-    void OnRestore() override {}
-    void ShowPicture(const uint16_t*) override {}
-    void SetFogColor(const float*) override {}
-    bool SetDisplayMode(int32_t, int32_t) override { return false; }
-    std::unique_ptr<DisplayMode[]> GetDisplayModes() override { return nullptr; }
-    int32_t DrawTriangle(const PolyVertex&, const PolyVertex&, const PolyVertex&, const PacLevel&,
-                         int32_t) override {
-        return 0;
-    }
-    TextBankRamp* GetTextureBank() override { return bank_; }
-    int32_t UsesIntensityLighting() override { return 1; }
-    float GetGroundLift() override { return 0.2f; }
-    float GetRoadLift() override { return 0.1f; }
-    bool DrawShadowsFirst() override { return true; }
-    bool SortByShape() override { return false; }
-    void SetDepthBias(int32_t) override {}
-    int32_t GetWidth() override { return 640; }
-    int32_t GetHeight() override { return 480; }
-    int32_t GetTimeSincePresent() override { return 0; }
-
-private:
-    TextBankRamp* bank_;
-};
 
 // The average colour of level 0, transparent texels left out.
 uint32_t AverageColour(Texture* texture) {
@@ -116,7 +85,7 @@ void LoadMapWorld(const std::string& worldFile, const std::string& dataDir, MapW
         exit(1);
     }
     TextBankRamp bank(nullptr, PixelFormat{}, TextureHeapBytes);
-    MapEngine engine(&bank);
+    NullEngine engine(&bank, 640, 480);
     {
         Landscape land(&engine, file.c_str(), false);
         TakeCells(land, world);
