@@ -1,7 +1,6 @@
 // The editor cursor on an empty flat landscape, driven through the global input state and
 // keyboard state as a frame would drive it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "objects/editor_cursor.h"
 #include "objects/input_state.h"
 #include "platform/key_codes.h"
+#include "data_dir.h"
 #include "shapes/test_engine.h"
 
 namespace {
@@ -24,12 +24,9 @@ float Heading(const Matrix4& m) { return std::atan2(-m.m[0][2], m.m[2][2]); }
 class EditorCursorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-        ASSERT_EQ(chdir(OSTREL_DATA_DIR), 0) << "generate the data first";
+        ASSERT_TRUE(EnterDataDirectory(inData_));
     }
-    static void TearDownTestSuite() { ASSERT_EQ(chdir(oldCwd_.c_str()), 0); }
+    static void TearDownTestSuite() { inData_.reset(); }
 
     void SetUp() override {
         inputState = {};
@@ -90,7 +87,7 @@ protected:
     std::unique_ptr<Landscape> landscape_;
     std::vector<Ref<Shape>> uncached_;  // released after the landscape's drawables
     std::unique_ptr<EditorCursor> cursor_;
-    static inline std::string oldCwd_;
+    static inline std::unique_ptr<WorkingDirectory> inData_;
 };
 
 TEST_F(EditorCursorTest, StartsLookingDownAtHalfARadian) {

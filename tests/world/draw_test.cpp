@@ -1,7 +1,6 @@
 // Shapes drawn end to end: the headless display engine, the texture bank on the generated
 // data, the shape path and the rasterizer.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data_dir.h"
 #include "engine/soft_engine.h"
 #include "platform/platform.h"
 #include "shapes/shape.h"
@@ -72,10 +72,7 @@ constexpr uint32_t Markers[6] = {0x100000, 0x200000, 0x400000, 0x1000000, 0x2000
 class DrawTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-        ASSERT_EQ(chdir(OSTREL_DATA_DIR), 0) << "generate the data first";
+        ASSERT_TRUE(EnterDataDirectory(inData_));
         platform::Start(true);
         engine_ = new SoftEngineWindow(160, 120);
         const float fog[4] = {0.5f, 0.8f, 0.9f, 1.0f};
@@ -84,7 +81,7 @@ protected:
     static void TearDownTestSuite() {
         delete engine_;
         platform::Stop();
-        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+        inData_.reset();
     }
 
     // A closed cube of side 2 at the origin, each face marked, corners clockwise from outside.
@@ -115,10 +112,9 @@ protected:
         return shape;
     }
 
-    static std::string oldCwd_;
+    static inline std::unique_ptr<WorkingDirectory> inData_;
     static SoftEngineWindow* engine_;
 };
-std::string DrawTest::oldCwd_;
 SoftEngineWindow* DrawTest::engine_ = nullptr;
 
 TEST_F(DrawTest, CubeShowsOneToThreeFacesFromEveryAngle) {

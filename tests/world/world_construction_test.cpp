@@ -1,7 +1,6 @@
 // The World of a run built on the generated data: its landscape, sun, fog, objects and camera.
 // Nothing here shuts a World down, so the shared world file is never written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "data_dir.h"
 #include "engine/soft_engine.h"
 #include "landscape/landscape.h"
 #include "objects/editor_cursor.h"
@@ -21,26 +21,22 @@ namespace {
 class WorldConstructionTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-        ASSERT_EQ(chdir(OSTREL_DATA_DIR), 0) << "generate the data first";
+        ASSERT_TRUE(EnterDataDirectory(inData_));
         platform::Start(true);
         engine_ = new SoftEngineWindow(320, 200);
     }
     static void TearDownTestSuite() {
         delete engine_;
         platform::Stop();
-        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+        inData_.reset();
     }
     void SetUp() override { saved_ = settings; }
     void TearDown() override { settings = saved_; }
 
     Settings saved_;
-    static std::string oldCwd_;
+    static inline std::unique_ptr<WorkingDirectory> inData_;
     static SoftEngineWindow* engine_;
 };
-std::string WorldConstructionTest::oldCwd_;
 SoftEngineWindow* WorldConstructionTest::engine_ = nullptr;
 
 TEST_F(WorldConstructionTest, EitherModeStartsWithTheCursorAndTheVisibilityAsFarPlane) {
