@@ -15,6 +15,7 @@
 #include "engine/engine_dd.h"
 #include "engine/picture.h"
 #include "platform/headless/headless.h"
+#include "program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -88,14 +89,10 @@ void RunHeadless(std::vector<std::string> args, const std::vector<std::string>& 
         copy = dir;
         atexit([] { fs::remove_all(copy); });
     }
+    // The expected pictures are read from the data set as the program reads them.
     if (chdir(dir.c_str()) != 0) _exit(3);
     LogPresents(keys);
-    std::vector<char*> argv;
-    static std::string program = "ostrel";
-    argv.push_back(program.data());
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    RunProgram(int(argv.size()) - 1, argv.data());
+    RunProgramIn(dir, std::move(args));
 }
 
 TEST(HeadlessRunTest, TitlesThenFramesOfTheWorldThenTheFinalPicture) {
@@ -119,9 +116,7 @@ TEST(HeadlessRunTest, RequestedSizePicksTheClosestMode) {
 class DamagedDataTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ostrel-e2e-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::copy(OSTREL_DATA_DIR, dir_, fs::copy_options::recursive);
+        dir_ = FreshTestDirectory("ostrel-e2e-", true);
     }
     void TearDown() override { fs::remove_all(dir_); }
 

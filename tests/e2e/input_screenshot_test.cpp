@@ -16,6 +16,7 @@
 #include "core/app_flags.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -59,10 +60,7 @@ Image Decoded(const platform::PresentedFrame& frame, bool rgb555) {
 class ScriptedRunTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ostrel-input-" + std::to_string(getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = FreshTestDirectory("ostrel-input-", false);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -77,7 +75,6 @@ protected:
     // `shots` (frame -> file), whether the file holds that frame as it was presented.
     static void Run(std::vector<std::string> args, std::map<int, std::string> shots = {}, bool rgb555 = false) {
         if (rgb555) setenv("OSTREL_PIXEL_FORMAT", "rgb555", 1);
-        if (chdir(OSTREL_DATA_DIR) != 0) _exit(3);
         static std::map<int, Image> presented;
         static std::map<int, std::string> files;
         static int frames = 0;
@@ -94,12 +91,7 @@ protected:
             for (const auto& [frame, file] : files)
                 fprintf(stderr, "shot %d: %s\n", frame, ReadPng(file) == presented[frame] ? "as presented" : "differs");
         });
-        std::vector<char*> argv;
-        static std::string program = "ostrel";
-        argv.push_back(program.data());
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        RunProgram(int(argv.size()) - 1, argv.data());
+        RunProgramIn(OSTREL_DATA_DIR, std::move(args));
     }
 
     fs::path dir_;

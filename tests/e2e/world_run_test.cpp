@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -21,11 +20,12 @@
 
 #include "app/program.h"
 #include "core/report_error.h"
-#include "engine/soft_engine.h"
 #include "engine/engine_dd.h"
+#include "engine/soft_engine.h"
 #include "landscape/landscape.h"
 #include "platform/headless/headless.h"
 #include "platform/key_codes.h"
+#include "program_run.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
@@ -40,10 +40,7 @@ std::string ReadAll(const fs::path& path) {
 class WorldRunTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ostrel-world-" + std::to_string(getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::copy(OSTREL_DATA_DIR, dir_, fs::copy_options::recursive);
+        dir_ = FreshTestDirectory("ostrel-world-", true);
         world_ = dir_ / "Worlds" / "test.wrp";
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -51,7 +48,6 @@ protected:
     // Runs the program in this process (call inside EXPECT_EXIT: a run ends the process) in
     // the copy; `afterFrame` is called after each frame of the world with its number (from 1).
     void Run(std::vector<std::string> args, std::function<void(int, const platform::PresentedFrame&)> afterFrame = {}) {
-        if (chdir(dir_.c_str()) != 0) _exit(3);
         static std::function<void(int, const platform::PresentedFrame&)> hook;
         hook = std::move(afterFrame);
         platform::Headless().onPresent = [](const platform::PresentedFrame& frame) {
@@ -59,12 +55,7 @@ protected:
             // The title pictures are shown at 640 x 480; the world runs at 320 x 200.
             if (frame.width == 320 && hook) hook(++frames, frame);
         };
-        std::vector<char*> argv;
-        static std::string program = "ostrel";
-        argv.push_back(program.data());
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        RunProgram(int(argv.size()) - 1, argv.data());
+        RunProgramIn(dir_, std::move(args));
     }
 
     fs::path dir_;
