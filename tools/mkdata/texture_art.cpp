@@ -10,6 +10,7 @@
 
 #include "core/png_writer.h"
 #include "mkdata/generator.h"
+#include "mkdata/lattice_hash.h"
 #include "mkdata/texture_image.h"
 #include "mkdata/texture_names.h"
 
@@ -17,17 +18,8 @@ namespace {
 
 constexpr float Pi = 3.14159265f;
 
-uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
-    uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
-    h ^= h >> 13;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 16;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 15;
-    return h;
-}
-
-float Unit(uint32_t h) { return float(h & 0xFFFFFF) / float(0x1000000); }
+using lattice::Hash;
+using lattice::Unit;
 
 int Wrap(int v, int period) { return ((v % period) + period) % period; }
 

@@ -11,19 +11,7 @@
 
 namespace worldgen {
 
-uint32_t Hash(uint32_t a, uint32_t b, uint32_t seed) {
-    uint32_t h = a * 0x8DA6B343u ^ b * 0xD8163841u ^ seed * 0xCB1AB31Fu;
-    h ^= h >> 13;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 16;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 15;
-    return h;
-}
-
-float HashUnit(uint32_t a, uint32_t b, uint32_t seed) {
-    return float(Hash(a, b, seed) & 0xFFFFFF) / float(0x1000000);
-}
+float HashUnit(uint32_t a, uint32_t b, uint32_t seed) { return lattice::Unit(Hash(a, b, seed)); }
 
 float SmoothStep(float edge0, float edge1, float v) {
     float t = std::clamp((v - edge0) / (edge1 - edge0), 0.0f, 1.0f);

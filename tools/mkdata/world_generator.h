@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mkdata/lattice_hash.h"
 #include "mkdata/wrp_writer.h"
 
 namespace worldgen {
@@ -83,7 +84,7 @@ struct Plan {
 };
 
 // Deterministic noise and random numbers (own, so every run gives the same world).
-uint32_t Hash(uint32_t a, uint32_t b, uint32_t seed);
+using lattice::Hash;
 float HashUnit(uint32_t a, uint32_t b, uint32_t seed);  // 0..1
 float ValueNoise(float x, float z, uint32_t seed);      // 0..1, lattice spacing 1
 float Fractal(float x, float z, float scale, int octaves, uint32_t seed);  // 0..1
