@@ -18,7 +18,6 @@ World* currentWorld = nullptr;
 namespace {
 uint32_t lastFrameTime = 0;
 int32_t framesRun = 0;
-int64_t framesSimulated = 0;
 World* worldShuttingDown = nullptr;
 
 [[noreturn]] void EndProcess(int code) {
@@ -72,7 +71,9 @@ bool RunFrame() {
     ReadInput();
     if (currentWorld) {
         currentWorld->Simulate(dt);
-        objectLog.WriteFrame(++framesSimulated, totalTime, *currentWorld);
+        // The log line carries the number of the frame this simulation belongs to, the one
+        // -input and -screenshot use.
+        objectLog.WriteFrame(MainLoopFrame(), totalTime, *currentWorld);
     }
     DrawFrame();
     return false;

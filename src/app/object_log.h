@@ -14,8 +14,9 @@ struct ObjectAttitude {
 ObjectAttitude AttitudeOf(const Object& object);
 
 // The -log=FILE.csv record: after each frame's simulation, one line per object with the
-// frame number, totalTime, the object's index, its committed position, attitude and
-// velocity. Each frame is flushed, so a run that ends with a fatal error keeps its record.
+// frame number (as -input and -screenshot count it), totalTime, the object's index, its
+// committed position, attitude and velocity. Each frame is flushed, so a run that ends with
+// a fatal error keeps its record.
 class ObjectLog {
 public:
     static constexpr const char* Header = "frame,time,object,x,y,z,heading,pitch,bank,vx,vy,vz";

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "core/app_flags.h"
 #include "core/report_error.h"
 #include "engine/engine_dd.h"
 #include "engine/soft_engine.h"
@@ -46,14 +47,13 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs the program in this process (call inside EXPECT_EXIT: a run ends the process) in
-    // the copy; `afterFrame` is called after each frame of the world with its number (from 1).
+    // the copy; `afterFrame` is called as each frame of the main loop is presented, with its
+    // number (from 0, as -input and -screenshot count).
     void Run(std::vector<std::string> args, std::function<void(int, const platform::PresentedFrame&)> afterFrame = {}) {
         static std::function<void(int, const platform::PresentedFrame&)> hook;
         hook = std::move(afterFrame);
         platform::Headless().onPresent = [](const platform::PresentedFrame& frame) {
-            static int frames = 0;
-            // The title pictures are shown at 640 x 480; the world runs at 320 x 200.
-            if (frame.width == 320 && hook) hook(++frames, frame);
+            if (appFlags.running && hook) hook(MainLoopFrame(), frame);  // not a title picture
         };
         RunProgramIn(dir_, std::move(args));
     }
@@ -71,13 +71,13 @@ void SaveFrame(const platform::PresentedFrame& frame, const fs::path& path) {
 TEST_F(WorldRunTest, LevelViewShowsTerrainBelowTheHorizonAndSkyAbove) {
     // The run starts looking down by 0.5 rad, with the horizon above the frame: Page Up
     // raises the view, by 0.2 in the first step (0.2 s) and 0.016 in each 16 ms frame after
-    // it, so the 20th frame looks level.
+    // it, so the 20th frame (frame 19) looks level.
     const fs::path shot = dir_ / "frame.raw";
     EXPECT_EXIT(
         {
             platform::Headless().keys[KeyPageUp] = 0x80;
             Run({"-headless", "-frames=20"}, [&](int n, const platform::PresentedFrame& f) {
-                if (n == 20) SaveFrame(f, shot);
+                if (n == 19) SaveFrame(f, shot);
             });
         },
         testing::ExitedWithCode(0), "");
@@ -109,15 +109,19 @@ TEST_F(WorldRunTest, LevelViewShowsTerrainBelowTheHorizonAndSkyAbove) {
 
 TEST_F(WorldRunTest, EditorRunSavesTheWorldAndLogsTheCursor) {
     const std::string generated = ReadAll(world_);
-    EXPECT_EXIT(Run({"-headless", "-editor", "-frames=3", "-log=run.csv"}), testing::ExitedWithCode(0), "");
+    // The script glides the cursor 10 units along +x in frame 1 (1/6 unit a mouse count).
+    { std::ofstream(dir_ / "glide.txt") << "1-1 mouse=60,0\n"; }
+    EXPECT_EXIT(Run({"-headless", "-editor", "-frames=3", "-log=run.csv", "-input=glide.txt"}),
+                testing::ExitedWithCode(0), "");
     // Saved through a new file: the old world is kept beside it.
     ASSERT_TRUE(fs::exists(dir_ / "Worlds" / "test.wrp.bak"));
     EXPECT_TRUE(ReadAll(dir_ / "Worlds" / "test.wrp.bak") == generated);
     EXPECT_FALSE(fs::exists(dir_ / "Worlds" / "test.wrp.tmp"));
     ASSERT_FALSE(ReadAll(world_).empty());
 
-    // The object log: the header, then the cursor once per simulated frame, at its start
-    // point, yaw 0 and pitch 0.5, at rest.
+    // The object log: the header, then the cursor once per simulated frame, numbered as the
+    // script numbers it: at its start point in frame 0, 10 further along x from frame 1 on,
+    // yaw 0 and pitch 0.5, at rest.
     std::ifstream log(dir_ / "run.csv");
     std::string line;
     std::getline(log, line);
@@ -131,9 +135,9 @@ TEST_F(WorldRunTest, EditorRunSavesTheWorldAndLogsTheCursor) {
                          &heading, &pitch, &bank, &vx, &vy, &vz),
                   12)
             << line;
-        EXPECT_EQ(frame, lines);
+        EXPECT_EQ(frame, lines - 1);
         EXPECT_EQ(object, 0);
-        EXPECT_EQ(x, 2525);
+        EXPECT_EQ(x, frame == 0 ? 2525 : 2535) << line;
         EXPECT_EQ(z, 2925);
         EXPECT_EQ(pitch, 0.5f);
         EXPECT_EQ(vx, 0);
@@ -177,7 +181,7 @@ TEST_F(WorldRunTest, FatalErrorKeepsTheWorldFileAndRecoversTheEditsOnTheMainThre
         fs::remove(dir_ / "Worlds" / "test.wrp.recover");
         EXPECT_EXIT(Run({"-headless", "-editor"},
                         [&](int n, const platform::PresentedFrame&) {
-                            if (n != 2) return;
+                            if (n != 1) return;
                             currentWorld->landscape->Height(Z, X) += 100;
                             if (mainThread) ReportError("Test failure.");
                             std::thread([] { ReportError("Test failure."); }).join();
