@@ -1,0 +1,3 @@
+#include "sound/sound_interface.h"
+
+SoundInterface* soundSystem = nullptr;
