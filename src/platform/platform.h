@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio.h"
+
 namespace platform {
 
 enum class MessageKind {
@@ -118,6 +120,7 @@ struct Backend {
     std::unique_ptr<Window> window;
     std::unique_ptr<Display> display;
     std::unique_ptr<Input> input;
+    std::unique_ptr<Audio> audio;  // always present: a real device or the silent null device
     bool headless = false;
 };
 
