@@ -7,6 +7,7 @@
 #include "shapes/light.h"
 
 class Camera;
+class Placement;
 class ShapeDrawable;
 
 // What drawing a shape needs from the world: the camera, this frame's matrices, the lights
@@ -27,6 +28,13 @@ public:
     // Offers a drawable for this frame's draw list (the World culls it and keeps it when it
     // or its shadow can be seen); a scene without a list ignores it.
     virtual void AddToDrawList(ShapeDrawable& drawable) { (void)drawable; }
+
+    // The committed placement of the scene's object at `index`, or null when there is none;
+    // how the vehicles find the ones they chase. A scene without objects has none.
+    virtual Placement* ObjectPlacement(int32_t index) {
+        (void)index;
+        return nullptr;
+    }
 
     ShadeResult ShadeCorner(const Vector3& position, const Vector3& normal, uint32_t faceFlags) const;
 

@@ -83,6 +83,11 @@ void World::Simulate(float dt) {
         if (objects[size_t(i)]) objects[size_t(i)]->CommitPlacement(dt);
 }
 
+Placement* World::ObjectPlacement(int32_t index) {
+    if (index < 0 || index >= objectCount) return nullptr;
+    return objects[size_t(index)].get();
+}
+
 void World::ReleaseSounds() {
     for (int32_t i = 0; i < objectCount; ++i)
         if (objects[size_t(i)]) objects[size_t(i)]->ReleaseSound();

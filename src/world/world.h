@@ -65,6 +65,8 @@ public:
     void BeginView();
 
     void AddToDrawList(ShapeDrawable& drawable) override;
+    // The listed object at `index`, or null outside the list.
+    Placement* ObjectPlacement(int32_t index) override;
     // Sorts the list, keeps the largest maxObjects entries, draws their shadows and them.
     void DrawObjects();
 

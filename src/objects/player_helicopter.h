@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+
+#include "objects/helicopter.h"
+
+class SoundStream;
+
+// The helicopter the user flies with the mouse and the keys (the global inputState). It is
+// object 0: the viewer and the listener sit in it. It also plays the background music and
+// publishes textureDropFactor.
+class PlayerHelicopter : public Helicopter {
+public:
+    static constexpr const char* MusicFile = "sound\\music.raw";
+    static constexpr int32_t MusicLoopStart = 858879;
+    static constexpr int32_t MusicEnd = 3687167;
+
+    PlayerHelicopter(Engine* engine, Scene* scene);
+    PlayerHelicopter(Shape* shape, Scene* scene);
+    ~PlayerHelicopter() override;
+
+    void Simulate(float dt) override;
+    void UpdateSound() override;
+    void ReleaseSound() override;
+
+    float mouseBank = 0;   // [−0.4, 0.4]
+    float mousePitch = 0;  // [−0.4, 0.3]
+    std::unique_ptr<SoundStream> music;
+
+private:
+    void ApplyMouseMotion();
+    bool SetTargets();  // true in an attitude-key frame
+    Vector3 ControlFromInput() const;
+    void CentreMouseCommands(bool attitudeKeys, float dt);
+    void UpdateMusic();
+
+    bool musicFailed_ = false;  // a missing file is opened once per sound system
+};
