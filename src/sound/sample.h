@@ -5,7 +5,7 @@
 #include "core/ref_count.h"
 
 // The format a PCM sound buffer is made with.
-struct PcmFormat {
+struct WaveFormat {
     uint16_t formatTag = 1;  // always PCM
     uint16_t channels = 0;
     uint32_t samplesPerSecond = 0;
@@ -21,5 +21,5 @@ class Sample : public RefCount {
 public:
     int32_t size = 0;  // data bytes
     std::vector<uint8_t> data;
-    PcmFormat format;
+    WaveFormat format;
 };

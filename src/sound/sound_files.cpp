@@ -53,14 +53,14 @@ bool FindChunk(const uint8_t* bytes, size_t begin, size_t end, const char* id, C
 
 // The shape of the samples the sound buffers take: 1 or 2 channels of 8 or 16 bits at a
 // rate a listener could hear as intended.
-bool PlausibleFormat(const PcmFormat& format) {
+bool PlausibleFormat(const WaveFormat& format) {
     return (format.channels == 1 || format.channels == 2) &&
            (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
            format.blockAlign == format.channels * format.bitsPerSample / 8 &&
            format.samplesPerSecond >= kMinRate && format.samplesPerSecond <= kMaxRate;
 }
 
-Sample* MakeSample(const uint8_t* data, size_t size, const PcmFormat& format) {
+Sample* MakeSample(const uint8_t* data, size_t size, const WaveFormat& format) {
     auto* sample = new Sample;
     sample->data.assign(data, data + size);
     sample->size = int32_t(size);
@@ -68,7 +68,7 @@ Sample* MakeSample(const uint8_t* data, size_t size, const PcmFormat& format) {
     return sample;
 }
 
-bool ReadWaveFormat(const uint8_t* bytes, const Chunk& chunk, PcmFormat& format) {
+bool ReadWaveFormat(const uint8_t* bytes, const Chunk& chunk, WaveFormat& format) {
     if (chunk.size < kWaveFormatBytes) return false;
     const uint8_t* p = bytes + chunk.offset;
     format.formatTag = Le16(p);
@@ -92,7 +92,7 @@ Sample* ParseWave(const uint8_t* bytes, size_t size, SoundFileFault& fault) {
     const size_t riffEnd = kChunkHeaderBytes + riffSize;
 
     Chunk formatChunk;
-    PcmFormat format;
+    WaveFormat format;
     if (!FindChunk(bytes, kRiffHeaderBytes, riffEnd, "fmt ", formatChunk)) return nullptr;
     if (!ReadWaveFormat(bytes, formatChunk, format)) return nullptr;
 
@@ -124,7 +124,7 @@ Sample* ParseSss(const uint8_t* bytes, size_t size, SoundFileFault& fault) {
     fault = SoundFileFault::SssFile;
     if (dataBytes > size - kSssHeaderBytes || dataBytes > uint64_t(INT32_MAX)) return nullptr;
 
-    PcmFormat format;
+    WaveFormat format;
     format.channels = stereo ? 2 : 1;
     format.samplesPerSecond = rate;
     format.blockAlign = uint16_t(frameBytes);

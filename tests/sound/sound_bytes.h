@@ -1,6 +1,10 @@
 #pragma once
 // Builders for the sound files the tests feed the loaders.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -77,3 +81,33 @@ inline std::vector<uint8_t> Ramp(size_t n) {
     for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 7 + 1);
     return v;
 }
+
+// A fresh directory under /tmp, removed with the files written through it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char pattern[] = "/tmp/ostrel-sound-XXXXXX";
+        if (mkdtemp(pattern)) dir_ = pattern;
+    }
+    ~ScratchDir() {
+        for (const std::string& path : written_) remove(path.c_str());
+        rmdir(dir_.c_str());
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = Path(name);
+        if (FILE* f = fopen(path.c_str(), "wb")) {
+            fwrite(bytes.data(), 1, bytes.size(), f);
+            fclose(f);
+        }
+        written_.push_back(path);
+        return path;
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+    std::vector<std::string> written_;
+};

@@ -57,7 +57,7 @@ TEST(WaveFile, LoadsPcmWhateverTheChunkOrderAndPadding) {
         ASSERT_TRUE(p.sample) << c.what;
         EXPECT_EQ(p.sample->data, data) << c.what;
         EXPECT_EQ(p.sample->size, 8) << c.what;
-        const PcmFormat& f = p.sample->format;
+        const WaveFormat& f = p.sample->format;
         EXPECT_EQ(f.formatTag, 1) << c.what;
         EXPECT_EQ(f.channels, c.format.channels) << c.what;
         EXPECT_EQ(f.samplesPerSecond, c.format.rate) << c.what;
@@ -139,7 +139,7 @@ TEST(SssFile, ReadsBigEndianHeaderAndSwapsSamples) {
         ASSERT_TRUE(p.sample) << c.what;
         EXPECT_EQ(p.sample->size, int32_t(stored.size())) << c.what;
         EXPECT_EQ(p.sample->data, c.header.bits == 16 ? Swapped16(stored) : stored) << c.what;
-        const PcmFormat& f = p.sample->format;
+        const WaveFormat& f = p.sample->format;
         EXPECT_EQ(f.formatTag, 1) << c.what;
         EXPECT_EQ(f.channels, c.channels) << c.what;
         EXPECT_EQ(f.samplesPerSecond, c.header.rateWord & 0xFFFFFFu) << c.what;

@@ -1,0 +1,226 @@
+#include "sound/music_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <system_error>
+
+#include "core/file_mutex.h"
+#include "core/file_path.h"
+#include "core/report_error.h"
+#include "sound/sound_system.h"
+
+namespace {
+constexpr uint32_t kInitialGap = 256;      // the first fill leaves this much of the ring free
+constexpr int32_t kPlayVolume = -1200;     // music plays 12 dB below full
+constexpr uint32_t kQueuedForMutex = 3;    // seconds free below which the file mutex is awaited
+constexpr float kMsPerSecond = 1000.0f;
+// How often a wait for the file mutex looks whether the stream was stopped.
+constexpr std::chrono::milliseconds kStopCheckInterval{5};
+
+platform::BufferDescription StreamDescription() {
+    platform::BufferDescription description;
+    description.format.channels = 2;
+    description.format.framesPerSecond = 22050;
+    description.format.bitsPerSample = 16;
+    description.bytes = MusicStream::kBufferSize;
+    description.with3D = false;
+    return description;
+}
+
+// Milliseconds for `bytes` of music, rounded to nearest.
+int32_t MusicMs(uint32_t bytes) {
+    return int32_t(lrintf(float(bytes) / float(MusicStream::kBytesPerSecond) * kMsPerSecond));
+}
+
+// True when [start, end) in bytes is a non-empty section inside a file of `fileSize` bytes
+// that the 32-bit positions can address.
+bool LoopInsideFile(int64_t start, int64_t end, int64_t fileSize) {
+    return start >= 0 && start < end && end <= fileSize && end <= int64_t(UINT32_MAX);
+}
+}  // namespace
+
+void MusicStream::Open(SoundSystem* owner, const char* fileName, int32_t loopStartFrame, int32_t loopEndFrame) {
+    Release();
+    system = owner;
+    const int fd = open(ResolveDataPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const int64_t start = int64_t(loopStartFrame) * kFrameBytes;
+    const int64_t end = int64_t(loopEndFrame) * kFrameBytes;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !LoopInsideFile(start, end, int64_t(info.st_size))) {
+        Trace("Music %s: loop section not inside the file; the music is silent.", fileName);
+        close(fd);
+        return;
+    }
+    file = fd;
+    loopStart = uint32_t(start);
+    loopEnd = uint32_t(end);
+    format = {1, 2, 22050, kBytesPerSecond, uint16_t(kFrameBytes), 16, 0};
+    filePosition = 0;
+    writePosition = 0;
+    bufferSize = kBufferSize;
+    buffer = owner->audio.CreateBuffer(StreamDescription());
+    if (!buffer) ReportError("Cannot create sound stream");
+    Fill(true);
+    ReportThreadError();
+    buffer->SetVolume(platform::VolumeMin);
+    volume = platform::VolumeMin;
+    valid = true;
+}
+
+void MusicStream::Fill(bool initial) {
+    uint32_t chunk = initial ? bufferSize - kInitialGap : kBytesPerSecond;
+    if (loopEnd - filePosition < chunk) chunk = loopEnd - filePosition;
+    uint32_t play = 0;
+    if (!buffer->GetCurrentPosition(&play, nullptr)) return;
+    // Bytes from the write position forward to the play position, around the ring; equal
+    // positions mean the whole ring is free.
+    const uint32_t freeBytes = play > writePosition ? play - writePosition : play - writePosition + bufferSize;
+    if (!initial && !WaitForRoom(freeBytes, chunk)) return;
+
+    void* part1 = nullptr;
+    void* part2 = nullptr;
+    uint32_t bytes1 = 0, bytes2 = 0;
+    if (!buffer->Lock(writePosition, chunk, &part1, &bytes1, &part2, &bytes2)) return;
+    CopyFromFile(part1, bytes1);
+    CopyFromFile(part2, bytes2);
+    filePosition += bytes1 + bytes2;
+    if (filePosition >= loopEnd) {
+        filePosition = loopStart;
+        lseek(file, off_t(loopStart), SEEK_SET);
+    }
+    if (!buffer->Unlock(part1, bytes1, part2, bytes2)) {
+        unlockFailed_ = true;
+        return;
+    }
+    writePosition = (writePosition + bytes1 + bytes2) % bufferSize;
+}
+
+bool MusicStream::WaitForRoom(uint32_t freeBytes, uint32_t chunk) {
+    // More than a second queued: texture decoding goes first, for as long as the surplus lasts.
+    const uint32_t mutexLimit = kQueuedForMutex * kBytesPerSecond;
+    if (freeBytes < mutexLimit && !WaitForFileMutex(MusicMs(mutexLimit - freeBytes))) return false;
+    const uint32_t wanted = chunk + kBytesPerSecond / 4;
+    if (freeBytes <= wanted) {
+        const int32_t ms = MusicMs(wanted - freeBytes);
+        if (ms > 0) {
+            SleepUnlessStopped(ms);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MusicStream::WaitForFileMutex(int32_t ms) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const Clock::duration left = deadline - Clock::now();
+        const Clock::duration slice = left < kStopCheckInterval ? left : Clock::duration(kStopCheckInterval);
+        if (fileMutex.try_lock_for(slice)) {
+            fileMutex.unlock();
+            return true;
+        }
+        if (slice >= left || StopRequested()) return false;
+    }
+}
+
+void MusicStream::SleepUnlessStopped(int32_t ms) {
+    std::unique_lock<std::mutex> lock(stopLock_);
+    stopSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopRequested_; });
+}
+
+bool MusicStream::StopRequested() {
+    std::lock_guard<std::mutex> lock(stopLock_);
+    return stopRequested_;
+}
+
+void MusicStream::CopyFromFile(void* part, uint32_t bytes) {
+    // A short file leaves the older ring contents in the rest of the part.
+    auto* at = static_cast<uint8_t*>(part);
+    while (at && bytes > 0) {
+        const ssize_t got = read(file, at, bytes);
+        if (got <= 0) return;
+        at += got;
+        bytes -= uint32_t(got);
+    }
+}
+
+void MusicStream::FillLoop() {
+    while (!StopRequested() && !unlockFailed_) Fill(false);
+}
+
+void MusicStream::Play() {
+    ReportThreadError();
+    if (!valid || playing) return;
+    buffer->Play(true);
+    buffer->SetVolume(kPlayVolume);
+    volume = kPlayVolume;
+    {
+        std::lock_guard<std::mutex> lock(stopLock_);
+        stopRequested_ = false;
+    }
+    try {
+        thread_ = std::thread(&MusicStream::FillLoop, this);
+    } catch (const std::system_error&) {
+        // No thread, no music: the ring would soon repeat itself.
+        Trace("Cannot start the music thread; the music is silent.");
+        buffer->Stop();
+        return;
+    }
+    playing = true;
+}
+
+void MusicStream::StopThread() {
+    {
+        std::lock_guard<std::mutex> lock(stopLock_);
+        stopRequested_ = true;
+    }
+    stopSignal_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void MusicStream::Stop() {
+    ReportThreadError();
+    if (!valid || !playing) return;
+    StopThread();
+    buffer->Stop();
+    playing = false;
+}
+
+void MusicStream::PlayToEnd() {
+    ReportThreadError();
+    if (!valid || !playing) return;
+    // The thread ends first: what is queued plays out, and a later Play starts a fresh one.
+    StopThread();
+    buffer->Play(false);
+    playing = false;
+}
+
+void MusicStream::SetVolume(float linearVolume) {
+    ReportThreadError();
+    if (!valid) return;
+    volume = LinearToDecibels(linearVolume);
+    buffer->SetVolume(volume);
+}
+
+void MusicStream::Release() {
+    if (!valid) return;
+    if (playing) {
+        StopThread();
+        buffer->Stop();
+        playing = false;
+    }
+    buffer.reset();
+    close(file);
+    file = -1;
+    valid = false;
+}
+
+void MusicStream::ReportThreadError() {
+    if (unlockFailed_) ReportError("Cannot unlock sound buffer");
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/audio.h"
+#include "sound/sample.h"
+#include "sound/sound_interface.h"
+
+class SoundSystem;
+
+// Music streamed from a raw file (16-bit stereo at 22050 frames per second) through a
+// 4-second ring that a thread of its own keeps filling, looping over [loop start, loop end).
+class MusicStream : public SoundStream {
+public:
+    static constexpr uint32_t kBytesPerSecond = 88200;
+    static constexpr uint32_t kBufferSize = 4 * kBytesPerSecond;
+    static constexpr uint32_t kFrameBytes = 4;
+
+    MusicStream() = default;
+    ~MusicStream() override { Release(); }
+    MusicStream(const MusicStream&) = delete;
+    MusicStream& operator=(const MusicStream&) = delete;
+
+    // Opens the file and fills the ring. A missing file, or a loop section that is empty or
+    // not inside the file, leaves the stream not valid and silent, without a message.
+    void Open(SoundSystem* owner, const char* fileName, int32_t loopStartFrame, int32_t loopEndFrame);
+    void Play() override;       // starts the ring and the thread
+    void Stop() override;       // ends the thread, then stops the ring
+    void PlayToEnd() override;  // ends the thread; the ring plays once more to its end
+    void SetVolume(float volume) override;
+    void Release();
+
+    // Adds at most one chunk of music to the ring; `initial` fills it before playing. Runs on
+    // the filling thread while playing.
+    void Fill(bool initial);
+
+    SoundSystem* system = nullptr;
+    WaveFormat format;
+    bool playing = false;
+    bool valid = false;
+    int file = -1;
+    uint32_t filePosition = 0;
+    uint32_t writePosition = 0;
+    uint32_t loopStart = 0;
+    uint32_t loopEnd = 0;
+    std::unique_ptr<platform::SoundBuffer> buffer;
+    uint32_t bufferSize = 0;
+    int32_t volume = platform::VolumeMin;
+
+private:
+    void FillLoop();
+    bool StopRequested();
+    void StopThread();
+    // The waits of a fill while music is queued; false when this pass ends without filling.
+    bool WaitForRoom(uint32_t freeBytes, uint32_t chunk);
+    // Waits for the file mutex at most `ms`, giving up early when the stream is stopped.
+    bool WaitForFileMutex(int32_t ms);
+    // Sleeps `ms` unless the stream is stopped first.
+    void SleepUnlessStopped(int32_t ms);
+    void CopyFromFile(void* part, uint32_t bytes);
+    // A fatal error met on the filling thread is reported on the main thread.
+    void ReportThreadError();
+
+    std::thread thread_;
+    std::mutex stopLock_;
+    std::condition_variable stopSignal_;
+    bool stopRequested_ = false;  // guarded by stopLock_
+    std::atomic<bool> unlockFailed_{false};
+};
