@@ -25,6 +25,7 @@ void Start(bool headless) {
 
 void Stop() {
     Backend& backend = Current();
+    backend.audio.reset();  // first: a device callback may still be mixing
     backend.input.reset();
     backend.display.reset();
     backend.window.reset();

@@ -3,6 +3,7 @@
 #include "core/report_error.h"
 #include "platform/frame_store.h"
 #include "platform/headless/headless.h"
+#include "platform/mixer.h"
 
 namespace platform {
 
@@ -65,6 +66,13 @@ public:
         return true;
     }
     void ReleaseMode() override { ReleaseBuffers(); }
+    // The sound of the frame just shown, mixed on the virtual clock.
+    void MixVirtualTime(uint32_t ms) {
+        mixedMs_ += ms;
+        const uint64_t due = mixedMs_ * OutputFramesPerSecond / MsPerSecond;
+        if (Get().audio) Get().audio->RenderOffline(int32_t(due - mixedFrames_));
+        mixedFrames_ = due;
+    }
     void Present() override {
         HeadlessControl& control = Headless();
         PresentedFrame& frame = control.lastFrame;
@@ -74,8 +82,14 @@ public:
         if (control.keepFrames) control.frames.push_back(frame);
         ++control.presentCount;
         control.timeMs += control.msPerPresent;
+        MixVirtualTime(control.msPerPresent);
         if (control.onPresent) control.onPresent(frame);
     }
+
+private:
+    static constexpr uint64_t MsPerSecond = 1000;
+    uint64_t mixedMs_ = 0;
+    uint64_t mixedFrames_ = 0;
 };
 
 class HeadlessInput : public Input {
@@ -112,6 +126,7 @@ void StartHeadless(Backend& backend) {
     backend.clock = std::make_unique<HeadlessClock>();
     backend.window = std::make_unique<HeadlessWindow>();
     backend.display = std::make_unique<HeadlessDisplay>();
+    backend.audio = std::make_unique<Mixer>(true);
     if (!Headless().withoutInputDevices) backend.input = std::make_unique<HeadlessInput>();
 }
 

@@ -279,6 +279,7 @@ void StartSdl(Backend& backend) {
     backend.window = std::make_unique<SdlWindow>();
     backend.display = std::make_unique<SdlDisplay>();
     backend.input = std::make_unique<SdlInput>();
+    backend.audio = OpenSdlAudio();
 }
 
 void StopSdl() {

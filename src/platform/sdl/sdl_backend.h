@@ -4,4 +4,6 @@
 namespace platform {
 void StartSdl(Backend& backend);
 void StopSdl();
+// The mixer on the default audio device, or on the silent null device when none opens.
+std::unique_ptr<Audio> OpenSdlAudio();
 }  // namespace platform
