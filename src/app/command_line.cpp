@@ -77,6 +77,8 @@ void ParseArgument(const char* begin, const char* end) {
         commandLine.logFile = std::string(sw.substr(4));
     } else if (StartsWithNoCase(sw, "input=")) {
         commandLine.inputFile = std::string(sw.substr(6));
+    } else if (StartsWithNoCase(sw, "audio-out=")) {
+        commandLine.audioOutFile = std::string(sw.substr(10));
     } else if (StartsWithNoCase(sw, "screenshot=")) {
         AddScreenshot(sw.substr(11));
     } else if (EqualsNoCase(sw, "help") || EqualsNoCase(sw, "-help")) {
@@ -142,6 +144,8 @@ const char* CommandLineHelp() {
            "               frame,time,object,x,y,z,heading,pitch,bank,vx,vy,vz\n"
            "               (frame numbered as for -input and -screenshot; position,\n"
            "               angles in radians where the object has them, velocity)\n"
+           "  -audio-out=FILE.wav  write what the run plays to FILE.wav (16-bit stereo,\n"
+           "               22050 frames per second; headless runs mix 16 ms of sound a frame)\n"
            "  -help        show this text and exit\n"
            "  -version     show the version and exit\n"
            "\n"

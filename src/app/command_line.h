@@ -23,6 +23,7 @@ struct CommandLine {
         int32_t frame = 0;
         std::string fileName;
     };
+    std::string audioOutFile;       // "audio-out=FILE.wav": what the mixer plays; empty: none
     std::vector<Screenshot> screenshots;  // "screenshot=N:FILE.png", each one given
     bool help = false;              // "help" or "-help"
     bool version = false;           // "version" or "-version"

@@ -87,6 +87,7 @@ void RunProgram(int argc, char** argv) {
         ReportError("Cannot create log file %s.", commandLine.logFile.c_str());
     if (!commandLine.inputFile.empty()) LoadInputScript(commandLine.inputFile);
     platform::Start(commandLine.headless);
+    if (!commandLine.audioOutFile.empty()) platform::Get().audio->CaptureTo(commandLine.audioOutFile);
     platform::Get().window->SetProcedure(WindowProcedure);
     if (commandLine.windowed)
         currentEngine = new SoftEngineWindow(640, 480);
