@@ -128,23 +128,12 @@ struct BenchWorld {
     std::unique_ptr<World> world;
 };
 
-// One World per size, kept while the cases of that size run (they are registered together).
-BenchWorld* WorldOfSize(const ScreenSize& size) {
-    static std::unique_ptr<BenchWorld> current;
-    if (!current || current->engine->GetWidth() != size.width ||
-        current->engine->GetHeight() != size.height) {
-        current.reset();
-        current = std::make_unique<BenchWorld>(size.width, size.height);
-    }
-    return current.get();
-}
-
 void BM_Frame(benchmark::State& state, CameraPosition at, ScreenSize size) {
     if (!EnterDataDir()) {
         state.SkipWithError("no data directory");
         return;
     }
-    BenchWorld& scene = *WorldOfSize(size);
+    BenchWorld scene(size.width, size.height);
     scene.Place(at);
     scene.Warm();
     if (const char* shots = std::getenv("OSTREL_BENCH_SHOTS"))

@@ -155,21 +155,27 @@ P3dModel Cursor() {
     return b.model;
 }
 
+// A flat heap of three or four low puffs, about 800 to 2200 units across: clouds float 2000
+// to 6000 units up and are seen from afar and from below, so a few large faces (4 x 6
+// segments a puff) do; the see-through texture gives the ragged, soft outline.
 P3dModel Cloud(uint32_t seed) {
     ModelBuilder b;
     b.texture = tex::Cloud;
     b.faceFlags = 0x10;
     uint32_t state = seed * 7919u + 13u;
-    int puffs = 4 + int(NextRandom(state) % 4);
-    float spread = 90.0f + 40.0f * RandomUnit(state);
+    const int puffs = 3 + int(NextRandom(state) % 2);
+    const float size = 375.0f + 175.0f * RandomUnit(state);  // radius of the middle puff
+    const float stretch = 2 * Pi * RandomUnit(state);        // the heap's long axis
     for (int i = 0; i < puffs; ++i) {
-        float a = 2 * Pi * float(i) / float(puffs) + 0.6f * RandomUnit(state);
-        float d = i == 0 ? 0.0f : spread * (0.5f + 0.5f * std::fabs(RandomUnit(state)));
-        float r = 55.0f + 30.0f * RandomUnit(state);
-        Vector3 centre{d * cosf(a), 8.0f * RandomUnit(state), d * sinf(a)};
-        Vector3 radii{r * 1.3f, r * 0.45f, r};
-        size_t firstFace = b.model.faces.size();
-        b.Ellipsoid(centre, radii, 6, 10, 0.12f, NextRandom(state));
+        // The middle puff first, the others strung out to both sides along the long axis.
+        const float side = i % 2 ? 1.0f : -1.0f;
+        const float d = i == 0 ? 0.0f : size * (0.7f + 0.25f * float((i + 1) / 2) + 0.15f * RandomUnit(state));
+        const float a = stretch + 0.35f * RandomUnit(state);
+        const float r = size * (i == 0 ? 1.0f : 0.7f + 0.15f * RandomUnit(state));
+        const Vector3 centre{side * d * cosf(a), 0.12f * r * RandomUnit(state), side * d * sinf(a)};
+        const Vector3 radii{r * 1.2f, r * 0.3f, r};
+        const size_t firstFace = b.model.faces.size();
+        b.Ellipsoid(centre, radii, 4, 6, 0.12f, NextRandom(state));
         // Mapped from above: the puff's rim falls on the texture's soft, see-through edge.
         for (size_t f = firstFace; f < b.model.faces.size(); ++f) {
             P3dFace& face = b.model.faces[f];
