@@ -1,5 +1,5 @@
-// ostrel-spectrogram INPUT OUTPUT.png [-from SECONDS] [-length SECONDS] [-loop START END]
-// Draws a sound as a spectrogram (time to the right, 0 to 11025 Hz upwards, loudness as
+// ostrel-spectrogram INPUT OUTPUT.png [-from SECONDS] [-length SECONDS] [-top HZ] [-loop START END]
+// Draws a sound as a spectrogram (time to the right, 0 Hz to -top (all 11025 Hz unless given) upwards, loudness as
 // colour, with the level over time in a strip below) and prints its figures: level, peak,
 // clipping, the jump at a loop seam and, for stereo, how the channels differ.
 // INPUT is a 16-bit PCM ".wav" file or, for any other name, headerless 16-bit stereo at
@@ -110,7 +110,8 @@ float Mono(const SoundData& sound, size_t frame) {
 }
 
 // One column: the windowed spectrum from `first` on, and its RMS level.
-void DrawColumn(const SoundData& sound, size_t first, int column, int width, std::vector<uint8_t>& rgb) {
+void DrawColumn(const SoundData& sound, size_t first, int column, int width, float topBin,
+                std::vector<uint8_t>& rgb) {
     std::vector<std::complex<float>> window(FftSize);
     const size_t frames = sound.samples.size() / size_t(sound.channels);
     float power = 0;
@@ -121,9 +122,10 @@ void DrawColumn(const SoundData& sound, size_t first, int column, int width, std
         power += x * x;
     }
     Fft(window);
-    for (int bin = 0; bin < Bins; ++bin) {
-        const float magnitude = std::norm(window[size_t(bin)]) * (16.0f / (FftSize * FftSize));
-        Colour(Db(magnitude), &rgb[(size_t(Bins - 1 - bin) * size_t(width) + size_t(column)) * 3]);
+    for (int row = 0; row < Bins; ++row) {
+        const size_t bin = std::min<size_t>(Bins - 1, size_t(float(row) * topBin / Bins));
+        const float magnitude = std::norm(window[bin]) * (16.0f / (FftSize * FftSize));
+        Colour(Db(magnitude), &rgb[(size_t(Bins - 1 - row) * size_t(width) + size_t(column)) * 3]);
     }
     const float levelDb = Db(power / FftSize);
     const int bar = int(LevelStripHeight * fmaxf(0.0f, (levelDb + 60.0f) / 60.0f));
@@ -133,11 +135,13 @@ void DrawColumn(const SoundData& sound, size_t first, int column, int width, std
     }
 }
 
-bool DrawSpectrogram(const SoundData& sound, size_t firstFrame, size_t frameCount, const char* path) {
+bool DrawSpectrogram(const SoundData& sound, size_t firstFrame, size_t frameCount, float topHz,
+                     const char* path) {
+    const float topBin = fminf(float(Bins), topHz / float(sound.rate) * FftSize);
     const int width = int(std::min<size_t>(MaxColumns, std::max<size_t>(1, frameCount / (FftSize / 4))));
     std::vector<uint8_t> rgb(size_t(width) * (Bins + LevelStripHeight) * 3, 0);
     for (int column = 0; column < width; ++column)
-        DrawColumn(sound, firstFrame + frameCount * size_t(column) / size_t(width), column, width, rgb);
+        DrawColumn(sound, firstFrame + frameCount * size_t(column) / size_t(width), column, width, topBin, rgb);
     return WritePngRgb(path, width, Bins + LevelStripHeight, rgb.data());
 }
 
@@ -191,7 +195,7 @@ void PrintSeam(const SoundData& sound, size_t start, size_t end) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: ostrel-spectrogram INPUT OUTPUT.png [-from S] [-length S] [-loop START END]\n");
+        fprintf(stderr, "usage: ostrel-spectrogram INPUT OUTPUT.png [-from S] [-length S] [-top HZ] [-loop START END]\n");
         return 2;
     }
     const std::vector<uint8_t> bytes = ReadFile(argv[1]);
@@ -206,11 +210,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "ostrel-spectrogram: no samples in %s\n", argv[1]);
         return 1;
     }
-    double from = 0, length = 1e9;
+    double from = 0, length = 1e9, topHz = 1e9;
     size_t loopStart = 0, loopEnd = isWav ? frames : 0;
     for (int i = 3; i < argc; ++i) {
         if (!strcmp(argv[i], "-from") && i + 1 < argc) from = atof(argv[++i]);
         else if (!strcmp(argv[i], "-length") && i + 1 < argc) length = atof(argv[++i]);
+        else if (!strcmp(argv[i], "-top") && i + 1 < argc) topHz = atof(argv[++i]);
         else if (!strcmp(argv[i], "-loop") && i + 2 < argc) loopStart = strtoul(argv[++i], nullptr, 10), loopEnd = strtoul(argv[++i], nullptr, 10);
     }
     const size_t first = std::min(frames - 1, size_t(from * sound.rate));
@@ -218,7 +223,7 @@ int main(int argc, char** argv) {
     PrintLevels(sound);
     PrintStereo(sound);
     if (loopEnd > 0) PrintSeam(sound, loopStart, loopEnd);
-    if (!DrawSpectrogram(sound, first, count, argv[2])) {
+    if (!DrawSpectrogram(sound, first, count, float(topHz), argv[2])) {
         fprintf(stderr, "ostrel-spectrogram: cannot write %s\n", argv[2]);
         return 1;
     }
