@@ -104,7 +104,8 @@ TEST(VehicleSounds, AreSeamlessLoopsOfTwoToFourSecondsAtAGoodLevel) {
 // The rotor's blade slap: the level envelope repeats 12.5 times a second in the file, which
 // the player's 0.9 pitch turns into the 11 a second of a two-blade main rotor.
 TEST(VehicleSounds, RotorLevelPulsesAtTheBladeRate) {
-    const std::vector<float> rotor = Channel(SynthesizeRotor(), 1, 0, 0, SynthesizeRotor().size());
+    const Samples samples = SynthesizeRotor();
+    const std::vector<float> rotor = Channel(samples, 1, 0, 0, samples.size());
     constexpr size_t Window = 147;  // 150 level readings a second
     std::vector<float> level;
     for (size_t i = 0; i + Window <= rotor.size(); i += Window) {
@@ -122,6 +123,12 @@ TEST(VehicleSounds, RotorLevelPulsesAtTheBladeRate) {
     };
     const float blade = strengthAt(12.5f);
     for (float other : {5.0f, 8.0f, 17.0f, 21.0f}) EXPECT_GT(blade, 4.0f * strengthAt(other)) << other << " Hz";
+    // Folded over one blade period, the slap stands well above the air between slaps.
+    constexpr size_t Period = 1764, Parts = 12;
+    std::vector<float> folded(Parts, 0.0f);
+    for (size_t i = 0; i < rotor.size(); ++i) folded[(i % Period) * Parts / Period] += rotor[i] * rotor[i];
+    const auto [quietest, loudest] = std::minmax_element(folded.begin(), folded.end());
+    EXPECT_GT(10 * log10(*loudest / *quietest), 8.0) << "slap depth in dB";
 }
 
 class Music : public testing::Test {

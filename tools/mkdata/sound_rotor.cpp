@@ -52,7 +52,7 @@ void AddSlaps(std::vector<float>& out) {
             const int64_t frame = int64_t(slap) * SlapPeriodFrames + k;
             const float noise = whop[size_t(frame % LoopFrames)];
             const float body = thump.Sine() * expf(-float(k) / (1.6f * decay));
-            AddWrapped(out, frame, level * 2.6f * noise + strength * rise * 0.55f * body);
+            AddWrapped(out, frame, level * 3.4f * noise + strength * rise * 0.55f * body);
         }
     }
 }
@@ -65,10 +65,10 @@ void AddAirflow(std::vector<float>& out) {
     constexpr float TailPulseHz = float(SampleRate) / SlapPeriodFrames * TailRotorPulsesPerSlap / 2;
     for (int i = 0; i < LoopFrames; ++i) {
         const float slapPhase = float(i % SlapPeriodFrames) / SlapPeriodFrames;
-        const float swell = 0.75f + 0.25f * SineCycles(slapPhase + 0.25f);
+        const float swell = 0.55f + 0.45f * SineCycles(slapPhase + 0.25f);
         const float tailPulse = 0.5f + 0.5f * SineCycles(float(i) * TailPulseHz / SampleRate);
         const float tailLevel = 0.35f + 0.65f * tailPulse * tailPulse * tailPulse;
-        out[size_t(i)] += 0.22f * wash[size_t(i)] * swell + 0.5f * tail[size_t(i)] * tailLevel +
+        out[size_t(i)] += 0.14f * wash[size_t(i)] * swell + 0.5f * tail[size_t(i)] * tailLevel +
                           1.4f * rumble[size_t(i)] * swell;
     }
 }

@@ -22,6 +22,7 @@ constexpr int FftSize = 512;
 constexpr int Bins = FftSize / 2;
 constexpr int LevelStripHeight = 64;
 constexpr int MaxColumns = 1600;
+constexpr size_t MinColumnFrames = 8;  // short stretches are drawn with overlapping windows
 constexpr float FloorDb = -100.0f;
 constexpr int RawChannels = 2;
 constexpr int RawRate = 22050;
@@ -138,7 +139,7 @@ void DrawColumn(const SoundData& sound, size_t first, int column, int width, flo
 bool DrawSpectrogram(const SoundData& sound, size_t firstFrame, size_t frameCount, float topHz,
                      const char* path) {
     const float topBin = fminf(float(Bins), topHz / float(sound.rate) * FftSize);
-    const int width = int(std::min<size_t>(MaxColumns, std::max<size_t>(1, frameCount / (FftSize / 4))));
+    const int width = int(std::min<size_t>(MaxColumns, std::max<size_t>(1, frameCount / MinColumnFrames)));
     std::vector<uint8_t> rgb(size_t(width) * (Bins + LevelStripHeight) * 3, 0);
     for (int column = 0; column < width; ++column)
         DrawColumn(sound, firstFrame + frameCount * size_t(column) / size_t(width), column, width, topBin, rgb);
