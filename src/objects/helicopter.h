@@ -59,7 +59,7 @@ protected:
     Scene* scene_;
 
 private:
-    Vector3 Accelerate(const Vector3& position, float dt);
+    void Accelerate(float dt);
     Vector3 KeepBetweenFloorAndCeiling(Vector3 position, float dt);
     void IntegrateAttitude(float dt);
     void SetOrientations(const Vector3& committed);

@@ -1,0 +1,123 @@
+#include "objects/player_helicopter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/settings.h"
+#include "objects/input_state.h"
+#include "objects/motion.h"
+#include "sound/sound_interface.h"
+
+namespace {
+
+constexpr float MouseCommandPerCount = 0.0025f;
+constexpr float KeyBank = 0.4f;
+constexpr float KeyPitchDown = 0.3f;  // Page Down
+constexpr float KeyPitchUp = 0.4f;    // Page Up
+constexpr float ForwardPush = 1000;
+constexpr float SidePush = 40;
+constexpr float ClimbPush = 40;
+constexpr float DescendPush = 60;
+constexpr float PlayerVolumeFactor = 0.4f;
+constexpr float PlayerPitch = 0.9f;
+// How fast the view changes, for the texture level choice.
+constexpr double DropPerBank = 3.3333332008785725;
+constexpr double DropSpeed = 70;
+// Below this a mouse command centres itself, at CentringRate per second.
+constexpr float HoldingCommand = 0.2f;
+constexpr float CentringRate = 0.1f;
+
+}  // namespace
+
+PlayerHelicopter::PlayerHelicopter(Engine* engine, Scene* scene) : Helicopter(engine, scene) {
+    soundPitch = PlayerPitch;
+    soundVolume *= PlayerVolumeFactor;
+}
+
+PlayerHelicopter::PlayerHelicopter(Shape* s, Scene* scene) : Helicopter(s, scene) {
+    soundPitch = PlayerPitch;
+    soundVolume *= PlayerVolumeFactor;
+}
+
+PlayerHelicopter::~PlayerHelicopter() = default;
+
+void PlayerHelicopter::Simulate(float dt) {
+    ApplyMouseMotion();
+    const bool attitudeKeys = SetTargets();
+    control = RotateVector(attitude, ControlFromInput());
+    Helicopter::Simulate(dt);
+    const double speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y +
+                                   velocity.z * velocity.z);
+    textureDropFactor = float(std::min(DropPerBank * std::fabs(bankAngle) + speed / DropSpeed, 1.0));
+    CentreMouseCommands(attitudeKeys, dt);
+}
+
+void PlayerHelicopter::ApplyMouseMotion() {
+    mouseBank -= float(inputState.mouseDX) * MouseCommandPerCount;
+    Clamp(mouseBank, -MaxBank, MaxBank);
+    mousePitch -= float(inputState.mouseDY) * MouseCommandPerCount;
+    Clamp(mousePitch, MinPitch, MaxPitch);
+}
+
+// The keys aim at an attitude; a mouse command that is not centred wins over them.
+bool PlayerHelicopter::SetTargets() {
+    float keyBank = 0, keyPitch = 0;
+    if (inputState.leftKey) keyBank = KeyBank;
+    if (inputState.rightKey) keyBank -= KeyBank;
+    if (inputState.pageDownKey) keyPitch = KeyPitchDown;
+    if (inputState.pageUpKey) keyPitch -= KeyPitchUp;
+    targetBank = keyBank;
+    targetPitch = keyPitch != 0 ? pitchAngle + keyPitch : 0.0f;
+    if (mouseBank != 0 || mousePitch != 0) {
+        targetBank = mouseBank;
+        targetPitch = mousePitch;
+    }
+    Clamp(targetBank, -MaxBank, MaxBank);
+    Clamp(targetPitch, MinPitch, MaxPitch);
+    return inputState.leftKey || inputState.rightKey || inputState.pageDownKey ||
+           inputState.pageUpKey;
+}
+
+// Helicopter axes; opposite inputs held together cancel.
+Vector3 PlayerHelicopter::ControlFromInput() const {
+    Vector3 c;
+    if (inputState.mouseLeft || inputState.upKey) c = {0, 0, ForwardPush};
+    if (inputState.mouseRight || inputState.downKey) c.z -= ForwardPush;
+    if (inputState.altLeftKey) c.x = -SidePush;
+    if (inputState.altRightKey) c.x += SidePush;
+    if (inputState.aKey) c.y = ClimbPush;
+    if (inputState.zKey) c.y -= DescendPush;
+    return c;
+}
+
+// The keys take over from the mouse. A bank command of 0.2 or more holds; the pitch command
+// decays whenever the mouse does not move vertically.
+void PlayerHelicopter::CentreMouseCommands(bool attitudeKeys, float dt) {
+    if (attitudeKeys) {
+        mouseBank = 0;
+        mousePitch = 0;
+    }
+    if (std::fabs(mouseBank) < HoldingCommand) DecayTowardZero(mouseBank, CentringRate * dt);
+    if (inputState.mouseDY == 0 || std::fabs(mousePitch) < HoldingCommand)
+        DecayTowardZero(mousePitch, CentringRate * dt);
+}
+
+void PlayerHelicopter::UpdateSound() {
+    Helicopter::UpdateSound();
+    UpdateMusic();
+}
+
+// A music file that cannot be opened is tried once per sound system, not every frame.
+void PlayerHelicopter::UpdateMusic() {
+    if (!music && settings.inGameMusic && soundSystem && !musicFailed_) {
+        music.reset(soundSystem->CreateStream(MusicFile, MusicLoopStart, MusicEnd));
+        if (!music) musicFailed_ = true;
+    }
+    if (music) music->Play();
+}
+
+void PlayerHelicopter::ReleaseSound() {
+    Helicopter::ReleaseSound();
+    music.reset();
+    musicFailed_ = false;
+}
