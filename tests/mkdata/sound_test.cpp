@@ -12,6 +12,7 @@
 #include "mkdata/generator.h"
 #include "mkdata/sound_data.h"
 #include "mkdata/sound_wav_writer.h"
+#include "sound/sound_files.h"
 
 std::map<std::string, GeneratorFunction>& Generators();
 
@@ -131,6 +132,24 @@ TEST(VehicleSounds, RotorLevelPulsesAtTheBladeRate) {
     EXPECT_GT(10 * log10(*loudest / *quietest), 8.0) << "slap depth in dB";
 }
 
+// The program's own loader takes the written file as a mono 16-bit sound at 22050 Hz.
+void ExpectLoadsAsWritten(const std::string& path, const Samples& samples) {
+    Sample* sample = LoadWave(path.c_str());
+    ASSERT_NE(sample, nullptr) << path;
+    EXPECT_EQ(sample->format.formatTag, 1u);
+    EXPECT_EQ(sample->format.channels, 1u);
+    EXPECT_EQ(sample->format.samplesPerSecond, uint32_t(Rate));
+    EXPECT_EQ(sample->format.bytesPerSecond, uint32_t(Rate) * 2);
+    EXPECT_EQ(sample->format.blockAlign, 2u);
+    EXPECT_EQ(sample->format.bitsPerSample, 16u);
+    ASSERT_EQ(size_t(sample->size), samples.size() * 2) << path;
+    size_t differing = 0;
+    for (size_t i = 0; i < samples.size(); ++i)
+        differing += int16_t(sample->data[2 * i] | sample->data[2 * i + 1] << 8) != samples[i];
+    EXPECT_EQ(differing, 0u) << path;
+    sample->Release();
+}
+
 class Music : public testing::Test {
 protected:
     static void SetUpTestSuite() { music_ = new Samples(SynthesizeMusic()); }
@@ -174,8 +193,9 @@ TEST_F(Music, ChannelsDifferButStayCorrelated) {
     EXPECT_NEAR(10 * log10(ll / rr), 0.0, 1.5) << "balance in dB";
 }
 
-// The generator writes what the synthesis makes, byte for byte, on every run.
-TEST_F(Music, GeneratorWritesTheSameBytesEveryRun) {
+// The generator writes what the synthesis makes, byte for byte, on every run, and the
+// program reads the vehicle sounds back as they were made.
+TEST_F(Music, GeneratorWritesTheSameSamplesEveryRun) {
     const auto dir = std::filesystem::temp_directory_path() / ("ostrel_sounds_" + std::to_string(getpid()));
     ASSERT_TRUE(Generators().at("sounds")(dir.string()));
     const Bytes raw = ReadAll((dir / "sound" / "music.raw").string());
@@ -184,8 +204,8 @@ TEST_F(Music, GeneratorWritesTheSameBytesEveryRun) {
     size_t differing = 0;
     for (size_t i = 0; i < music.size(); ++i) differing += int16_t(U16(raw, 2 * i)) != music[i];
     EXPECT_EQ(differing, 0u);
-    EXPECT_EQ(ReadAll((dir / "sound" / "vrtulnik.wav").string()), EncodeWavMono16(SynthesizeRotor(), Rate));
-    EXPECT_EQ(ReadAll((dir / "sound" / "apcOut.wav").string()), EncodeWavMono16(SynthesizeEngine(), Rate));
+    ExpectLoadsAsWritten((dir / "sound" / "vrtulnik.wav").string(), SynthesizeRotor());
+    ExpectLoadsAsWritten((dir / "sound" / "apcOut.wav").string(), SynthesizeEngine());
     std::filesystem::remove_all(dir);
 }
 
