@@ -2,6 +2,7 @@
 
 #include "core/report_error.h"
 #include "platform/mixer.h"
+#include "platform/null_audio.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace platform {
@@ -49,14 +50,14 @@ private:
 std::unique_ptr<Audio> OpenSdlAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Trace("No audio device (%s): sound is silent.", SDL_GetError());
-        return std::make_unique<Mixer>(false);
+        return MakeNullAudio();
     }
     auto audio = std::make_unique<SdlAudio>();
     if (audio->Open()) return audio;
     Trace("No audio device (%s): sound is silent.", SDL_GetError());
     audio.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return std::make_unique<Mixer>(false);
+    return MakeNullAudio();
 }
 
 }  // namespace platform
