@@ -29,10 +29,10 @@ void AddPad(StereoLoop& loop, const NoteEvent& note) {
     Filter lowTone(1500.0f, 0.7f), highTone(1500.0f, 0.7f);
     const float level = 0.055f * note.velocity;
     // The two saws sit apart in the field: the detuning then widens the pad.
-    loop.AddNote(note.startFrame, envelope.Frames(), Pan(note.pan - 0.3f),
+    loop.AddNote(note.startFrame, envelope.Frames(), Pan(note.pan - 0.4f),
                  [&] { return level * envelope.Next() * lowTone.Low(low.Saw()); });
     Envelope second({0.6f, 1.5f, 0.8f, 1.2f}, note.heldFrames);
-    loop.AddNote(note.startFrame, second.Frames(), Pan(note.pan + 0.3f),
+    loop.AddNote(note.startFrame, second.Frames(), Pan(note.pan + 0.4f),
                  [&] { return level * second.Next() * highTone.Low(high.Saw()); });
 }
 

@@ -60,7 +60,7 @@ const Section Sections[] = {
 
 constexpr double SectionBeats = 8 * BeatsPerBar;
 constexpr double EighthBeats = 0.5;
-constexpr float VoicePans[4] = {-0.5f, 0.5f, -0.15f, 0.15f};
+constexpr float VoicePans[4] = {-0.55f, 0.55f, -0.2f, 0.2f};
 // The bell walks the chord an octave above the pad, two patterns for variety.
 constexpr int ArpeggioSteps[2][8] = {{0, 1, 2, 3, 1, 2, 3, 2}, {3, 2, 1, 2, 0, 1, 2, 1}};
 constexpr double EchoBeats = 0.75;
@@ -76,7 +76,7 @@ void AddBar(std::vector<ScoreNote>& score, const Chord& chord, double bar, int p
     score.push_back({Instrument::Bass, bar + 3, 1, chord.bass, 0.8f, 0.0f});
     for (int step = 0; step < 8; ++step) {
         const float note = chord.voicing[ArpeggioSteps[pattern][step]] + 12;
-        const float pan = step % 2 == 0 ? -0.55f : 0.55f;
+        const float pan = step % 2 == 0 ? -0.7f : 0.7f;
         const double beat = bar + step * EighthBeats;
         const float velocity = step % 2 == 0 ? 1.0f : 0.75f;
         score.push_back({Instrument::Bell, beat, EighthBeats, note, velocity, pan});
