@@ -18,8 +18,8 @@ constexpr uint32_t kInitialGap = 256;      // the first fill leaves this much of
 constexpr int32_t kPlayVolume = -1200;     // music plays 12 dB below full
 constexpr uint32_t kQueuedForMutex = 3;    // seconds free below which the file mutex is awaited
 constexpr float kMsPerSecond = 1000.0f;
-// How often a wait for the file mutex looks whether the stream was stopped.
-constexpr std::chrono::milliseconds kStopCheckInterval{5};
+// How often a wait for the file mutex tries it again.
+constexpr std::chrono::milliseconds kMutexRetryInterval{2};
 
 platform::BufferDescription StreamDescription() {
     platform::BufferDescription description;
@@ -116,22 +116,27 @@ bool MusicStream::WaitForRoom(uint32_t freeBytes, uint32_t chunk) {
 }
 
 bool MusicStream::WaitForFileMutex(int32_t ms) {
+    // Tried at short intervals rather than with a timed lock, so that a stop ends the wait
+    // at once (and ThreadSanitizer sees every lock).
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        const Clock::duration left = deadline - Clock::now();
-        const Clock::duration slice = left < kStopCheckInterval ? left : Clock::duration(kStopCheckInterval);
-        if (fileMutex.try_lock_for(slice)) {
+        if (fileMutex.try_lock()) {
             fileMutex.unlock();
             return true;
         }
-        if (slice >= left || StopRequested()) return false;
+        const Clock::duration left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) return false;
+        const Clock::duration pause = left < kMutexRetryInterval ? left : Clock::duration(kMutexRetryInterval);
+        if (WaitUnlessStopped(pause)) return false;
     }
 }
 
-void MusicStream::SleepUnlessStopped(int32_t ms) {
+void MusicStream::SleepUnlessStopped(int32_t ms) { WaitUnlessStopped(std::chrono::milliseconds(ms)); }
+
+bool MusicStream::WaitUnlessStopped(std::chrono::steady_clock::duration time) {
     std::unique_lock<std::mutex> lock(stopLock_);
-    stopSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopRequested_; });
+    return stopSignal_.wait_for(lock, time, [this] { return stopRequested_; });
 }
 
 bool MusicStream::StopRequested() {

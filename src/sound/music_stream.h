@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -61,6 +62,8 @@ private:
     bool WaitForFileMutex(int32_t ms);
     // Sleeps `ms` unless the stream is stopped first.
     void SleepUnlessStopped(int32_t ms);
+    // True when the stream was stopped before `time` was over.
+    bool WaitUnlessStopped(std::chrono::steady_clock::duration time);
     void CopyFromFile(void* part, uint32_t bytes);
     // A fatal error met on the filling thread is reported on the main thread.
     void ReportThreadError();
