@@ -1,18 +1,38 @@
 #include "app/object_log.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "objects/editor_cursor.h"
+#include "objects/helicopter.h"
 #include "objects/object.h"
 #include "world/world.h"
 
 ObjectLog objectLog;
 
-ObjectAttitude AttitudeOf(const Object& object) {
+ObjectAttitude AttitudeOfRotation(const Matrix4& rotation) {
+    // R = RotY(heading)·RotZ(bank)·RotX(pitch): the world-y row does not depend on the
+    // heading and is (sin bank, cos bank·cos pitch, −cos bank·sin pitch); the side axis
+    // (column 0) is (cos heading·cos bank, sin bank, sin heading·cos bank).
+    const auto& m = rotation.m;
     ObjectAttitude attitude;
+    attitude.bank = asinf(std::clamp(m[1][0], -1.0f, 1.0f));
+    attitude.pitch = atan2f(-m[1][2], m[1][1]);
+    attitude.heading = atan2f(m[2][0], m[0][0]);
+    return attitude;
+}
+
+ObjectAttitude AttitudeOf(const Object& object) {
     if (const auto* cursor = dynamic_cast<const EditorCursor*>(&object)) {
+        ObjectAttitude attitude;
         attitude.heading = cursor->yaw;
         attitude.pitch = cursor->pitch;
+        return attitude;
     }
-    return attitude;
+    // The flight model's own angles: the drawn transform adds the speed tilt.
+    if (const auto* helicopter = dynamic_cast<const Helicopter*>(&object))
+        return {helicopter->heading, helicopter->pitchAngle, helicopter->bankAngle};
+    return AttitudeOfRotation(object.transform);
 }
 
 ObjectLog::~ObjectLog() { Close(); }

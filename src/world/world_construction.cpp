@@ -3,12 +3,19 @@
 #include "engine/engine.h"
 #include "landscape/landscape.h"
 #include "objects/editor_cursor.h"
+#include "objects/follower_helicopter.h"
 #include "objects/object.h"
+#include "objects/player_helicopter.h"
+#include "objects/tank.h"
 #include "textures/texture_bank.h"
 #include "world/world.h"
 
 namespace {
+// Start points 20 apart along z near the middle of the map, 100 up; each object's own
+// simulation takes it from there.
 constexpr Vector3 ViewerStart{2525.0f, 100.0f, 2925.0f};
+constexpr Vector3 FollowerStart{2525.0f, 100.0f, 2945.0f};
+constexpr Vector3 TankStart{2525.0f, 100.0f, 2965.0f};
 constexpr float CameraNear = 0.1f;
 // Tangents of the half-angles of a 4 : 3 view (about 35.0 and 27.7 degrees).
 constexpr float CameraFovX = 0.7f;
@@ -19,6 +26,17 @@ void SetFog(Engine& engine) {
     const float fog[4] = {0.5f, 0.8f, 0.9f, 1.0f};
     for (int i = 0; i < 4; ++i) engine.fogColor[i] = fog[i];
     engine.SetFogColor(engine.fogColor);
+}
+
+// The viewer is object 0; in play mode the follower is object 1, which the tank chases.
+void AddObjects(World& world) {
+    if (world.editorMode) {
+        world.AddObject(new EditorCursor(world.engine, world.landscape.get()), ViewerStart);
+        return;
+    }
+    world.AddObject(new PlayerHelicopter(world.engine, &world), ViewerStart);
+    world.AddObject(new FollowerHelicopter(world.engine, &world), FollowerStart);
+    world.AddObject(new Tank(world.engine, &world), TankStart);
 }
 }  // namespace
 
@@ -32,9 +50,7 @@ World::World(Engine* drawingEngine, const char* fileName, bool editor)
     MakeSun();
     if (engine) SetFog(*engine);
 
-    // The vehicles of a play run are not built yet: both modes start with the cursor, which
-    // carries the viewpoint (and is drawn only in editor mode).
-    AddObject(new EditorCursor(engine, landscape.get()), ViewerStart);
+    AddObjects(*this);
 
     Camera start;
     Object& viewer = *objects[0];

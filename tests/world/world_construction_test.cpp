@@ -12,6 +12,9 @@
 #include "engine/soft_engine.h"
 #include "landscape/landscape.h"
 #include "objects/editor_cursor.h"
+#include "objects/follower_helicopter.h"
+#include "objects/player_helicopter.h"
+#include "objects/tank.h"
 #include "platform/platform.h"
 #include "textures/texture_bank.h"
 #include "world/world.h"
@@ -39,25 +42,45 @@ protected:
 };
 SoftEngineWindow* WorldConstructionTest::engine_ = nullptr;
 
-TEST_F(WorldConstructionTest, EitherModeStartsWithTheCursorAndTheVisibilityAsFarPlane) {
+TEST_F(WorldConstructionTest, EditorStartsWithTheCursorAndTheVisibilityAsFarPlane) {
     settings.landscapeVisibility = 1000;
-    for (bool editor : {true, false}) {
-        World world(engine_, "Worlds\\test.wrp", editor);
-        EXPECT_EQ(world.editorMode, editor);
-        ASSERT_EQ(world.objectCount, 1);
-        auto* cursor = dynamic_cast<EditorCursor*>(world.objects[0].get());
-        ASSERT_NE(cursor, nullptr);
-        EXPECT_EQ(cursor->transform.m[0][3], 2525);
-        EXPECT_EQ(cursor->transform.m[2][3], 2925);
-        ASSERT_NE(world.camera, nullptr);
-        EXPECT_EQ(world.camera->near, 0.1f);
-        EXPECT_EQ(world.camera->far, 1000);
-        EXPECT_EQ(world.camera->fovX, 0.7f);
-        EXPECT_EQ(world.camera->fovY, 0.525f);
-        // The first frame already sees from the cursor, looking down at 0.5 rad.
-        EXPECT_FLOAT_EQ(world.camera->transform.m[1][2], cursor->transform.m[1][2]);
-        EXPECT_LT(world.camera->transform.m[1][2], -0.4f);
+    World world(engine_, "Worlds\\test.wrp", true);
+    EXPECT_TRUE(world.editorMode);
+    ASSERT_EQ(world.objectCount, 1);
+    auto* cursor = dynamic_cast<EditorCursor*>(world.objects[0].get());
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->transform.m[0][3], 2525);
+    EXPECT_EQ(cursor->transform.m[2][3], 2925);
+    ASSERT_NE(world.camera, nullptr);
+    EXPECT_EQ(world.camera->near, 0.1f);
+    EXPECT_EQ(world.camera->far, 1000);
+    EXPECT_EQ(world.camera->fovX, 0.7f);
+    EXPECT_EQ(world.camera->fovY, 0.525f);
+    // The first frame already sees from the cursor, looking down at 0.5 rad.
+    EXPECT_FLOAT_EQ(world.camera->transform.m[1][2], cursor->transform.m[1][2]);
+    EXPECT_LT(world.camera->transform.m[1][2], -0.4f);
+}
+
+// Play: the player's helicopter (the viewer), the follower and the tank, 20 apart along z;
+// the camera starts in the player's helicopter with the visibility as far plane.
+TEST_F(WorldConstructionTest, PlayStartsWithTheThreeVehicles) {
+    settings.landscapeVisibility = 1000;
+    World world(engine_, "Worlds\\test.wrp", false);
+    EXPECT_FALSE(world.editorMode);
+    ASSERT_EQ(world.objectCount, 3);
+    EXPECT_NE(dynamic_cast<PlayerHelicopter*>(world.objects[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<FollowerHelicopter*>(world.objects[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<Tank*>(world.objects[2].get()), nullptr);
+    const float startZ[] = {2925, 2945, 2965};
+    for (int32_t i = 0; i < 3; ++i) {
+        const Vector3 at = world.objects[size_t(i)]->transform.Translation();
+        EXPECT_EQ(at.x, 2525) << i;
+        EXPECT_EQ(at.y, 100) << i;
+        EXPECT_EQ(at.z, startZ[i]) << i;
     }
+    ASSERT_NE(world.camera, nullptr);
+    EXPECT_EQ(world.camera->far, 1000);
+    EXPECT_EQ(world.camera->transform.Translation().z, 2925);
 }
 
 TEST_F(WorldConstructionTest, SunFogShadowTexturesAndTheTerrainHeight) {
