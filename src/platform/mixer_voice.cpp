@@ -1,6 +1,7 @@
 #include "platform/mixer_voice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -15,6 +16,15 @@ constexpr int32_t Unsigned8Offset = 128;
 
 float Sample16(const uint8_t* p) { return float(int16_t(uint16_t(p[0] | (p[1] << 8)))) * SampleScale16; }
 float Sample8(const uint8_t* p) { return float(int32_t(p[0]) - Unsigned8Offset) * SampleScale8; }
+
+// Below this a smoothed value lands on its target: the exponential approach would otherwise
+// creep on through denormals, which are slow, and never arrive.
+constexpr float SnapDistance = 1e-6f;
+
+void Approach(float& value, float target) {
+    const float distance = target - value;
+    value = std::fabs(distance) < SnapDistance ? target : value + distance * SmoothingShare;
+}
 
 // Catmull-Rom through four neighbours, t in [0, 1) between p1 and p2: continuous in value and
 // slope, and exact at t = 0, so unchanged pitch reproduces the data.
@@ -195,9 +205,9 @@ void MixerVoice::MixLocked(float* stereo, int32_t frames) {
     // 3D sources are heard as one point: their channels are mixed down before panning.
     const bool mixDown = with3D_ && format_.channels == 2;
     for (int32_t n = 0; n < frames && playing_; ++n) {
-        left_ += (targetLeft_ - left_) * SmoothingShare;
-        right_ += (targetRight_ - right_) * SmoothingShare;
-        step_ += (targetStep_ - step_) * SmoothingShare;
+        Approach(left_, targetLeft_);
+        Approach(right_, targetRight_);
+        Approach(step_, targetStep_);
         StereoSample s = Interpolated();
         if (mixDown) s.left = s.right = 0.5f * (s.left + s.right);
         stereo[2 * n] += s.left * left_;
