@@ -3,6 +3,7 @@
 #include "mkdata/models.h"
 
 #include <cmath>
+#include <utility>
 
 #include "mkdata/generator.h"
 #include "mkdata/model_builder.h"
@@ -155,9 +156,42 @@ P3dModel Cursor() {
     return b.model;
 }
 
-// A flat heap of three or four low puffs, about 800 to 2200 units across: clouds float 2000
-// to 6000 units up and are seen from afar and from below, so a few large faces (4 x 6
-// segments a puff) do; the see-through texture gives the ragged, soft outline.
+// One puff of a cloud: a low dome of 6 segments in two rings over a flat base (two quads),
+// the way heaped clouds look from below. Every face is mapped from above, so the puff's rim
+// falls on the texture's soft, see-through edge.
+void CloudPuff(ModelBuilder& b, const Vector3& base, const Vector3& radii, uint32_t& state) {
+    constexpr int32_t Sides = 6;
+    constexpr float RingElevation = 0.55f;  // of the upper ring, radians
+    const Vector3 inside{base.x, base.y + 0.3f * radii.y, base.z};
+    auto uv = [&](int32_t vertex) {
+        const P3dVertex& v = b.model.vertices[size_t(vertex)];
+        return std::pair<float, float>{0.5f + 0.48f * (v.x - base.x) / radii.x,
+                                       0.5f + 0.48f * (v.z - base.z) / radii.z};
+    };
+    const int32_t top = b.Vertex({base.x, base.y + radii.y * (1 + 0.15f * RandomUnit(state)), base.z});
+    int32_t upper[Sides], rim[Sides];
+    for (int32_t k = 0; k < Sides; ++k) {
+        const float a = 2 * Pi * (float(k) + 0.25f * RandomUnit(state)) / float(Sides);
+        const float f = 1 + 0.15f * RandomUnit(state);
+        const float c = cosf(RingElevation), h = sinf(RingElevation);
+        upper[k] = b.Vertex({base.x + radii.x * c * f * cosf(a), base.y + radii.y * h * f,
+                             base.z + radii.z * c * f * sinf(a)});
+        rim[k] = b.Vertex({base.x + radii.x * f * cosf(a), base.y, base.z + radii.z * f * sinf(a)});
+    }
+    for (int32_t k = 0; k < Sides; ++k) {
+        const int32_t k1 = (k + 1) % Sides;
+        b.Face({top, upper[k], upper[k1]}, {uv(top), uv(upper[k]), uv(upper[k1])}, inside);
+        b.Face({upper[k], upper[k1], rim[k1], rim[k]},
+               {uv(upper[k]), uv(upper[k1]), uv(rim[k1]), uv(rim[k])}, inside);
+    }
+    b.Face({rim[0], rim[1], rim[2], rim[3]}, {uv(rim[0]), uv(rim[1]), uv(rim[2]), uv(rim[3])}, inside);
+    b.Face({rim[3], rim[4], rim[5], rim[0]}, {uv(rim[3]), uv(rim[4]), uv(rim[5]), uv(rim[0])}, inside);
+}
+
+// A heap of three or four puffs, about 800 to 2200 units across. Clouds float 2000 to 6000
+// units up and are seen from afar and from below, so a few large faces do; the see-through
+// texture gives the ragged, soft outline. The bases of the puffs lie a little apart in
+// height so that overlapping ones do not fight over their pixels.
 P3dModel Cloud(uint32_t seed) {
     ModelBuilder b;
     b.texture = tex::Cloud;
@@ -172,19 +206,8 @@ P3dModel Cloud(uint32_t seed) {
         const float d = i == 0 ? 0.0f : size * (0.7f + 0.25f * float((i + 1) / 2) + 0.15f * RandomUnit(state));
         const float a = stretch + 0.35f * RandomUnit(state);
         const float r = size * (i == 0 ? 1.0f : 0.7f + 0.15f * RandomUnit(state));
-        const Vector3 centre{side * d * cosf(a), 0.12f * r * RandomUnit(state), side * d * sinf(a)};
-        const Vector3 radii{r * 1.2f, r * 0.3f, r};
-        const size_t firstFace = b.model.faces.size();
-        b.Ellipsoid(centre, radii, 4, 6, 0.12f, NextRandom(state));
-        // Mapped from above: the puff's rim falls on the texture's soft, see-through edge.
-        for (size_t f = firstFace; f < b.model.faces.size(); ++f) {
-            P3dFace& face = b.model.faces[f];
-            for (int k = 0; k < face.n; ++k) {
-                const P3dVertex& v = b.model.vertices[size_t(face.corners[k].vertex)];
-                face.corners[k].u = 0.5f + 0.42f * (v.x - centre.x) / radii.x;
-                face.corners[k].v = 0.5f + 0.42f * (v.z - centre.z) / radii.z;
-            }
-        }
+        const Vector3 base{side * d * cosf(a), -0.06f * size * float(i), side * d * sinf(a)};
+        CloudPuff(b, base, {r * 1.2f, r * 0.55f, r}, state);
     }
     return b.model;
 }
