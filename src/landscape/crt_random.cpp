@@ -11,8 +11,17 @@ constexpr int32_t SeedTableSize = 1024;
 constexpr int32_t SeedTableMask = SeedTableSize - 1;
 constexpr int32_t InterleaveRounds = 15;
 constexpr uint32_t InterleaveMask = 0xFFFF;  // the interleaved bits are a 16-bit value
+// Each round takes the lowest bit of each of the three table values.
+constexpr int32_t BitsPerRound = 3;
+// The table index: the low interleaved bits above one more round's three bits.
+constexpr uint32_t IndexHighMask = uint32_t(SeedTableMask) >> BitsPerRound;
 
 uint32_t randomState = 1;
+
+// The lowest bits of d, e and f, in that order from high to low.
+uint32_t LowBits(int32_t d, int32_t e, int32_t f) {
+    return uint32_t((d & 1) << 2 | (e & 1) << 1 | (f & 1));
+}
 
 const int32_t* SeedTable() {
     static int32_t table[SeedTableSize];
@@ -42,11 +51,10 @@ uint32_t CellSeed(int32_t a, int32_t b, int32_t c) {
     int32_t f = table[c & SeedTableMask];
     uint32_t bits = 0;
     for (int32_t round = 0; round < InterleaveRounds; ++round) {
-        bits = ((bits << 3) | uint32_t((d & 1) << 2) | uint32_t((e & 1) << 1) | uint32_t(f & 1)) &
-               InterleaveMask;
+        bits = (bits << BitsPerRound | LowBits(d, e, f)) & InterleaveMask;
         d >>= 1;
         e >>= 1;
         f >>= 1;
     }
-    return uint32_t(table[(bits & 0x7F) * 8 + uint32_t((d & 1) * 4 + (e & 1) * 2 + (f & 1))]);
+    return uint32_t(table[(bits & IndexHighMask) << BitsPerRound | LowBits(d, e, f)]);
 }
