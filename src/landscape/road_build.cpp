@@ -12,8 +12,9 @@
 namespace {
 
 constexpr float HalfWidthPerGridUnit = 25.0f;  // a width of 1 is one 50-unit cell across
-constexpr uint32_t FlatRoadFlags = 0x2000042;
-constexpr uint32_t RaisedRoadFlags = 0x2000008;
+constexpr uint32_t RoadMeshMark = 0x2000000;  // nothing in the drawing reads it
+constexpr uint32_t FlatRoadFlags = RoadMeshMark | FaceOnGround | FaceDrapedFlat;
+constexpr uint32_t RaisedRoadFlags = RoadMeshMark | FaceDrapedRaised;
 constexpr float DefaultRoadLift = 0.1f;  // the engines' value, for a landscape without one
 constexpr Vector3 Up{0, 1, 0};
 

@@ -16,6 +16,10 @@ constexpr uint32_t VertexTerrainMask = 0xF00;
 
 // Face flags; a shape's flag word uses the same values.
 constexpr uint32_t FaceSpecialMask = 0x2 | 0x4 | 0x8;  // lies on the ground: draped drawing
+// The draped bits the program's own builders set: shadow faces and flat road strips carry
+// the first, raised roads the second.
+constexpr uint32_t FaceDrapedFlat = 0x2;
+constexpr uint32_t FaceDrapedRaised = 0x8;
 constexpr uint32_t FaceCloud = 0x20;
 constexpr uint32_t FaceOnGround = 0x40;
 constexpr uint32_t NoFarClip = 0x80;

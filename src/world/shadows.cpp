@@ -13,7 +13,7 @@
 #include "world/world.h"
 
 namespace {
-constexpr uint32_t ShadowFaceFlags = FaceSunFacing | FaceOnGround | 0x2;
+constexpr uint32_t ShadowFaceFlags = FaceSunFacing | FaceOnGround | FaceDrapedFlat;
 constexpr float BlobLift = 0.02f;
 constexpr int32_t BlobDepthBias = 1;
 constexpr float ShadowBiasStart = 64.0f;
