@@ -20,9 +20,6 @@ constexpr float SearchAllLimit = 1e10f;
 // Larger than any cell index of interest and still exact as an integer.
 constexpr float CellIndexLimit = 1e9f;
 
-constexpr int32_t KindNamed = 1;
-constexpr int32_t KindGenerated = 2;
-
 bool InGrid(int32_t z, int32_t x) {
     return z >= 0 && z < Landscape::GridSize && x >= 0 && x < Landscape::GridSize;
 }
@@ -233,7 +230,7 @@ ShapeDrawable* Landscape::FindNearestPlaced(const Vector3& point, float radius,
             for (ShapeDrawable* drawable : cells[z * GridSize + x].items) {
                 if (!drawable) continue;
                 const bool named = drawable->shape && drawable->shape->name[0] != 0;
-                if (!((named ? KindNamed : KindGenerated) & kindMask)) continue;
+                if (!((named ? NamedShapes : RoadPieces) & kindMask)) continue;
                 const Vector3 p = drawable->transform.Translation();
                 const float dx = p.x - point.x, dy = p.y - point.y, dz = p.z - point.z;
                 const float distance2 = dx * dx + dy * dy + dz * dz;

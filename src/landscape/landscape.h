@@ -41,6 +41,9 @@ public:
     static constexpr int32_t CacheSlots = 256;
     static constexpr int32_t NetSlots = 256;
     static constexpr int32_t MaxHeight = 1474;  // every height in 0..MaxHeight survives a save
+    // Kinds of placed shape for FindNearestPlaced, combined as a mask.
+    static constexpr int32_t NamedShapes = 1;  // placed shapes with a file name
+    static constexpr int32_t RoadPieces = 2;   // generated road pieces
 
     // Loads the world file at once (a file that cannot be read ends the program).
     Landscape(Engine* engine, const char* worldFileName, bool editorMode);
@@ -80,7 +83,7 @@ public:
     // False when the position lies outside the grid (the drawable is then not listed).
     bool PlaceDrawable(ShapeDrawable* drawable);
     void RemoveDrawable(ShapeDrawable* drawable);
-    // kindMask: 1 placed shapes with a file name, 2 generated road pieces.
+    // kindMask: NamedShapes, RoadPieces or both.
     ShapeDrawable* FindNearestPlaced(const Vector3& point, float radius, int32_t kindMask);
 
     // Drawing: clouds, terrain cells, then the placed shapes into the scene's draw list.

@@ -32,8 +32,6 @@ constexpr float MouseTurnFactor = 0.01f;
 constexpr float MouseViewFactor = 0.1f;
 constexpr float MouseHeightFactor = 0.25f;
 constexpr float SearchRadius = 100;
-constexpr int32_t PlacedShapeKind = 1;
-constexpr int32_t RoadPieceKind = 2;
 constexpr float VertexRefreshRadius = 100;
 constexpr float BrushRefreshRadius = 200;
 constexpr int32_t BrushReach = 2;  // vertices on each side of the centre
@@ -91,7 +89,7 @@ EditorCursor::EditorCursor(Engine* engine, Landscape* landscape)
 }
 
 ShapeDrawable* EditorCursor::NearestObject(const Vector3& p) const {
-    return landscape_->FindNearestPlaced(p, SearchRadius, PlacedShapeKind);
+    return landscape_->FindNearestPlaced(p, SearchRadius, Landscape::NamedShapes);
 }
 
 Vector3& EditorCursor::GetEyeOffset(Vector3& out) {
@@ -203,7 +201,7 @@ void EditorCursor::TurnAndLiftObject(Step& step) {
 }
 
 void EditorCursor::MoveRoadNode(Step& step) {
-    if (!landscape_->FindNearestPlaced(step.committed, SearchRadius, RoadPieceKind)) return;
+    if (!landscape_->FindNearestPlaced(step.committed, SearchRadius, Landscape::RoadPieces)) return;
     const float k = viewDistance * MouseMoveFactor;
     const float across = float(inputState.mouseDX) * k;
     const float along = float(inputState.mouseDY) * k;
@@ -216,7 +214,7 @@ void EditorCursor::MoveRoadNode(Step& step) {
 }
 
 void EditorCursor::LiftRoadNode(Step& step) {
-    if (!landscape_->FindNearestPlaced(step.committed, SearchRadius, RoadPieceKind)) return;
+    if (!landscape_->FindNearestPlaced(step.committed, SearchRadius, Landscape::RoadPieces)) return;
     const Vector3 d{0, -float(inputState.mouseDY) * viewDistance * MouseRoadLiftFactor, 0};
     step.position = landscape_->MoveNearestNode(step.committed, d);
     step.edited = true;

@@ -276,7 +276,7 @@ TEST_F(EditorCursorTest, ObjectModeDragMovesAndTurnsTheNearestShape) {
     EXPECT_TRUE(placed->inverseDirty);
     EXPECT_NEAR(Position().x, 1015, 1e-3f) << "the cursor goes with the shape";
     EXPECT_NEAR(Position().y, 4, 1e-4f);
-    EXPECT_EQ(landscape_->FindNearestPlaced(at, 1, 1), placed);
+    EXPECT_EQ(landscape_->FindNearestPlaced(at, 1, Landscape::NamedShapes), placed);
 
     // The right button turns it about its up axis and lifts it.
     ApplyMouse(100, -60, false, true);
@@ -285,7 +285,7 @@ TEST_F(EditorCursorTest, ObjectModeDragMovesAndTurnsTheNearestShape) {
     EXPECT_NEAR(at.y, 3 + 60 * 50 * 0.0016666667f, 1e-3f);
     EXPECT_NEAR(Heading(placed->transform), 1.0f, 1e-5f);
     EXPECT_NEAR(placed->transform.m[1][1], 1, 1e-6f);
-    EXPECT_EQ(landscape_->FindNearestPlaced(at, 1, 1), placed);
+    EXPECT_EQ(landscape_->FindNearestPlaced(at, 1, Landscape::NamedShapes), placed);
 }
 
 TEST_F(EditorCursorTest, ObjectModeEditWithNothingNearDoesNothing) {
@@ -329,7 +329,7 @@ TEST_F(EditorCursorTest, DraggedShapeStopsAtTheMapEdgeAndStaysListed) {
         if (row.cellZ >= 0) {
             EXPECT_EQ(CellIndex(at.z), row.cellZ) << row.z;
         }
-        EXPECT_EQ(landscape_->FindNearestPlaced(at, 1, 1), Listed()[0]);
+        EXPECT_EQ(landscape_->FindNearestPlaced(at, 1, Landscape::NamedShapes), Listed()[0]);
     }
 }
 
@@ -348,7 +348,7 @@ TEST_F(EditorCursorTest, NetModeMovesAndLiftsTheNearestNode) {
     net->nodes[1] = {22, 20, 0, 0.2f, 0, 0, {0, 0}};
     landscape_->nets[0] = net;
     landscape_->BuildNet(*net);
-    ASSERT_NE(landscape_->FindNearestPlaced(Position(), 100, 2), nullptr);
+    ASSERT_NE(landscape_->FindNearestPlaced(Position(), 100, Landscape::RoadPieces), nullptr);
 
     // Across along the cursor's right axis, along its forward axis flattened: (5, 0, −5 cos 0.5).
     Frame();
