@@ -171,11 +171,7 @@ void EditorCursor::MoveObject(Step& step) {
     at.x = KeepOnMap(at.x + o.x);
     at.z = KeepOnMap(at.z + o.z);
     at.y = landscape_->HeightAt(at.x, at.z) + lift;
-    object->transform.SetTranslationPart(at);
-    object->inverseDirty = true;
-    landscape_->PlaceDrawable(object);
-    step.position = at;
-    step.edited = true;
+    PutBackAt(object, at, step);
 }
 
 void EditorCursor::TurnAndLiftObject(Step& step) {
@@ -193,6 +189,11 @@ void EditorCursor::TurnAndLiftObject(Step& step) {
     landscape_->RemoveDrawable(object);
     at.y = landscape_->HeightAt(at.x, at.z) + lift -
            float(inputState.mouseDY) * viewDistance * MouseLiftFactor;
+    PutBackAt(object, at, step);
+}
+
+// Lists a shape taken off the landscape again at its new place; the cursor follows it.
+void EditorCursor::PutBackAt(ShapeDrawable* object, const Vector3& at, Step& step) {
     object->transform.SetTranslationPart(at);
     object->inverseDirty = true;
     landscape_->PlaceDrawable(object);

@@ -55,6 +55,7 @@ private:
     void DragWithRightButton(Step& step);
     void MoveObject(Step& step);
     void TurnAndLiftObject(Step& step);
+    void PutBackAt(ShapeDrawable* object, const Vector3& at, Step& step);
     void MoveRoadNode(Step& step);
     void LiftRoadNode(Step& step);
     void RaiseVertex(Step& step);
