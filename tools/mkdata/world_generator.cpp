@@ -46,7 +46,7 @@ uint32_t Random::Next() {
     return state;
 }
 
-float Random::Unit() { return float(Next() & 0xFFFFFF) / float(0x1000000); }
+float Random::Unit() { return lattice::Unit(Next()); }
 float Random::Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
 int32_t Random::Below(int32_t n) { return int32_t(Next() % uint32_t(n)); }
 
