@@ -263,6 +263,47 @@ const WorldSummary::Placed* IsolatedShapeNear(const WorldSummary& w, float x, fl
     return best;
 }
 
+// The road node nearest to `near` with no other node within `clear` of it and none of the
+// `avoid` points within `keepAway`.
+const NetNode* IsolatedNodeNear(const WorldSummary& w, const Vector3& near, float clear,
+                                const std::vector<Vector3>& avoid, float keepAway) {
+    auto distance = [](const NetNode& n, const Vector3& p) { return Distance2D(p, 50 * n.x, 50 * n.z); };
+    const NetNode* best = nullptr;
+    for (const auto& nodes : w.nets)
+        for (const NetNode& n : nodes) {
+            bool ok = true;
+            for (const Vector3& a : avoid)
+                if (distance(n, a) <= keepAway) ok = false;
+            for (const auto& others : w.nets)
+                for (const NetNode& o : others)
+                    if (&o != &n && std::hypot(50 * (o.x - n.x), 50 * (o.z - n.z)) < clear) ok = false;
+            if (ok && (!best || distance(n, near) < distance(*best, near))) best = &n;
+        }
+    return best;
+}
+
+// The road nodes of `after` are those of `before`, with `moved` (a node of `before`) moved
+// by dx grid units along x.
+void ExpectOnlyNodeMovedAlongX(const WorldSummary& before, const WorldSummary& after, const NetNode* moved,
+                               float dx) {
+    ASSERT_EQ(after.nets.size(), before.nets.size());
+    int movedNodes = 0;
+    for (size_t n = 0; n < before.nets.size(); ++n) {
+        ASSERT_EQ(after.nets[n].size(), before.nets[n].size());
+        for (size_t k = 0; k < before.nets[n].size(); ++k) {
+            const NetNode& a = before.nets[n][k];
+            const NetNode& b = after.nets[n][k];
+            const bool isMoved = &a == moved;
+            movedNodes += isMoved;
+            EXPECT_NEAR(b.x, a.x + (isMoved ? dx : 0.0f), 1e-3f) << n << " " << k;
+            EXPECT_EQ(b.z, a.z) << n << " " << k;
+            EXPECT_EQ(b.width, a.width);
+            EXPECT_EQ(b.height, a.height);
+        }
+    }
+    EXPECT_EQ(movedNodes, 1);
+}
+
 // The mouse motion that glides the cursor (yaw 0, view distance 50: 1/6 unit a count) by
 // (dx, dz).
 std::string Glide(float dx, float dz) {
@@ -285,18 +326,7 @@ TEST_F(WorldRunTest, ScriptedEditsAreSavedAndNothingElse) {
     const auto* deleted = IsolatedShapeNear(before, moved->at.x, moved->at.z, 150, {vertex, moved->at, copyAt}, 300);
     ASSERT_NE(deleted, nullptr);
     // A road node with no other node within 60 and away from the other edits.
-    const NetNode* node = nullptr;
-    for (const auto& nodes : before.nets)
-        for (const NetNode& n : nodes) {
-            const Vector3 at{50 * n.x, 0, 50 * n.z};
-            bool ok = Distance2D(vertex, at.x, at.z) > 300 && Distance2D(moved->at, at.x, at.z) > 300 &&
-                      Distance2D(deleted->at, at.x, at.z) > 300;
-            for (const auto& others : before.nets)
-                for (const NetNode& o : others)
-                    if (&o != &n && std::hypot(50 * (o.x - n.x), 50 * (o.z - n.z)) < 60) ok = false;
-            if (ok && (!node || Distance2D(deleted->at, at.x, at.z) < Distance2D(deleted->at, 50 * node->x, 50 * node->z)))
-                node = &n;
-        }
+    const NetNode* node = IsolatedNodeNear(before, deleted->at, 60, {vertex, moved->at, deleted->at}, 300);
     ASSERT_NE(node, nullptr);
     const Vector3 nodeAt{50 * node->x, 0, 50 * node->z};
 
@@ -351,22 +381,7 @@ TEST_F(WorldRunTest, ScriptedEditsAreSavedAndNothingElse) {
     EXPECT_TRUE(rest.empty());
 
     // Road nodes: one moved 10 units (0.2 grid units) along +x.
-    ASSERT_EQ(after.nets.size(), before.nets.size());
-    int movedNodes = 0;
-    for (size_t n = 0; n < before.nets.size(); ++n) {
-        ASSERT_EQ(after.nets[n].size(), before.nets[n].size());
-        for (size_t k = 0; k < before.nets[n].size(); ++k) {
-            const NetNode& a = before.nets[n][k];
-            const NetNode& b = after.nets[n][k];
-            const bool isMoved = &a == node;
-            movedNodes += isMoved;
-            EXPECT_NEAR(b.x, a.x + (isMoved ? 0.2f : 0.0f), 1e-3f) << n << " " << k;
-            EXPECT_EQ(b.z, a.z) << n << " " << k;
-            EXPECT_EQ(b.width, a.width);
-            EXPECT_EQ(b.height, a.height);
-        }
-    }
-    EXPECT_EQ(movedNodes, 1);
+    ExpectOnlyNodeMovedAlongX(before, after, node, 0.2f);
 }
 
 }  // namespace
