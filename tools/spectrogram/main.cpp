@@ -1,4 +1,4 @@
-// ostrel-spectrogram INPUT OUTPUT.png [-from SECONDS] [-length SECONDS] [-top HZ] [-loop START END]
+// ostrel-spectrogram INPUT OUTPUT.png [-from=SECONDS] [-length=SECONDS] [-top=HZ] [-loop=START,END]
 // Draws a sound as a spectrogram (time to the right, 0 Hz to -top (all 11025 Hz unless given) upwards, loudness as
 // colour, with the level over time in a strip below) and prints its figures: level, peak,
 // clipping, the jump at a loop seam and, for stereo, how the channels differ.
@@ -196,7 +196,7 @@ void PrintSeam(const SoundData& sound, size_t start, size_t end) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: ostrel-spectrogram INPUT OUTPUT.png [-from S] [-length S] [-top HZ] [-loop START END]\n");
+        fprintf(stderr, "usage: ostrel-spectrogram INPUT OUTPUT.png [-from=S] [-length=S] [-top=HZ] [-loop=START,END]\n");
         return 2;
     }
     const std::vector<uint8_t> bytes = ReadFile(argv[1]);
@@ -214,10 +214,16 @@ int main(int argc, char** argv) {
     double from = 0, length = 1e9, topHz = 1e9;
     size_t loopStart = 0, loopEnd = isWav ? frames : 0;
     for (int i = 3; i < argc; ++i) {
-        if (!strcmp(argv[i], "-from") && i + 1 < argc) from = atof(argv[++i]);
-        else if (!strcmp(argv[i], "-length") && i + 1 < argc) length = atof(argv[++i]);
-        else if (!strcmp(argv[i], "-top") && i + 1 < argc) topHz = atof(argv[++i]);
-        else if (!strcmp(argv[i], "-loop") && i + 2 < argc) loopStart = strtoul(argv[++i], nullptr, 10), loopEnd = strtoul(argv[++i], nullptr, 10);
+        unsigned long start = 0, end = 0;
+        if (sscanf(argv[i], "-from=%lf", &from) == 1 || sscanf(argv[i], "-length=%lf", &length) == 1 ||
+            sscanf(argv[i], "-top=%lf", &topHz) == 1)
+            continue;
+        if (sscanf(argv[i], "-loop=%lu,%lu", &start, &end) == 2) {
+            loopStart = start, loopEnd = end;
+            continue;
+        }
+        fprintf(stderr, "ostrel-spectrogram: unknown option %s\n", argv[i]);
+        return 2;
     }
     const size_t first = std::min(frames - 1, size_t(from * sound.rate));
     const size_t count = std::min(frames - first, size_t(std::min(length, 1e7) * sound.rate));
