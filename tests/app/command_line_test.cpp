@@ -137,6 +137,13 @@ std::vector<std::string> Tokens(const char* text) {
     return tokens;
 }
 
+TEST_F(CommandLineTest, AudioOutNamesTheWavFile) {
+    Parse("/AUDIO-OUT=run 1.wav");
+    EXPECT_EQ(commandLine.audioOutFile, "run 1.wav");
+    Parse("-audio-out");  // no '=': not this switch
+    EXPECT_EQ(commandLine.audioOutFile, "run 1.wav");
+}
+
 TEST(TokenizeCommandLine, Table) {
     using V = std::vector<std::string>;
     EXPECT_EQ(Tokens(""), V({""}));
@@ -155,7 +162,7 @@ TEST(TokenizeCommandLine, Table) {
 TEST(CommandLineHelp, ListsEverySwitch) {
     std::string help = CommandLineHelp();
     for (const char* sw : {"world file", "-x=", "-y=", "-editor", "-window", "-headless",
-                           "-frames=N", "-help", "-version"})
+                           "-frames=N", "-audio-out=FILE.wav", "-help", "-version"})
         EXPECT_NE(help.find(sw), std::string::npos) << sw;
     EXPECT_NE(std::string(VersionText()).find(OSTREL_VERSION), std::string::npos);
 }
