@@ -81,7 +81,7 @@ bool RunFrame() {
 
 void DrawFrame() {
     if (!appFlags.running || appFlags.minimized || !currentEngine) return;
-    // No sound system exists yet, so the World has no sounds to update here.
+    if (currentWorld) currentWorld->UpdateSounds();
     currentEngine->BeginFrame();
     if (currentWorld) currentWorld->Draw();
     currentEngine->EndFrame();

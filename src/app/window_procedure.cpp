@@ -8,6 +8,7 @@
 #include "core/report_error.h"
 #include "engine/engine_dd.h"
 #include "platform/platform.h"
+#include "sound/sound_system.h"
 #include "world/world.h"
 
 int CurrentModeIndex(const DisplayMode* modes, int32_t width, int32_t height) {
@@ -45,6 +46,15 @@ void OnKeyDown(int32_t key) {
     }
 }
 
+// A new window gets a new sound system; the World's sounds go first, so none outlives the
+// system that made it.
+void CreateSoundSystem() {
+    if (currentWorld) currentWorld->ReleaseSounds();
+    delete soundSystem;
+    soundSystem = nullptr;
+    if (platform::Audio* audio = platform::Get().audio.get()) soundSystem = new SoundSystem(*audio);
+}
+
 }  // namespace
 
 void WindowProcedure(const platform::Message& message) {
@@ -52,7 +62,10 @@ void WindowProcedure(const platform::Message& message) {
     platform::Window& window = *platform::Get().window;
     using platform::MessageKind;
     switch (message.kind) {
-    case MessageKind::Create: InitInput(); break;
+    case MessageKind::Create:
+        InitInput();
+        CreateSoundSystem();
+        break;
     case MessageKind::Destroy:
         ReleaseWindowResources();
         if (appFlags.exiting) window.Post({MessageKind::Quit, 0});
@@ -98,6 +111,8 @@ void WindowProcedure(const platform::Message& message) {
 void ReleaseWindowResources() {
     platform::Window& window = *platform::Get().window;
     if (currentWorld) currentWorld->ReleaseSounds();
+    delete soundSystem;
+    soundSystem = nullptr;
     ReleaseInput();
     const std::string message = TakePendingInputMessage();
     if (!message.empty()) {

@@ -5,6 +5,7 @@
 #include "landscape/landscape.h"
 #include "objects/object.h"
 #include "shapes/polygon.h"
+#include "sound/sound_interface.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -86,6 +87,21 @@ void World::Simulate(float dt) {
 Placement* World::ObjectPlacement(int32_t index) {
     if (index < 0 || index >= objectCount) return nullptr;
     return objects[size_t(index)].get();
+}
+
+void World::UpdateSounds() {
+    if (!soundSystem) return;
+    if (objectCount > 0 && objects[0]) {
+        Object& viewer = *objects[0];
+        const Matrix4& t = viewer.transform;
+        const Vector3 front{t.m[0][2], t.m[1][2], t.m[2][2]};
+        const Vector3 top{t.m[0][1], t.m[1][1], t.m[2][1]};
+        const Vector3* velocity = viewer.GetVelocity();
+        soundSystem->SetListener(t.Translation(), velocity ? *velocity : Vector3{}, front, top);
+    }
+    for (int32_t i = 0; i < objectCount; ++i)
+        if (objects[size_t(i)]) objects[size_t(i)]->UpdateSound();
+    soundSystem->CommitSettings();
 }
 
 void World::ReleaseSounds() {

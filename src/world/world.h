@@ -57,6 +57,8 @@ public:
     // Every object's Simulate, then every object's CommitPlacement: all of them see the
     // placements of the previous frame.
     void Simulate(float dt);
+    // With a sound system: the listener at object 0, every object's sounds, then one commit.
+    void UpdateSounds();
     void ReleaseSounds();
     // One frame: camera at object 0, landscape, objects, shadows, shapes.
     void Draw();
