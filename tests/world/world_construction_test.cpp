@@ -21,6 +21,12 @@
 
 namespace {
 
+void LoadEveryLevel(TextBankRamp& bank) {
+    for (int32_t slot = 0; slot < TextBankRamp::SlotCount; ++slot)
+        if (Texture* texture = bank.SlotTexture(slot))
+            for (int32_t level = 0; level < texture->LevelCount(); ++level) texture->LoadLevelNow(level);
+}
+
 class WorldConstructionTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -123,11 +129,13 @@ TEST_F(WorldConstructionTest, ForcedShadowsAreDrawnOntoTheGround) {
         engine_->EndFrame();
         return pixels;
     };
-    // Finer texture levels arrive from the loader thread: the picture is taken once two
-    // frames in a row agree.
+    // Every level of every texture is in memory before the first frame, so the picture does
+    // not depend on how far the loader thread has got on a busy machine; it is still taken
+    // only once two frames in a row agree.
     auto frame = [&](int32_t shadows) {
         settings.shadows = shadows;
         World world(engine_, "Worlds\\test.wrp", true);
+        LoadEveryLevel(*engine_->GetTextureBank());
         std::vector<uint16_t> last = draw(world);
         for (int i = 0; i < 100; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
