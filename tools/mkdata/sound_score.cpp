@@ -31,6 +31,7 @@ struct Section {
     const MelodyNote* melody;
     int melodyCount;
     bool fullDrums;
+    bool doubledMelody;  // the theme's return, with the melody an octave lower beside it
 };
 
 constexpr MelodyNote Theme[] = {
@@ -51,11 +52,11 @@ constexpr MelodyNote Bridge[] = {
 };
 
 const Section Sections[] = {
-    {{DMaj9, BMin11, GMaj9, ASus4, DMaj9, BMin11, EMin9, AMaj}, Theme, int(std::size(Theme)), true},
-    {{GMaj9, AMaj, FsMin7, BMin11, GMaj9, AMaj, EMin9, ASus4}, Answer, int(std::size(Answer)), true},
-    {{EMin9, FsMin7, GMaj9, AMaj, EMin9, FsMin7, GMaj9, ASus4}, Bridge, int(std::size(Bridge)), true},
-    {{DMaj9, BMin11, GMaj9, ASus4, DMaj9, BMin11, EMin9, AMaj}, Theme, int(std::size(Theme)), true},
-    {{GMaj9, DMaj9, GMaj9, DMaj9, EMin9, FsMin7, GMaj9, ASus4}, nullptr, 0, false},
+    {{DMaj9, BMin11, GMaj9, ASus4, DMaj9, BMin11, EMin9, AMaj}, Theme, int(std::size(Theme)), true, false},
+    {{GMaj9, AMaj, FsMin7, BMin11, GMaj9, AMaj, EMin9, ASus4}, Answer, int(std::size(Answer)), true, false},
+    {{EMin9, FsMin7, GMaj9, AMaj, EMin9, FsMin7, GMaj9, ASus4}, Bridge, int(std::size(Bridge)), true, false},
+    {{DMaj9, BMin11, GMaj9, ASus4, DMaj9, BMin11, EMin9, AMaj}, Theme, int(std::size(Theme)), true, true},
+    {{GMaj9, DMaj9, GMaj9, DMaj9, EMin9, FsMin7, GMaj9, ASus4}, nullptr, 0, false, false},
 };
 
 constexpr double SectionBeats = 8 * BeatsPerBar;
@@ -103,6 +104,8 @@ void AddMelody(std::vector<ScoreNote>& score, const Section& section, double sta
         score.push_back({Instrument::Lead, start + note.beat, note.beats, note.note, 1.0f, 0.15f});
         score.push_back({Instrument::Lead, start + note.beat + EchoBeats, note.beats, note.note,
                          EchoVelocity, -0.6f});
+        if (section.doubledMelody)
+            score.push_back({Instrument::Lead, start + note.beat, note.beats, note.note - 12, 0.45f, -0.25f});
     }
 }
 
