@@ -173,29 +173,40 @@ TEST_F(PlayRunTest, BankingTurnsThePlayersHeading) {
 }
 
 // The other controls, one run each, by the way the player moves: Alt+arrows push sideways
-// without banking, A or End climb, Z or Home descend, Page Down noses down, Page Up up.
+// without banking, A or End climb, Z or Home descend, Page Down or the mouse pushed forward
+// noses down, Page Up or the mouse pulled back noses up, the left button flies forward and
+// the right one back, and both buttons together cancel.
 TEST_F(PlayRunTest, EachControlMovesThePlayerAsItsFlagSays) {
     struct Case {
-        const char* keys;
-        int dx, dy, pitch;  // expected sign of the change
+        const char* input;
+        int dx, dy, dz, pitch;  // expected sign of the change
     };
     const Case cases[] = {
-        {"key=LAlt key=Left", -1, 0, 0}, {"key=LAlt key=Right", 1, 0, 0}, {"key=A", 0, 1, 0},
-        {"key=End", 0, 1, 0},            {"key=Z", 0, -1, 0},             {"key=Home", 0, -1, 0},
-        {"key=PageDown", 0, 0, 1},       {"key=PageUp", 0, 0, -1},
+        {"key=LAlt key=Left", -1, 0, 0, 0}, {"key=LAlt key=Right", 1, 0, 0, 0},
+        {"key=A", 0, 1, 0, 0},              {"key=End", 0, 1, 0, 0},
+        {"key=Z", 0, -1, 0, 0},             {"key=Home", 0, -1, 0, 0},
+        {"key=PageDown", 0, 0, 0, 1},       {"key=PageUp", 0, 0, 0, -1},
+        {"button=left", 0, 0, 1, 0},        {"button=right", 0, 0, -1, 0},
+        {"button=left button=right", 0, 0, 0, 0},
     };
     auto sign = [](float v, float tolerance) { return v > tolerance ? 1 : v < -tolerance ? -1 : 0; };
     const int frames = 40;
-    for (const Case& c : cases) {
-        ObjectLog log = Fly("0-39 " + std::string(c.keys) + "\n", frames);
-        ASSERT_EQ(log[0].size(), size_t(frames)) << c.keys;
+    auto check = [&](const std::string& script, const Case& c) {
+        ObjectLog log = Fly(script, frames);
+        ASSERT_EQ(log[0].size(), size_t(frames)) << script;
         const LogRow& end = log[0].back();
-        EXPECT_EQ(sign(end.x - 2525, 0.5f), c.dx) << c.keys;
-        EXPECT_EQ(sign(end.y - 100, 0.5f), c.dy) << c.keys;
-        EXPECT_EQ(sign(end.pitch, 0.01f), c.pitch) << c.keys;
-        EXPECT_EQ(end.bank, 0) << c.keys;
-        EXPECT_EQ(end.heading, 0) << c.keys;
-    }
+        EXPECT_EQ(sign(end.x - 2525, 0.5f), c.dx) << script;
+        EXPECT_EQ(sign(end.y - 100, 0.5f), c.dy) << script;
+        EXPECT_EQ(sign(end.z - 2925, 0.5f), c.dz) << script;
+        EXPECT_EQ(sign(end.pitch, 0.01f), c.pitch) << script;
+        EXPECT_EQ(end.bank, 0) << script;
+        EXPECT_EQ(end.heading, 0) << script;
+    };
+    for (const Case& c : cases) check("0-39 " + std::string(c.input) + "\n", c);
+    // One frame's vertical motion of 100 counts sets a pitch command of 0.25 (screen y grows
+    // downward: pushing the mouse away moves it up).
+    check("0-0 mouse=0,-100\n", {"mouse forward", 0, 0, 0, 1});
+    check("0-0 mouse=0,100\n", {"mouse back", 0, 0, 0, -1});
 }
 
 }  // namespace
