@@ -33,6 +33,14 @@ struct CloudLayer {
 constexpr CloudLayer Layers[3] = {{6000, 0.02f, 0.004f}, {4000, 0.012f, -0.002f},
                                   {2000, 0.01f, -0.004f}};
 
+// The sky fog is complete at CloudDistance: a cloud wholly beyond it would only be drawn in
+// the fog colour the frame is cleared with, behind everything else.
+bool WhollyFogged(const Vector3& eye, const Vector3& at, float radius) {
+    const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
+    const float reach = CloudDistance + radius;
+    return dx * dx + dy * dy + dz * dz >= reach * reach;
+}
+
 }  // namespace
 
 void Landscape::LoadClouds() {
@@ -51,6 +59,7 @@ void Landscape::DrawClouds(Engine& engine, Scene& scene, int32_t clip) {
     ShapeDrawable drawables[4] = {{clouds[0].Get(), nullptr}, {clouds[1].Get(), nullptr},
                                   {clouds[2].Get(), nullptr}, {clouds[3].Get(), nullptr}};
     const int32_t drawMask = clip & ~ClipFar;
+    const Vector3 eye = camera.transform.Translation();
     for (int32_t layer = 0; layer < 3; ++layer) {
         const CloudLayer& l = Layers[layer];
         const float lx = l.driftX * totalTime, lz = l.driftZ * totalTime;
@@ -67,6 +76,7 @@ void Landscape::DrawClouds(Engine& engine, Scene& scene, int32_t clip) {
                 if (!cloud.shape) continue;
                 const Vector3 view = TransformPoint(scene.worldToView, {px, l.height, pz});
                 if (SphereOutside(camera, view, cloud.shape->radius) & ~ClipFar) continue;
+                if (WhollyFogged(eye, {px, l.height, pz}, cloud.shape->radius)) continue;
                 cloud.transform.SetRotationY(float(CrtRand() & AngleMask) * AngleStep);
                 cloud.transform.SetTranslationPart({px, l.height, pz});
                 cloud.inverseDirty = true;

@@ -16,6 +16,14 @@ TransformedShape::TransformedShape(int32_t vertices_, int32_t normals_)
       screen(size_t(vertexCount)),
       normals(size_t(normalCount)) {}
 
+void TransformedShape::Reset(int32_t vertices_, int32_t normals_) {
+    vertexCount = vertices_ > 0 ? vertices_ : 0;
+    normalCount = normals_ > 0 ? normals_ : 0;
+    vertices.assign(size_t(vertexCount), Vertex{});
+    screen.assign(size_t(vertexCount), Screen{});
+    normals.assign(size_t(normalCount), Vector3{});
+}
+
 void TransformedShape::TransformVertices(const Shape& shape, const Matrix4& m, const Matrix4& w,
                                          const Scene* scene) {
     float groundAtOrigin = -1.0f;

@@ -24,6 +24,8 @@ public:
     };
 
     TransformedShape(int32_t vertexCount, int32_t normalCount);
+    // As if newly constructed with these counts, keeping the tables' storage.
+    void Reset(int32_t vertexCount, int32_t normalCount);
 
     // modelToView places the vertices in view space; modelToWorld is used for terrain
     // following (through the scene's height query) and is the placement's transform.

@@ -29,7 +29,9 @@ void DrawShape(const Shape& shape, const Matrix4& transform, Engine& engine, Sce
     Matrix4 modelToView;
     modelToView.SetMultiply(scene.worldToView, transform);
 
-    TransformedShape t(shape.nVertices, shape.nNormals);
+    // Drawing never nests, so one set of tables serves every shape without allocating.
+    static thread_local TransformedShape t(0, 0);
+    t.Reset(shape.nVertices, shape.nNormals);
     t.TransformVertices(shape, modelToView, transform, &scene);
     t.TransformNormals(shape, transform);
     if (mask != 0) t.ComputeClipFlags(camera, mask);

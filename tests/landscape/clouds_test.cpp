@@ -1,6 +1,7 @@
 // Clouds: the four shapes and their flags, the drifting cloud field and the "Clouds" switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -102,6 +103,26 @@ TEST_F(CloudsTest, OffDrawsNothingAndDrawsNoRandomNumbers) {
     land_->DrawClouds(*engine, scene, ClipAll);
     EXPECT_NE(CrtRandomState(), 1234u);
     EXPECT_FALSE(engine->triangles.empty());
+}
+
+// The sky fog is complete 35000 units away: clouds wholly beyond are left out, those nearer
+// are all drawn, out to the limit.
+TEST_F(CloudsTest, CloudsWhollyBeyondTheSkyFogAreNotDrawn) {
+    UseMarkerClouds();
+    camera.SetProjection(1, 600, 3, 3);
+    camera.transform.SetIdentity();  // looking along +z towards the horizon
+    camera.inverseDirty = true;
+    BeginView();
+    const float radius = land_->clouds[0]->radius;
+    float farthest = 0;
+    for (const auto& [height, clouds] : DrawnClouds()) {
+        for (const Vector3& p : clouds) {
+            const float distance = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+            EXPECT_LT(distance, 35000 + radius) << p.x << "," << p.y << "," << p.z;
+            farthest = std::max(farthest, distance);
+        }
+    }
+    EXPECT_GT(farthest, 30000.0f);
 }
 
 TEST_F(CloudsTest, CloudsSitInTheFrontHalfOfTheirCellsAndDriftWithTime) {
