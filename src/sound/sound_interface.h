@@ -12,7 +12,8 @@ public:
     virtual void Stop() = 0;                                        // 2 keeps the position
     virtual void PlayToEnd() = 0;                                   // 3 stops at the sample's end
     // Position and velocity in world units; volume linear (1 = full); pitch a ratio of the
-    // data's own rate. False when the sound is not valid.
+    // data's own rate. True when the device took the 3D parameters; false when it refused
+    // them or the sound is not valid.
     virtual bool Update3D(const Vector3& position, const Vector3& velocity, float volume,
                           float pitch) = 0;                         // 4
 };
@@ -33,7 +34,9 @@ class SoundInterface {
 public:
     // A new sound from a ".wav" or ".sss" file, owned by the caller.
     virtual Sound* CreateSound(const char* fileName) = 0;                                // 0
-    // A new music stream looping [loopStartFrame, loopEndFrame), owned by the caller.
+    // A new music stream looping [loopStartFrame, loopEndFrame), owned by the caller. Never
+    // null: a missing file or a loop outside it gives a stream that stays silent, so the
+    // caller keeps it instead of opening the file again every frame.
     virtual SoundStream* CreateStream(const char* fileName, int32_t loopStartFrame,
                                       int32_t loopEndFrame) = 0;                        // 1
     // Deferred until CommitSettings.
