@@ -198,6 +198,8 @@ TEST_F(HelicopterTest, RotorSoundFollowsTheAttitude) {
     EXPECT_EQ(last.velocity.z, heli_.velocity.z);
     EXPECT_EQ(last.volume, 0.6f);
     EXPECT_EQ(last.pitch, 1.0f);
+    // As the World does, sounds go back before the sound system goes.
+    heli_.ReleaseSound();
 }
 
 TEST_F(HelicopterTest, RotorSoundLivesUntilReleaseOrDestruction) {
@@ -229,6 +231,7 @@ TEST_F(HelicopterTest, MissingRotorSoundIsTriedOncePerSoundSystem) {
     heli_.UpdateSound();
     EXPECT_EQ(sounds.opened.size(), 2u);
     EXPECT_EQ(sounds.liveSounds, 1);
+    heli_.ReleaseSound();
 }
 
 TEST_F(HelicopterTest, SilentWithoutSoundSystem) {

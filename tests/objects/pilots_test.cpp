@@ -112,6 +112,8 @@ TEST_F(PlayerTest, RotorSoundIsQuieterAndLower) {
     EXPECT_EQ(sounds.updates[0].pitch, 0.9f);
     EXPECT_EQ(sounds.liveStreams, 0);
     settings.inGameMusic = true;
+    // As the World does, sounds go back before the sound system goes.
+    player_.ReleaseSound();
 }
 
 TEST_F(PlayerTest, MusicPlaysEveryFrameUntilReleased) {
@@ -134,6 +136,7 @@ TEST_F(PlayerTest, MusicPlaysEveryFrameUntilReleased) {
         EXPECT_EQ(sounds.liveStreams, 2);
     }
     EXPECT_EQ(sounds.liveStreams, 1);
+    player_.ReleaseSound();
 }
 
 // A missing music file is opened once and the program stays silent, not reopening it every
@@ -148,6 +151,7 @@ TEST_F(PlayerTest, MissingMusicIsOpenedOnce) {
     sounds.filesMissing = false;
     player_.UpdateSound();
     EXPECT_EQ(sounds.liveStreams, 1);
+    player_.ReleaseSound();
 }
 
 // A leader at rest at the origin facing +z: the aim point is (0, 0, 35).

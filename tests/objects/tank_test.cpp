@@ -196,6 +196,8 @@ TEST_F(TankTest, EngineSoundBelowTheTank) {
     EXPECT_EQ(call.velocity.z, 4);
     EXPECT_EQ(call.volume, 0.7f);
     EXPECT_EQ(call.pitch, 0.9f);
+    // As the World does, sounds go back before the sound system goes.
+    tank_.ReleaseSound();
 }
 
 // The tank gives its sound back on release and when destroyed, as the helicopters do; a
