@@ -57,7 +57,8 @@ void FollowerHelicopter::Follow(const Helicopter& leader) {
     Vector3 c;
     if (e > NearDistance2) {
         const float bearing = std::atan2(d.x, d.z);  // positive to the right
-        targetBank = MapRange(bearing, -BearingRange, BearingRange, MaxBankCommand, -MaxBankCommand);
+        targetBank =
+            MapRange(bearing, -BearingRange, BearingRange, MaxBankCommand, -MaxBankCommand);
         if (std::fabs(bearing) > BearingRange) wanted = Scaled(wanted, 0.5f);
         wanted.z = std::max(wanted.z, 0.0f);
         c = {0, wanted.y - u.y, wanted.z - u.z};  // no sideways push

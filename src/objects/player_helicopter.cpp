@@ -48,7 +48,8 @@ void PlayerHelicopter::Simulate(float dt) {
     Helicopter::Simulate(dt);
     const double speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y +
                                    velocity.z * velocity.z);
-    textureDropFactor = float(std::min(DropPerBank * std::fabs(bankAngle) + speed / DropSpeed, 1.0));
+    const double drop = DropPerBank * std::fabs(bankAngle) + speed / DropSpeed;
+    textureDropFactor = float(std::min(drop, 1.0));
     CentreMouseCommands(attitudeKeys, dt);
 }
 

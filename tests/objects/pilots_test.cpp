@@ -227,7 +227,8 @@ TEST_F(FollowerTest, KeepsItsCommandsWithoutAHelicopterLeader) {
 // falls in behind the aim point on the leader's line and heading, at the leader's speed, with
 // the lag that balances its drag. When the leader then hovers, it closes in on the point.
 TEST_F(FollowerTest, HoldsStationAfterAStraightFlight) {
-    scene_.SetHeightSource([](float x, float z, float*, float*) { return 3 * std::sin(x / 30 + z / 45); });
+    scene_.SetHeightSource(
+        [](float x, float z, float*, float*) { return 3 * std::sin(x / 30 + z / 45); });
     leader_.transform.SetTranslationPart({0, 60, 0});
     leader_.heading = 0.3f;
     PlaceFollower({-40, 50, -30});
@@ -281,6 +282,7 @@ TEST(Vehicles, MinuteOfRandomFlightKeepsTheLimits) {
     std::uniform_real_distribution<float> step(0.005f, 0.2f);
     std::uniform_int_distribution<int32_t> mouse(-300, 300), bit(0, 3);
     float t = 0;
+    int32_t floorSteps = 0;  // steps that started on the floor
     while (t < 60) {
         const float dt = step(random);
         t += dt;
@@ -288,9 +290,10 @@ TEST(Vehicles, MinuteOfRandomFlightKeepsTheLimits) {
                       .mouseLeft = bit(random) == 0, .mouseRight = bit(random) == 0,
                       .leftKey = bit(random) == 0, .rightKey = bit(random) == 0,
                       .pageDownKey = bit(random) == 0, .pageUpKey = bit(random) == 0,
-                      .upKey = bit(random) != 0, .aKey = bit(random) != 0, .zKey = bit(random) == 0,
+                      .upKey = bit(random) != 0, .aKey = bit(random) == 0, .zKey = bit(random) != 0,
                       .altLeftKey = bit(random) == 0, .altRightKey = bit(random) == 0};
-        const Vector3 before[2] = {player.transform.Translation(), follower.transform.Translation()};
+        const Vector3 before[2] = {player.transform.Translation(),
+                                   follower.transform.Translation()};
         scene.Frame(dt);
         const Helicopter* helis[2] = {&player, &follower};
         for (int i = 0; i < 2; ++i) {
@@ -298,7 +301,9 @@ TEST(Vehicles, MinuteOfRandomFlightKeepsTheLimits) {
             const Vector3 p = h.transform.Translation();
             ASSERT_TRUE(Finite(h.transform) && Finite(h.velocity) && Finite(h.attitude)) << t;
             const float start = p.y - h.velocity.y * dt;  // where this step started from
-            ASSERT_GE(start, ground(before[i].x, before[i].z) + 1.5f - 1e-3f) << i << " at " << t;
+            const float floor = ground(before[i].x, before[i].z) + 1.5f;
+            ASSERT_GE(start, floor - 1e-3f) << i << " at " << t;
+            if (start < floor + 1e-3f) ++floorSteps;
             ASSERT_LE(start, 1500 + 1e-3f) << i << " at " << t;
             ASSERT_LE(std::fabs(h.bankAngle), 0.4f);
             ASSERT_TRUE(h.pitchAngle >= -0.4f && h.pitchAngle <= 0.3f);
@@ -307,6 +312,7 @@ TEST(Vehicles, MinuteOfRandomFlightKeepsTheLimits) {
         ASSERT_TRUE(Finite(tank.transform) && Finite(tank.velocity)) << t;
         ASSERT_EQ(q.y, ground(q.x, q.z)) << t;
     }
+    EXPECT_GT(floorSteps, 0);
     inputState = {};
     textureDropFactor = 0;
 }
