@@ -75,6 +75,9 @@ bool MixerVoice::IsPlaying() const {
 
 bool MixerVoice::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1,
                       void** part2, uint32_t* bytes2) {
+    // Taking the lock orders every earlier mix (which read these bytes a lap ago) before the
+    // caller's writes.
+    std::lock_guard<std::mutex> guard(core_->lock);
     const uint32_t size = Size();
     if (bytes == 0) bytes = size;
     if (offset >= size || bytes > size || !part1 || !bytes1) return false;
@@ -87,7 +90,9 @@ bool MixerVoice::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* b
 }
 
 bool MixerVoice::Unlock(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2) {
-    // The data was written in place; only check that the parts are ours.
+    // The data was written in place; taking the lock publishes it to the next mix. Only check
+    // that the parts are ours.
+    std::lock_guard<std::mutex> guard(core_->lock);
     const uint8_t* begin = data_.data();
     const uint8_t* end = begin + data_.size();
     auto inside = [&](void* part, uint32_t bytes) {

@@ -34,12 +34,6 @@ double Correlation(const std::vector<int16_t>& mix, size_t mixFrame, uint32_t fi
 }
 
 TEST(MusicOnTheMixer, PlaysTheFileThenItsLoopWhileTheThreadFills) {
-#if defined(__SANITIZE_THREAD__)
-    // The mixer's Unlock does not yet order the written bytes before the mix that reads them
-    // (it takes no lock), which ThreadSanitizer rightly reports; the stream's own threading is
-    // checked against the recording audio in music_stream_test.cpp.
-    GTEST_SKIP() << "SoundBuffer::Unlock of the mixer does not publish the written bytes yet";
-#endif
     constexpr uint32_t loopStart = 1 * kRate, loopEnd = 3 * kRate;
     SoundBytes file;
     for (uint32_t f = 0; f < loopEnd; ++f) file.Le16(uint16_t(MusicSample(f, 0))).Le16(uint16_t(MusicSample(f, 1)));
