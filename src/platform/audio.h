@@ -94,6 +94,15 @@ public:
     virtual PcmFormat Format() const = 0;
 };
 
+// Keeps a streaming buffer's data ahead of its play position; see Audio::AddFeeder.
+class StreamFeeder {
+public:
+    virtual void FeedAhead() = 0;
+
+protected:
+    ~StreamFeeder() = default;
+};
+
 class Audio {
 public:
     virtual ~Audio() = default;
@@ -111,6 +120,13 @@ public:
     // Keeps everything the output plays from now on and writes it to this file as a 16-bit
     // stereo WAV at 22050 frames per second when the audio stops (Stop or destruction).
     virtual void CaptureTo(const std::string& wavFileName) = 0;
+    // An output mixed on demand by RenderOffline on the program's thread (the headless
+    // backend's virtual clock) runs far faster than real time, so a streaming writer cannot
+    // pace itself by a clock: it registers a feeder, run before every RenderOffline until
+    // removed, and this returns true. False when the output plays on its own (the writer
+    // uses a thread). Both calls are for the thread that mixes.
+    virtual bool AddFeeder(StreamFeeder*) { return false; }
+    virtual void RemoveFeeder(StreamFeeder*) {}
 };
 
 }  // namespace platform

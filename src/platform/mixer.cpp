@@ -32,7 +32,8 @@ bool IsValidDescription(const BufferDescription& description) {
     return description.bytes > 0 && description.bytes % uint32_t(format.BlockAlign()) == 0;
 }
 
-Mixer::Mixer(bool hasDevice) : core_(std::make_shared<MixerCore>()), hasDevice_(hasDevice) {}
+Mixer::Mixer(bool hasDevice, MixPacing pacing)
+    : core_(std::make_shared<MixerCore>()), hasDevice_(hasDevice), pacing_(pacing) {}
 
 Mixer::~Mixer() { FinishCapture(); }
 
@@ -59,7 +60,19 @@ void Mixer::CommitDeferred() {
     for (MixerVoice* voice : core_->voices) voice->CommitLocked(core_->listener);
 }
 
+bool Mixer::AddFeeder(StreamFeeder* feeder) {
+    if (pacing_ != MixPacing::OnDemand) return false;
+    if (std::find(feeders_.begin(), feeders_.end(), feeder) == feeders_.end()) feeders_.push_back(feeder);
+    return true;
+}
+
+void Mixer::RemoveFeeder(StreamFeeder* feeder) {
+    feeders_.erase(std::remove(feeders_.begin(), feeders_.end(), feeder), feeders_.end());
+}
+
 std::vector<int16_t> Mixer::RenderOffline(int32_t frames) {
+    // Outside the lock: a feeder writes its buffer through Lock and Unlock, which take it.
+    for (StreamFeeder* feeder : feeders_) feeder->FeedAhead();
     std::vector<int16_t> out(size_t(std::max(frames, 0)) * OutputChannels);
     Render(out.data(), frames);
     return out;

@@ -23,9 +23,13 @@ struct MixerCore {
     ListenerParameters listener;
 };
 
+// Device: a backend's callback or thread mixes as the output plays. OnDemand: only
+// RenderOffline mixes, on the virtual clock, and streams are fed before each mix.
+enum class MixPacing { Device, OnDemand };
+
 class Mixer : public Audio {
 public:
-    explicit Mixer(bool hasDevice = true);
+    explicit Mixer(bool hasDevice = true, MixPacing pacing = MixPacing::Device);
     ~Mixer() override;  // writes the capture, if any
 
     std::unique_ptr<SoundBuffer> CreateBuffer(const BufferDescription& description) override;
@@ -34,6 +38,8 @@ public:
     bool HasDevice() const override { return hasDevice_; }
     std::vector<int16_t> RenderOffline(int32_t frames) override;
     void CaptureTo(const std::string& wavFileName) override;
+    bool AddFeeder(StreamFeeder* feeder) override;
+    void RemoveFeeder(StreamFeeder* feeder) override;
 
     // Mixes `frames` interleaved stereo frames into `out`; the device callback's entry.
     void Render(int16_t* out, int32_t frames);
@@ -45,6 +51,8 @@ private:
 
     std::shared_ptr<MixerCore> core_;
     bool hasDevice_;
+    MixPacing pacing_;
+    std::vector<StreamFeeder*> feeders_;  // only the mixing thread uses them
     ListenerParameters pendingListener_;
     bool listenerPending_ = false;
     std::vector<float> mix_;  // guarded by core_->lock

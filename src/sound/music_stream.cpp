@@ -16,6 +16,7 @@
 namespace {
 constexpr uint32_t kInitialGap = 256;      // the first fill leaves this much of the ring free
 constexpr int32_t kPlayVolume = -1200;     // music plays 12 dB below full
+constexpr uint32_t kRoomToSpare = MusicStream::kBytesPerSecond / 4;  // free beyond a chunk before it is added
 constexpr uint32_t kQueuedForMutex = 3;    // seconds free below which the file mutex is awaited
 constexpr float kMsPerSecond = 1000.0f;
 // How often a wait for the file mutex tries it again.
@@ -65,27 +66,29 @@ void MusicStream::Open(SoundSystem* owner, const char* fileName, int32_t loopSta
     bufferSize = kBufferSize;
     buffer = owner->audio.CreateBuffer(StreamDescription());
     if (!buffer) ReportError("Cannot create sound stream");
-    Fill(true);
+    Fill(FillMode::Initial);
     ReportThreadError();
     buffer->SetVolume(platform::VolumeMin);
     volume = platform::VolumeMin;
     valid = true;
 }
 
-void MusicStream::Fill(bool initial) {
+bool MusicStream::Fill(FillMode mode) {
+    const bool initial = mode == FillMode::Initial;
     uint32_t chunk = initial ? bufferSize - kInitialGap : kBytesPerSecond;
     if (loopEnd - filePosition < chunk) chunk = loopEnd - filePosition;
     uint32_t play = 0;
-    if (!buffer->GetCurrentPosition(&play, nullptr)) return;
+    if (!buffer->GetCurrentPosition(&play, nullptr)) return false;
     // Bytes from the write position forward to the play position, around the ring; equal
     // positions mean the whole ring is free.
     const uint32_t freeBytes = play > writePosition ? play - writePosition : play - writePosition + bufferSize;
-    if (!initial && !WaitForRoom(freeBytes, chunk)) return;
+    if (mode == FillMode::Paced && !WaitForRoom(freeBytes, chunk)) return false;
+    if (mode == FillMode::Immediate && freeBytes <= chunk + kRoomToSpare) return false;
 
     void* part1 = nullptr;
     void* part2 = nullptr;
     uint32_t bytes1 = 0, bytes2 = 0;
-    if (!buffer->Lock(writePosition, chunk, &part1, &bytes1, &part2, &bytes2)) return;
+    if (!buffer->Lock(writePosition, chunk, &part1, &bytes1, &part2, &bytes2)) return false;
     CopyFromFile(part1, bytes1);
     CopyFromFile(part2, bytes2);
     filePosition += bytes1 + bytes2;
@@ -95,16 +98,24 @@ void MusicStream::Fill(bool initial) {
     }
     if (!buffer->Unlock(part1, bytes1, part2, bytes2)) {
         unlockFailed_ = true;
-        return;
+        return false;
     }
     writePosition = (writePosition + bytes1 + bytes2) % bufferSize;
+    return true;
+}
+
+void MusicStream::FeedAhead() {
+    // As full as the thread keeps it: a mix of up to 2.75 seconds hears only fresh music.
+    while (Fill(FillMode::Immediate)) {
+    }
+    ReportThreadError();
 }
 
 bool MusicStream::WaitForRoom(uint32_t freeBytes, uint32_t chunk) {
     // More than a second queued: texture decoding goes first, for as long as the surplus lasts.
     const uint32_t mutexLimit = kQueuedForMutex * kBytesPerSecond;
     if (freeBytes < mutexLimit && !WaitForFileMutex(MusicMs(mutexLimit - freeBytes))) return false;
-    const uint32_t wanted = chunk + kBytesPerSecond / 4;
+    const uint32_t wanted = chunk + kRoomToSpare;
     if (freeBytes <= wanted) {
         const int32_t ms = MusicMs(wanted - freeBytes);
         if (ms > 0) {
@@ -156,7 +167,7 @@ void MusicStream::CopyFromFile(void* part, uint32_t bytes) {
 }
 
 void MusicStream::FillLoop() {
-    while (!StopRequested() && !unlockFailed_) Fill(false);
+    while (!StopRequested() && !unlockFailed_) Fill(FillMode::Paced);
 }
 
 void MusicStream::Play() {
@@ -165,6 +176,11 @@ void MusicStream::Play() {
     buffer->Play(true);
     buffer->SetVolume(kPlayVolume);
     volume = kPlayVolume;
+    if (system->audio.AddFeeder(this)) {
+        fedByMixer_ = true;
+        playing = true;
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(stopLock_);
         stopRequested_ = false;
@@ -189,10 +205,19 @@ void MusicStream::StopThread() {
     if (thread_.joinable()) thread_.join();
 }
 
+void MusicStream::StopFilling() {
+    if (fedByMixer_) {
+        system->audio.RemoveFeeder(this);
+        fedByMixer_ = false;
+        return;
+    }
+    StopThread();
+}
+
 void MusicStream::Stop() {
     ReportThreadError();
     if (!valid || !playing) return;
-    StopThread();
+    StopFilling();
     buffer->Stop();
     playing = false;
 }
@@ -200,8 +225,8 @@ void MusicStream::Stop() {
 void MusicStream::PlayToEnd() {
     ReportThreadError();
     if (!valid || !playing) return;
-    // The thread ends first: what is queued plays out, and a later Play starts a fresh one.
-    StopThread();
+    // The filling ends first: what is queued plays out, and a later Play starts it afresh.
+    StopFilling();
     buffer->Play(false);
     playing = false;
 }
@@ -216,7 +241,7 @@ void MusicStream::SetVolume(float linearVolume) {
 void MusicStream::Release() {
     if (!valid) return;
     if (playing) {
-        StopThread();
+        StopFilling();
         buffer->Stop();
         playing = false;
     }

@@ -15,7 +15,9 @@ class SoundSystem;
 
 // Music streamed from a raw file (16-bit stereo at 22050 frames per second) through a
 // 4-second ring that a thread of its own keeps filling, looping over [loop start, loop end).
-class MusicStream : public SoundStream {
+// On an output mixed on demand (headless runs) the mixer feeds the ring before each mix
+// instead, so the music heard follows the virtual clock and is the same on every run.
+class MusicStream : public SoundStream, private platform::StreamFeeder {
 public:
     static constexpr uint32_t kBytesPerSecond = 88200;
     static constexpr uint32_t kBufferSize = 4 * kBytesPerSecond;
@@ -29,15 +31,17 @@ public:
     // Opens the file and fills the ring. A missing file, or a loop section that is empty or
     // not inside the file, leaves the stream not valid and silent, without a message.
     void Open(SoundSystem* owner, const char* fileName, int32_t loopStartFrame, int32_t loopEndFrame);
-    void Play() override;       // starts the ring and the thread
-    void Stop() override;       // ends the thread, then stops the ring
-    void PlayToEnd() override;  // ends the thread; the ring plays once more to its end
+    void Play() override;       // starts the ring and its filling
+    void Stop() override;       // ends the filling, then stops the ring
+    void PlayToEnd() override;  // ends the filling; the ring plays once more to its end
     void SetVolume(float volume) override;
     void Release();
 
-    // Adds at most one chunk of music to the ring; `initial` fills it before playing. Runs on
-    // the filling thread while playing.
-    void Fill(bool initial);
+    // Initial fills the ring before playing; Paced (the filling thread) waits for room and
+    // for texture decoding; Immediate (fed by the mixer) fills only when there is room now.
+    enum class FillMode { Initial, Paced, Immediate };
+    // Adds at most one chunk of music to the ring; false when it added nothing.
+    bool Fill(FillMode mode);
 
     SoundSystem* system = nullptr;
     WaveFormat format;
@@ -53,7 +57,10 @@ public:
     int32_t volume = platform::VolumeMin;
 
 private:
+    void FeedAhead() override;
     void FillLoop();
+    // Ends the thread, or takes the feeder back from the mixer.
+    void StopFilling();
     bool StopRequested();
     void StopThread();
     // The waits of a fill while music is queued; false when this pass ends without filling.
@@ -73,4 +80,5 @@ private:
     std::condition_variable stopSignal_;
     bool stopRequested_ = false;  // guarded by stopLock_
     std::atomic<bool> unlockFailed_{false};
+    bool fedByMixer_ = false;
 };

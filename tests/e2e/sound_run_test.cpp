@@ -76,8 +76,10 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // A headless play run with "InGameMusic" as given, flown by `script`; its sound.
-    std::vector<int16_t> Run(bool music, const std::string& script, int frames, const fs::path& log = {}) {
-        const fs::path settings = dir_ / "ostrel.conf", input = dir_ / "script.txt", wav = dir_ / "run.wav";
+    // The WAV is kept as `wavName` in the test's directory.
+    std::vector<int16_t> Run(bool music, const std::string& script, int frames, const fs::path& log = {},
+                             const std::string& wavName = "run.wav") {
+        const fs::path settings = dir_ / "ostrel.conf", input = dir_ / "script.txt", wav = dir_ / wavName;
         { std::ofstream(settings) << "InGameMusic=" << (music ? 1 : 0) << "\n"; }
         { std::ofstream(input) << script; }
         fs::remove(wav);
@@ -135,34 +137,50 @@ TEST_F(SoundRunTest, RotorFromTheFirstFrameAfterTheCommitAndTheFollowerOnItsSide
     EXPECT_GT(balance[1] / count[1], 0.1);
 }
 
-TEST_F(SoundRunTest, MusicPlaysTheFileFromTheWorldsFirstFrame) {
-    // Within the first fill of the ring, so the run does not depend on the filling thread's pace.
-    constexpr int frames = 200;
-    const std::vector<int16_t> with = Run(true, kTurningScript, frames);
+// The correlation of the music alone (`with` less `without`) from output frame `start` with
+// the file's frames from `fileFrame`, over `length` frames of the left channel.
+double MusicCorrelation(const std::vector<int16_t>& with, const std::vector<int16_t>& without,
+                        const std::vector<int16_t>& music, size_t start, size_t fileFrame, size_t length) {
+    double cross = 0, a2 = 0, b2 = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const size_t out = 2 * (start + fileFrame + i);
+        const double a = double(with[out]) - without[out], b = music[2 * (fileFrame + i)];
+        cross += a * b;
+        a2 += a * a;
+        b2 += b * b;
+    }
+    return cross / std::sqrt(a2 * b2 + 1e-9);
+}
+
+std::vector<char> FileBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SoundRunTest, MusicPlaysTheFileFromTheWorldsFirstFrameForTheWholeRunTheSameEveryTime) {
+    // Well past the 4-second ring's first fill, so the ring is refilled over and over.
+    constexpr int frames = 700;
+    constexpr int seconds = int(frames * kFramesPerPresent / 22050);
+    const std::vector<int16_t> with = Run(true, kTurningScript, frames, {}, "music1.wav");
+    const std::vector<int16_t> again = Run(true, kTurningScript, frames, {}, "music2.wav");
     const std::vector<int16_t> without = Run(false, kTurningScript, frames);
     ASSERT_EQ(with.size(), without.size());
-    std::vector<int16_t> music(size_t(2 * 4 * 22050));
+    ASSERT_GE(with.size(), size_t(2 * seconds * 22050));
+    EXPECT_TRUE(FileBytes(dir_ / "music1.wav") == FileBytes(dir_ / "music2.wav")) << "two runs sound different";
+    std::vector<int16_t> music(size_t(2 * (seconds + 1) * 22050));
     {
         std::ifstream raw(fs::path(OSTREL_DATA_DIR) / "sound" / "music.raw", std::ios::binary);
         raw.read(reinterpret_cast<char*>(music.data()), std::streamsize(music.size() * 2));
         ASSERT_TRUE(raw);
     }
     // The difference of the two runs is the music alone: find where the file's second second
-    // lies in it and how well it matches there.
+    // lies in it, then check every later second of the run against the file from there.
     const size_t worldStart = size_t(kTitlePresents * kFramesPerPresent);
-    const size_t probe = 22050, length = 8820;
+    const size_t second = 22050, length = 8820;
     double best = -1;
     size_t bestStart = 0;
     for (size_t start = worldStart - 400; start < worldStart + 400; ++start) {
-        double cross = 0, a2 = 0, b2 = 0;
-        for (size_t i = 0; i < length; ++i) {
-            const size_t out = 2 * (start + probe + i);
-            const double a = double(with[out]) - without[out], b = music[2 * (probe + i)];
-            cross += a * b;
-            a2 += a * a;
-            b2 += b * b;
-        }
-        const double correlation = cross / std::sqrt(a2 * b2 + 1e-9);
+        const double correlation = MusicCorrelation(with, without, music, start, second, length);
         if (correlation > best) {
             best = correlation;
             bestStart = start;
@@ -170,6 +188,9 @@ TEST_F(SoundRunTest, MusicPlaysTheFileFromTheWorldsFirstFrame) {
     }
     EXPECT_GT(best, 0.99);
     EXPECT_NEAR(double(bestStart), double(worldStart), kFramesPerPresent) << "the music starts with the world";
+    for (int s = 2; s < seconds; ++s)
+        EXPECT_GT(MusicCorrelation(with, without, music, bestStart, size_t(s) * second, length), 0.99)
+            << "second " << s;
 }
 
 }  // namespace

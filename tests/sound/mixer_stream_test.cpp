@@ -33,12 +33,17 @@ double Correlation(const std::vector<int16_t>& mix, size_t mixFrame, uint32_t fi
     return cross / std::sqrt(a2 * b2 + 1e-9);
 }
 
+// A raw music file of `frames` frames of MusicSample.
+std::string WriteMusic(ScratchDir& dir, uint32_t frames) {
+    SoundBytes file;
+    for (uint32_t f = 0; f < frames; ++f) file.Le16(uint16_t(MusicSample(f, 0))).Le16(uint16_t(MusicSample(f, 1)));
+    return dir.Write("music.raw", file.bytes);
+}
+
 TEST(MusicOnTheMixer, PlaysTheFileThenItsLoopWhileTheThreadFills) {
     constexpr uint32_t loopStart = 1 * kRate, loopEnd = 3 * kRate;
-    SoundBytes file;
-    for (uint32_t f = 0; f < loopEnd; ++f) file.Le16(uint16_t(MusicSample(f, 0))).Le16(uint16_t(MusicSample(f, 1)));
     ScratchDir dir;
-    const std::string path = dir.Write("music.raw", file.bytes);
+    const std::string path = WriteMusic(dir, loopEnd);
 
     platform::Mixer mixer(false);
     SoundSystem system(mixer);
@@ -59,6 +64,40 @@ TEST(MusicOnTheMixer, PlaysTheFileThenItsLoopWhileTheThreadFills) {
     const size_t later = size_t(3.2 * kRate);
     EXPECT_GT(Correlation(mix, later, uint32_t(later) - (loopEnd - loopStart), kRate), 0.99) << "the loop";
     EXPECT_LT(Correlation(mix, later, uint32_t(later) - loopEnd, kRate), 0.5) << "not the file's start";
+}
+
+// Mixed on demand, as fast as the machine goes: the mixer feeds the ring before each mix, so
+// long after the first fill the music is still the file, the same samples every time.
+TEST(MusicOnTheMixer, MixedOnDemandFollowsTheFileAtAnyPaceAndRepeatsExactly) {
+    constexpr uint32_t loopStart = 2 * kRate, loopEnd = 7 * kRate;
+    constexpr int32_t presentFrames = 353;  // about one 16 ms frame's sound
+    constexpr int32_t presents = 12 * kRate / presentFrames;
+    ScratchDir dir;
+    const std::string path = WriteMusic(dir, loopEnd);
+    auto mixAll = [&] {
+        platform::Mixer mixer(true, platform::MixPacing::OnDemand);
+        SoundSystem system(mixer);
+        std::unique_ptr<SoundStream> stream(system.CreateStream(path.c_str(), loopStart, loopEnd));
+        stream->Play();
+        std::vector<int16_t> mix;
+        for (int32_t p = 0; p < presents; ++p) {
+            if (p == presents / 2) {  // a stop and a restart go on where the music was
+                stream->Stop();
+                stream->Play();
+            }
+            const std::vector<int16_t> part = mixer.RenderOffline(presentFrames);
+            mix.insert(mix.end(), part.begin(), part.end());
+        }
+        return mix;
+    };
+    const std::vector<int16_t> mix = mixAll();
+    // Each second, compared with the file: the file to its loop end, then the loop again and again.
+    for (uint32_t second = 1; second + 1 < uint32_t(presents) * presentFrames / kRate; ++second) {
+        const uint32_t at = second * kRate;
+        const uint32_t fileAt = at < loopEnd ? at : loopStart + (at - loopEnd) % (loopEnd - loopStart);
+        EXPECT_GT(Correlation(mix, at, fileAt, kRate / 4), 0.99) << "second " << second;
+    }
+    EXPECT_EQ(mixAll(), mix);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ void StartHeadless(Backend& backend) {
     backend.clock = std::make_unique<HeadlessClock>();
     backend.window = std::make_unique<HeadlessWindow>();
     backend.display = std::make_unique<HeadlessDisplay>();
-    backend.audio = std::make_unique<Mixer>(true);
+    backend.audio = std::make_unique<Mixer>(true, MixPacing::OnDemand);
     if (!Headless().withoutInputDevices) backend.input = std::make_unique<HeadlessInput>();
 }
 
