@@ -1,5 +1,5 @@
-// The music stream on the real mixer: the filling thread writes the ring while the mix reads
-// it, and what comes out is the file, then its loop section.
+// The music stream on the real mixer: what comes out is the file, then its loop section,
+// whether a filling thread writes the ring while the mix reads it or the mixer feeds it.
 #include <gtest/gtest.h>
 
 #include <chrono>
