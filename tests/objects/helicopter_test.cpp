@@ -181,6 +181,8 @@ TEST(HelicopterModel, GeneratedModelSpinsItsRotorTips) {
 
 TEST_F(HelicopterTest, RotorSoundFollowsTheAttitude) {
     FakeSoundSystem sounds;
+    // As the World does, sounds go back before the sound system goes, also when a check fails.
+    const SoundsReleasedAtEnd release{heli_};
     Place({5, 50, 7});
     heli_.control = {0, 0, 1000};
     Step(0.1f);
@@ -198,8 +200,6 @@ TEST_F(HelicopterTest, RotorSoundFollowsTheAttitude) {
     EXPECT_EQ(last.velocity.z, heli_.velocity.z);
     EXPECT_EQ(last.volume, 0.6f);
     EXPECT_EQ(last.pitch, 1.0f);
-    // As the World does, sounds go back before the sound system goes.
-    heli_.ReleaseSound();
 }
 
 TEST_F(HelicopterTest, RotorSoundLivesUntilReleaseOrDestruction) {

@@ -61,6 +61,13 @@ inline bool Finite(const Matrix4& m) {
     return true;
 }
 
+// Gives an object's sounds back when it goes out of scope; declared after the sound system
+// it uses, so that the sounds go first however the test ends.
+struct SoundsReleasedAtEnd {
+    Object& object;
+    ~SoundsReleasedAtEnd() { object.ReleaseSound(); }
+};
+
 // Records what the vehicles ask of the sound system. Installed as `soundSystem` while alive.
 class FakeSoundSystem : public SoundInterface {
 public:
