@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "mixer_test_util.h"
@@ -15,9 +16,16 @@ namespace {
 TEST(MixerThreads, VoicesChangeAndGoWhileTheCallbackMixes) {
     platform::Mixer mixer;
     std::atomic<bool> stop{false};
+    // Paced like a device (about real time), so that "half a ring ahead" stays ahead of the
+    // mix while the writer fills it; an unpaced loop would play through the ring at once.
+    constexpr int32_t CallbackFrames = 64;
+    const auto callbackPeriod = std::chrono::microseconds(1000000 * CallbackFrames / Rate);
     std::thread callback([&] {
-        std::vector<int16_t> out(512 * 2);
-        while (!stop.load()) mixer.Render(out.data(), 512);
+        std::vector<int16_t> out(CallbackFrames * 2);
+        while (!stop.load()) {
+            mixer.Render(out.data(), CallbackFrames);
+            std::this_thread::sleep_for(callbackPeriod);
+        }
     });
     constexpr uint32_t RingBytes = 4 * Rate;  // one second of 16-bit stereo
     auto ring = mixer.CreateBuffer({{2, Rate, 16}, RingBytes, false});
