@@ -1,8 +1,6 @@
 #include "platform/wav_writer.h"
 
 #include <cstdio>
-#include <vector>
-
 namespace platform {
 namespace {
 
@@ -21,12 +19,14 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value) {
     PutU16(out, value >> 16);
 }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
+}
 
 }  // namespace
 
-bool WriteWav16(const std::string& fileName, const int16_t* samples, size_t frames,
-                int32_t channels, int32_t framesPerSecond) {
+std::vector<uint8_t> EncodeWav16(const int16_t* samples, size_t frames, int32_t channels,
+                                 int32_t framesPerSecond) {
     const uint32_t blockAlign = uint32_t(channels * BytesPerSample);
     const uint32_t dataBytes = uint32_t(frames * blockAlign);
     std::vector<uint8_t> bytes;
@@ -45,6 +45,12 @@ bool WriteWav16(const std::string& fileName, const int16_t* samples, size_t fram
     PutTag(bytes, "data");
     PutU32(bytes, dataBytes);
     for (size_t i = 0; i < frames * size_t(channels); ++i) PutU16(bytes, uint16_t(samples[i]));
+    return bytes;
+}
+
+bool WriteWav16(const std::string& fileName, const int16_t* samples, size_t frames,
+                int32_t channels, int32_t framesPerSecond) {
+    const std::vector<uint8_t> bytes = EncodeWav16(samples, frames, channels, framesPerSecond);
     FILE* file = fopen(fileName.c_str(), "wb");
     if (!file) return false;
     const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-// A RIFF "WAVE" file of 16-bit PCM mono samples, as the program's WAV loader reads it:
-// "RIFF" size "WAVE", a 16-byte "fmt " chunk (format tag 1) and a "data" chunk.
+// Mono 16-bit WAV files through the program's own WAV writer:
+// a 16-byte "fmt " chunk (format tag 1) and a "data" chunk.
 std::vector<uint8_t> EncodeWavMono16(const std::vector<int16_t>& samples, uint32_t sampleRate);
 bool WriteWavMono16(const std::string& path, const std::vector<int16_t>& samples,
                     uint32_t sampleRate);
