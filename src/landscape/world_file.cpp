@@ -38,22 +38,6 @@ constexpr float DegreesToRadians = 0.017453292f;
 constexpr int32_t AngleSearchSteps = 4;
 constexpr int32_t MaxFileHeightValue = 32767;
 
-int16_t HeightFromFileValue(int32_t value) {
-    const float height = float(value) * FileHeightScale;
-    return int16_t(truncf(fmaxf(height, 0.0f)));
-}
-
-// The smallest file value the reader turns back into `height`: the reader's scaled value
-// rises by less than one per step, so the first value that reaches the height hits it.
-int16_t FileValueForHeight(int32_t height) {
-    if (height <= 0) return 0;
-    if (height > Landscape::MaxHeight) height = Landscape::MaxHeight;
-    int32_t value = int32_t(float(height) / FileHeightScale) - 2;
-    if (value < 0) value = 0;
-    while (value < MaxFileHeightValue && HeightFromFileValue(value) < height) ++value;
-    return int16_t(value);
-}
-
 int32_t ReadGrid(Landscape& land, std::istream& in) {
     std::vector<uint8_t> block(GridBlockBytes);
     if (!ReadBytes(in, block.data(), block.size())) return -1;
@@ -257,6 +241,22 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace
+
+int16_t HeightFromFileValue(int32_t value) {
+    const float height = float(value) * FileHeightScale;
+    return int16_t(truncf(fmaxf(height, 0.0f)));
+}
+
+// The smallest file value the reader turns back into `height`: the reader's scaled value
+// rises by less than one per step, so the first value that reaches the height hits it.
+int16_t FileValueForHeight(int32_t height) {
+    if (height <= 0) return 0;
+    if (height > Landscape::MaxHeight) height = Landscape::MaxHeight;
+    int32_t value = int32_t(float(height) / FileHeightScale) - 2;
+    if (value < 0) value = 0;
+    while (value < MaxFileHeightValue && HeightFromFileValue(value) < height) ++value;
+    return int16_t(value);
+}
 
 int32_t Landscape::ReadWorld(std::istream& in) {
     LoadClouds();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/byte_fields.h"
 #include "core/file_buffer.h"
 #include "core/report_error.h"
 #include "engine/engine.h"
@@ -147,15 +148,6 @@ void Shape::CalculateBounds() {
 }
 
 namespace {
-uint32_t LittleEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-float FloatAt(const uint8_t* p) {
-    uint32_t bits = LittleEndian32(p);
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-}
 
 constexpr int32_t FaceRecordSizeShort = 100;
 constexpr int32_t FaceRecordSizeLong = 104;
@@ -178,10 +170,10 @@ void Shape::Load(Engine* engineToUse, const char* fileName) {
     file.Read(header, 28);
     if (!file.failed && memcmp(header, "SP3X", 4) == 0) {
         extended = true;
-        file.Seek(int32_t(LittleEndian32(header + 4)));
-        vertexCount = int32_t(LittleEndian32(header + 12));
-        normalCount = int32_t(LittleEndian32(header + 16));
-        faceCount = int32_t(LittleEndian32(header + 20));
+        file.Seek(int32_t(Uint32At(header + 4)));
+        vertexCount = int32_t(Uint32At(header + 12));
+        normalCount = int32_t(Uint32At(header + 16));
+        faceCount = int32_t(Uint32At(header + 20));
     } else {
         // The failure flag of the longer read is kept: a file shorter than 28 bytes is
         // never a valid shape.
@@ -189,9 +181,9 @@ void Shape::Load(Engine* engineToUse, const char* fileName) {
         file.Read(header, 16);
         if (file.failed || memcmp(header, "SP3D", 4) != 0)
             ReportWarning("Bad file format %s", fileName);
-        vertexCount = int32_t(LittleEndian32(header + 4));
-        normalCount = int32_t(LittleEndian32(header + 8));
-        faceCount = int32_t(LittleEndian32(header + 12));
+        vertexCount = int32_t(Uint32At(header + 4));
+        normalCount = int32_t(Uint32At(header + 8));
+        faceCount = int32_t(Uint32At(header + 12));
     }
 
     // Counts that are negative or cannot fit in the file would make the tables meaningless
@@ -217,7 +209,7 @@ void Shape::Load(Engine* engineToUse, const char* fileName) {
         v.x = FloatAt(record);
         v.y = FloatAt(record + 4);
         v.z = FloatAt(record + 8);
-        v.flags = extended ? VertexFlagsFromFile(LittleEndian32(record + 12)) : 0;
+        v.flags = extended ? VertexFlagsFromFile(Uint32At(record + 12)) : 0;
     }
     for (int32_t i = 0; i < nNormals; ++i) {
         file.Read(record, 12);
@@ -237,12 +229,12 @@ void Shape::Load(Engine* engineToUse, const char* fileName) {
         file.failed = file.failed || before;
         if (shortRecord) ReportWarning("Bad object %s", fileName);
 
-        int32_t n = int32_t(LittleEndian32(record + 32));
+        int32_t n = int32_t(Uint32At(record + 32));
         if (n < 3 || n > 4) ReportWarning("Bad object %s", fileName);
         FaceVertex corners[4];
         for (int k = 0; k < 4; ++k) {
             const uint8_t* c = record + 36 + 16 * k;
-            corners[k] = {int32_t(LittleEndian32(c)), int32_t(LittleEndian32(c + 4)),
+            corners[k] = {int32_t(Uint32At(c)), int32_t(Uint32At(c + 4)),
                           FloatAt(c + 8), FloatAt(c + 12)};
         }
         // The file runs the corners in the opposite rotational sense.
@@ -265,7 +257,7 @@ void Shape::Load(Engine* engineToUse, const char* fileName) {
         face.texture = bank ? bank->Load(textureName) : nullptr;
         for (int k = 0; k < n; ++k) face.corners[k] = corners[k];
         face.n = n;
-        uint32_t faceFlags = FaceFlagsFromFile(extended ? (LittleEndian32(record + 100) & 0xFF) : 0);
+        uint32_t faceFlags = FaceFlagsFromFile(extended ? (Uint32At(record + 100) & 0xFF) : 0);
         if (face.texture && face.texture->IsTranslucent()) faceFlags |= FaceTextureFlag;
         face.flags = faceFlags;
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/byte_fields.h"
 #include "core/file_buffer.h"
 #include "core/report_error.h"
 
@@ -19,10 +20,6 @@ constexpr uint32_t kMinRate = 100;
 constexpr uint32_t kMaxRate = 100000;
 constexpr uint16_t kPcmTag = 1;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 uint32_t Be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
@@ -37,7 +34,7 @@ struct Chunk {
 bool FindChunk(const uint8_t* bytes, size_t begin, size_t end, const char* id, Chunk& chunk) {
     size_t at = begin;
     while (end - at >= kChunkHeaderBytes) {
-        const uint32_t size = Le32(bytes + at + 4);
+        const uint32_t size = Uint32At(bytes + at + 4);
         const size_t dataAt = at + kChunkHeaderBytes;
         if (size > end - dataAt) return false;
         if (memcmp(bytes + at, id, 4) == 0) {
@@ -71,12 +68,12 @@ Sample* MakeSample(const uint8_t* data, size_t size, const WaveFormat& format) {
 bool ReadWaveFormat(const uint8_t* bytes, const Chunk& chunk, WaveFormat& format) {
     if (chunk.size < kWaveFormatBytes) return false;
     const uint8_t* p = bytes + chunk.offset;
-    format.formatTag = Le16(p);
-    format.channels = Le16(p + 2);
-    format.samplesPerSecond = Le32(p + 4);
-    format.bytesPerSecond = Le32(p + 8);
-    format.blockAlign = Le16(p + 12);
-    format.bitsPerSample = Le16(p + 14);
+    format.formatTag = Uint16At(p);
+    format.channels = Uint16At(p + 2);
+    format.samplesPerSecond = Uint32At(p + 4);
+    format.bytesPerSecond = Uint32At(p + 8);
+    format.blockAlign = Uint16At(p + 12);
+    format.bitsPerSample = Uint16At(p + 14);
     format.extraSize = 0;
     return format.formatTag == kPcmTag && PlausibleFormat(format);
 }
@@ -86,7 +83,7 @@ bool ReadWaveFormat(const uint8_t* bytes, const Chunk& chunk, WaveFormat& format
 Sample* ParseWave(const uint8_t* bytes, size_t size, SoundFileFault& fault) {
     fault = SoundFileFault::WaveFile;
     if (size < kRiffHeaderBytes || memcmp(bytes, "RIFF", 4) != 0) return nullptr;
-    const uint32_t riffSize = Le32(bytes + 4);
+    const uint32_t riffSize = Uint32At(bytes + 4);
     if (riffSize < kFormTypeBytes || riffSize > size - kChunkHeaderBytes) return nullptr;
     if (memcmp(bytes + 8, "WAVE", 4) != 0) return nullptr;
     const size_t riffEnd = kChunkHeaderBytes + riffSize;

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "landscape/world_bytes.h"
+
 namespace wrp {
 namespace {
-
-constexpr float FileHeightScale = 0.045f;  // world units per file height step
 
 void Put16(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(uint8_t(value));
@@ -113,19 +113,10 @@ void PutNets(std::vector<uint8_t>& out, const std::vector<Net>& nets) {
 
 }  // namespace
 
-int32_t HeightFromFileValue(int16_t value) {
-    return int32_t(std::trunc(std::max(float(value) * FileHeightScale, 0.0f)));
-}
+// The program's own conversion, so that the generated heights read back exactly.
+int32_t HeightFromFileValue(int16_t value) { return ::HeightFromFileValue(value); }
 
-int16_t FileHeightValue(int32_t height) {
-    if (height <= 0) return 0;
-    if (height > MaxHeight) height = MaxHeight;
-    // Start just below the exact quotient and step up: the reader's single-precision product
-    // decides, not the real one.
-    int32_t value = std::max(0, int32_t(float(height) / FileHeightScale) - 2);
-    while (HeightFromFileValue(int16_t(value)) < height) ++value;
-    return int16_t(value);
-}
+int16_t FileHeightValue(int32_t height) { return FileValueForHeight(height); }
 
 bool EncodeWorld(const World& world, std::vector<uint8_t>& bytes, std::string* error) {
     if (!CheckWorld(world, error)) return false;
