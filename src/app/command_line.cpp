@@ -62,8 +62,10 @@ void ParseArgument(const char* begin, const char* end) {
     std::string_view sw = token.substr(1);
     if (StartsWithNoCase(sw, "x=")) {
         commandLine.requestedWidth = DecimalAfter(sw, 2);
+        commandLine.frameSizeGiven = true;
     } else if (StartsWithNoCase(sw, "y=")) {
         commandLine.requestedHeight = DecimalAfter(sw, 2);
+        commandLine.frameSizeGiven = true;
     } else if (EqualsNoCase(sw, "editor")) {
         commandLine.editorMode = true;
     } else if (EqualsNoCase(sw, "window")) {
@@ -81,6 +83,12 @@ void ParseArgument(const char* begin, const char* end) {
         commandLine.audioOutFile = std::string(sw.substr(10));
     } else if (StartsWithNoCase(sw, "screenshot=")) {
         AddScreenshot(sw.substr(11));
+    } else if (StartsWithNoCase(sw, "record=")) {
+        commandLine.recordFile = std::string(sw.substr(7));
+    } else if (StartsWithNoCase(sw, "playback=")) {
+        commandLine.playbackFile = std::string(sw.substr(9));
+    } else if (EqualsNoCase(sw, "timedemo")) {
+        commandLine.timedemo = true;
     } else if (EqualsNoCase(sw, "help") || EqualsNoCase(sw, "-help")) {
         commandLine.help = true;
     } else if (EqualsNoCase(sw, "version") || EqualsNoCase(sw, "-version")) {
@@ -146,6 +154,15 @@ const char* CommandLineHelp() {
            "               angles in radians where the object has them, velocity)\n"
            "  -audio-out=FILE.wav  write what the run plays to FILE.wav (16-bit stereo,\n"
            "               22050 frames per second; headless runs mix 16 ms of sound a frame)\n"
+           "  -record=FILE  write the run to FILE: the world, mode, frame size and settings,\n"
+           "               then each frame's time step and input and every key pressed\n"
+           "  -playback=FILE  replay a recording instead of the clock, the keyboard, the\n"
+           "               mouse and -input: the same frames; prints the checksum of every\n"
+           "               100th frame and last 'playback: frames=N checksum=HEX'. It plays at\n"
+           "               its own frame size unless -x/-y ask for it; Escape ends it early\n"
+           "  -timedemo    with -playback: draw the frames as fast as possible and print last\n"
+           "               'timedemo: frames=N seconds=S fps_mean=F fps_median=F fps_min=F\n"
+           "               fps_1pct_low=F checksum=HEX'; may time another size (-x, -y)\n"
            "  -help        show this text and exit\n"
            "  -version     show the version and exit\n"
            "\n"

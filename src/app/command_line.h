@@ -25,6 +25,10 @@ struct CommandLine {
     };
     std::string audioOutFile;       // "audio-out=FILE.wav": what the mixer plays; empty: none
     std::vector<Screenshot> screenshots;  // "screenshot=N:FILE.png", each one given
+    bool frameSizeGiven = false;    // "x=" or "y=" was given
+    std::string recordFile;         // "record=FILE": write the run to FILE; empty: none
+    std::string playbackFile;       // "playback=FILE": replay FILE; empty: none
+    bool timedemo = false;          // "timedemo": the playback as fast as possible, timed
     bool help = false;              // "help" or "-help"
     bool version = false;           // "version" or "-version"
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/flight_recorder.h"
 #include "app/input_devices.h"
 #include "app/object_log.h"
 #include "app/program.h"
@@ -86,6 +87,7 @@ void RunProgram(int argc, char** argv) {
     if (!commandLine.logFile.empty() && !objectLog.Open(commandLine.logFile.c_str()))
         ReportError("Cannot create log file %s.", commandLine.logFile.c_str());
     if (!commandLine.inputFile.empty()) LoadInputScript(commandLine.inputFile);
+    StartRecorderAndPlayback();
     platform::Start(commandLine.headless);
     if (!commandLine.audioOutFile.empty()) platform::Get().audio->CaptureTo(commandLine.audioOutFile);
     platform::Get().window->SetProcedure(WindowProcedure);
@@ -106,8 +108,10 @@ void RunProgram(int argc, char** argv) {
     if (!commandLine.editorMode) WaitTitleDeadline();
     currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
 
+    if (RecorderActive()) currentEngine->frameRateClockMs = RecordedClockMs;
     appFlags.running = true;
     while (!appFlags.quitRequested) PumpMessages(false);
+    FinishRecorderAndPlayback();
 
     if (!commandLine.editorMode) {
         currentEngine->SetDisplayMode(640, 480);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/flight_recorder.h"
 #include "app/input_script.h"
 #include "app/program.h"
 #include "core/app_flags.h"
@@ -76,6 +77,40 @@ void AddScriptedInput(int32_t frame, FrameInput& read) {
     read.keyboardRead = read.mouseRead = true;
     PostScriptedKeyDowns(frame, scripted);
 }
+
+// The input of the frame being played back; its keys go straight into the keyboard state,
+// which the editor also reads, whether or not the recorded frame had a keyboard read.
+FrameInput PlayedInput() {
+    const RecordedInput& played = PlaybackInput();
+    memcpy(keyState, played.keys, sizeof keyState);
+    FrameInput read;
+    read.keyboardRead = played.keyboardRead;
+    read.mouseRead = played.mouseRead;
+    read.dx = played.mouseDX;
+    read.dy = played.mouseDY;
+    read.button0 = played.button0;
+    read.button1 = played.button1;
+    return read;
+}
+
+void RecordInput(const FrameInput& read) {
+    RecordedInput recorded;
+    memcpy(recorded.keys, keyState, sizeof recorded.keys);
+    recorded.keyboardRead = read.keyboardRead;
+    recorded.mouseRead = read.mouseRead;
+    recorded.mouseDX = read.dx;
+    recorded.mouseDY = read.dy;
+    recorded.button0 = read.button0;
+    recorded.button1 = read.button1;
+    RecordFrameInput(recorded);
+}
+
+// Records the frame's input and hands it to the controlled objects.
+void UseFrameInput(const FrameInput& read) {
+    if (RecorderActive()) RecordInput(read);
+    if (read.keyboardRead) ApplyKeyMapping(keyState);
+    if (read.mouseRead) ApplyMouse(read.dx, read.dy, read.button0, read.button1);
+}
 }  // namespace
 
 bool InitInput() {
@@ -86,11 +121,15 @@ bool InitInput() {
 
 void ReadInput() {
     ClearKeyFlags();
+    // A playback's input stands for the devices and the script alike.
+    if (PlaybackActive()) {
+        UseFrameInput(PlayedInput());
+        return;
+    }
     const bool scriptOnly = inputScript && commandLine.headless;
     FrameInput read = scriptOnly ? FrameInput{} : ReadDevices();
     if (inputScript) AddScriptedInput(MainLoopFrame(), read);
-    if (read.keyboardRead) ApplyKeyMapping(keyState);
-    if (read.mouseRead) ApplyMouse(read.dx, read.dy, read.button0, read.button1);
+    UseFrameInput(read);
 }
 
 void LoadInputScript(const std::string& fileName) {

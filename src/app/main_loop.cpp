@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/flight_recorder.h"
 #include "app/input_devices.h"
 #include "app/object_log.h"
 #include "app/program.h"
@@ -26,6 +27,64 @@ World* worldShuttingDown = nullptr;
     platform::Stop();
     std::exit(code);
 }
+
+void HandleMessage(const platform::Message& message) {
+    if (message.kind == platform::MessageKind::Quit) EndProcess(message.param);
+    platform::Get().window->Dispatch(message);
+    if (appFlags.modeChangePending) {
+        if (currentEngine) currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
+        appFlags.modeChangePending = false;
+    }
+    if (appFlags.running && currentEngine && appFlags.restorePending) {
+        currentEngine->OnRestore();
+        appFlags.restorePending = false;
+    }
+    if (appFlags.running && currentEngine && appFlags.minimizePending) {
+        currentEngine->OnMinimize();
+        appFlags.minimizePending = false;
+    }
+}
+
+// A playback hands over the key presses recorded before its next frame first, one a pass,
+// as the pump handled them when they were recorded.
+bool PlayRecordedKeyDown() {
+    int32_t key = 0;
+    bool hasKey = false;
+    if (!NextRecordedKeyDown(key, hasKey)) return false;
+    if (hasKey) HandleMessage({platform::MessageKind::KeyDown, key});
+    return true;
+}
+
+void SimulateFrame(float dt) {
+    totalTime += dt;
+    ReadInput();
+    if (currentWorld) {
+        currentWorld->Simulate(dt);
+        // The log line carries the number of the frame this simulation belongs to, the one
+        // -input and -screenshot use.
+        objectLog.WriteFrame(MainLoopFrame(), totalTime, *currentWorld);
+    }
+}
+
+// A frame of the recording being played: its time step, and its input through ReadInput.
+bool RunRecordedFrame() {
+    RecordingEntry frame;
+    if (!TakeRecordedFrame(frame)) return true;
+    const int32_t frameNumber = framesRun;
+    StartPlayedFrame();
+    {
+        const SteadyTextureLoads steadyLoads;
+        if (frame.simulated) {
+            RecordTimeStep(frame.timeStep);
+            SimulateFrame(frame.timeStep);
+        } else {
+            RecordDrawOnlyFrame();
+        }
+        DrawFrame();
+    }
+    EndPlayedFrame(frameNumber, framesRun != frameNumber);
+    return false;
+}
 }  // namespace
 
 float TimeStepFromElapsed(uint32_t elapsedMs) {
@@ -38,28 +97,19 @@ void PumpMessages(bool noIdle) {
     platform::Window& window = *platform::Get().window;
     platform::Message message;
     if (window.Peek(message)) {
-        if (message.kind == platform::MessageKind::Quit) EndProcess(message.param);
-        window.Dispatch(message);
-        if (appFlags.modeChangePending) {
-            if (currentEngine) currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
-            appFlags.modeChangePending = false;
-        }
-        if (appFlags.running && currentEngine && appFlags.restorePending) {
-            currentEngine->OnRestore();
-            appFlags.restorePending = false;
-        }
-        if (appFlags.running && currentEngine && appFlags.minimizePending) {
-            currentEngine->OnMinimize();
-            appFlags.minimizePending = false;
-        }
+        HandleMessage(message);
         return;
     }
+    if (appFlags.running && PlaybackActive() && PlayRecordedKeyDown()) return;
     if (!noIdle && RunFrame()) window.Wait();
 }
 
 bool RunFrame() {
     if (appFlags.minimized || appFlags.inMenu || !appFlags.running || !appFlags.appActive) return true;
+    if (PlaybackActive()) return RunRecordedFrame();
+    const SteadyTextureLoads steadyLoads;
     if (commandLine.windowed && !appFlags.mouseAcquired) {
+        RecordDrawOnlyFrame();
         DrawFrame();
         return false;
     }
@@ -67,14 +117,8 @@ bool RunFrame() {
     const uint32_t elapsed = now - lastFrameTime;
     lastFrameTime = now;
     const float dt = TimeStepFromElapsed(elapsed);
-    totalTime += dt;
-    ReadInput();
-    if (currentWorld) {
-        currentWorld->Simulate(dt);
-        // The log line carries the number of the frame this simulation belongs to, the one
-        // -input and -screenshot use.
-        objectLog.WriteFrame(MainLoopFrame(), totalTime, *currentWorld);
-    }
+    RecordTimeStep(dt);
+    SimulateFrame(dt);
     DrawFrame();
     return false;
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/flight_recorder.h"
 #include "app/input_devices.h"
 #include "app/program.h"
 #include "core/app_flags.h"
@@ -94,7 +95,9 @@ void WindowProcedure(const platform::Message& message) {
         appFlags.appActive = message.param != 0;
         if (!appFlags.appActive) UnacquireInput();
         break;
-    case MessageKind::KeyDown: OnKeyDown(message.param); break;
+    case MessageKind::KeyDown:
+        if (AcceptKeyDown(message.param)) OnKeyDown(message.param);
+        break;
     case MessageKind::MouseButtonDown:
         if (commandLine.windowed && !appFlags.mouseAcquired) AcquireInputByClick();
         break;

@@ -74,7 +74,7 @@ uint32_t EngineDD::EndFrame() {
     }
     Present();
     ++frameCount_;
-    const uint32_t now = platform::TimeMs();
+    const uint32_t now = frameRateClockMs ? frameRateClockMs() : platform::TimeMs();
     presentTime_ = now;
     if (now - lastFpsTime_ > 500) {
         fps100_ = int32_t(uint32_t(frameCount_ - framesAtLastFps_) * 100000u / (now - lastFpsTime_));

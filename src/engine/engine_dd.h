@@ -23,6 +23,8 @@ public:
     int32_t GetWidth() override { return frameWidth_; }
     int32_t GetHeight() override { return frameHeight_; }
     int32_t GetTimeSincePresent() override;
+    // The clock of the frame-rate counter, in milliseconds; null: the platform's clock.
+    uint32_t (*frameRateClockMs)() = nullptr;
 
     // Shows a picture of any size centred in the frame, cut or padded.
     void ShowPicture(const uint16_t* pixels555, int32_t width, int32_t height);

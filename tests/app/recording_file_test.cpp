@@ -1,0 +1,176 @@
+// The recording file: its round trip, damaged and foreign files, the comparison with a run,
+// the checksums and the timedemo's figures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/flight_recorder.h"
+#include "app/input_script.h"
+#include "app/recording_file.h"
+#include "core/frame_checksum.h"
+
+namespace {
+
+RecordingHeader SampleHeader() {
+    RecordingHeader header;
+    header.worldFileName = "Worlds\\test.wrp";
+    header.worldChecksum = 0x0123456789abcdefull;
+    header.width = 320;
+    header.height = 240;
+    header.settings = {{"Shadows", "1"}, {"Landscape Visibility", "600"}};
+    return header;
+}
+
+std::vector<RecordingEntry> SampleEntries() {
+    RecordingEntry flying;
+    flying.timeStep = 0.0166666675f;
+    flying.input.keys[0xC8] = 0x80;
+    flying.input.keys[0x1E] = 0x81;  // any state byte is kept, not only the high bit
+    flying.input.mouseDX = -7;
+    flying.input.mouseDY = 123456;
+    flying.input.button1 = true;
+    flying.input.keyboardRead = flying.input.mouseRead = true;
+    RecordingEntry drawOnly;
+    drawOnly.simulated = false;
+    RecordingEntry key;
+    key.kind = RecordingEntry::Kind::KeyDown;
+    key.key = 0x7B;
+    return {flying, key, drawOnly, flying};
+}
+
+std::vector<uint8_t> SampleFile() {
+    std::vector<uint8_t> bytes = EncodeHeader(SampleHeader());
+    for (const RecordingEntry& entry : SampleEntries()) EncodeEntry(entry, bytes);
+    return bytes;
+}
+
+TEST(RecordingFile, ReadsBackWhatWasWritten) {
+    Recording recording;
+    std::string problem;
+    ASSERT_TRUE(ParseRecording(SampleFile(), recording, problem)) << problem;
+    const RecordingHeader expected = SampleHeader();
+    EXPECT_EQ(recording.header.version, RecordingHeader::CurrentVersion);
+    EXPECT_EQ(recording.header.worldFileName, expected.worldFileName);
+    EXPECT_EQ(recording.header.worldChecksum, expected.worldChecksum);
+    EXPECT_EQ(recording.header.width, 320);
+    EXPECT_EQ(recording.header.height, 240);
+    EXPECT_EQ(recording.header.settings, expected.settings);
+    EXPECT_EQ(recording.entries, SampleEntries());
+    EXPECT_FALSE(recording.truncated);
+}
+
+TEST(RecordingFile, DamagedOrForeignFilesAreRefusedWithTheirProblem) {
+    const std::vector<uint8_t> good = SampleFile();
+    const size_t headerSize = EncodeHeader(SampleHeader()).size();
+    std::vector<uint8_t> otherVersion = good;
+    otherVersion[8] = 2;
+    std::vector<uint8_t> unknownEntry = good;
+    unknownEntry[headerSize] = 'X';
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string problem;
+    } cases[] = {
+        {"empty", {}, "it is not a recording"},
+        {"other magic", std::vector<uint8_t>(good.size(), 'a'), "it is not a recording"},
+        {"other version", otherVersion, "it has format version 2; this program reads version 1 only"},
+        {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 20), "its header is damaged"},
+        {"unknown entry", unknownEntry, "it has an unknown entry at byte " + std::to_string(headerSize)},
+    };
+    for (const auto& c : cases) {
+        Recording recording;
+        std::string problem;
+        EXPECT_FALSE(ParseRecording(c.bytes, recording, problem)) << c.name;
+        EXPECT_EQ(problem, c.problem) << c.name;
+    }
+}
+
+TEST(RecordingFile, AFileCutInsideAnEntryPlaysUpToIt) {
+    std::vector<uint8_t> bytes = SampleFile();
+    bytes.resize(bytes.size() - 3);
+    Recording recording;
+    std::string problem;
+    ASSERT_TRUE(ParseRecording(bytes, recording, problem)) << problem;
+    EXPECT_TRUE(recording.truncated);
+    const std::vector<RecordingEntry> all = SampleEntries();
+    EXPECT_EQ(recording.entries, std::vector<RecordingEntry>(all.begin(), all.end() - 1));
+}
+
+TEST(RecordingFile, TheFirstDifferenceFromTheRunIsNamed) {
+    const RecordingHeader recorded = SampleHeader();
+    RecordingHeader otherWorld = recorded, editor = recorded, setting = recorded, missing = recorded,
+                    extra = recorded, otherSize = recorded;
+    otherWorld.worldFileName = "Worlds\\other.wrp";
+    otherWorld.worldChecksum = 0xfedcba9876543210ull;
+    editor.editorMode = true;
+    setting.settings[1].second = "1000";
+    missing.settings.pop_back();
+    extra.settings.push_back({"Sky", "0"});
+    otherSize.width = 640;
+    const struct {
+        const RecordingHeader& run;
+        std::string difference;
+    } cases[] = {
+        {recorded, ""},
+        {otherSize, ""},  // the frame size is the playback's own business
+        {otherWorld, "it was made against another world: Worlds\\test.wrp (checksum 0123456789abcdef), not "
+                     "Worlds\\other.wrp (checksum fedcba9876543210)"},
+        {editor, "it was made in play mode, this run is in the editor"},
+        {setting, "the setting Landscape Visibility was 600 when it was made, now 1000"},
+        {missing, "the setting Landscape Visibility was 600 when it was made, now (unknown to this program)"},
+        {extra, "it does not say which Sky it was made with"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HeaderDifference(recorded, c.run), c.difference);
+}
+
+TEST(RecordingFile, AScriptGivesEveryFrameItsInputAndTheFixedStep) {
+    InputScript script;
+    int32_t badLine = 0;
+    std::string problem;
+    ASSERT_TRUE(script.Parse("1-2 key=Up mouse=3,-4 button=left\n", badLine, problem)) << problem;
+    const std::vector<RecordingEntry> entries = RecordingFromScript(script, 4, 0.25f);
+    ASSERT_EQ(entries.size(), 4u);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ScriptedInput scripted = script.Frame(int64_t(i));
+        const RecordedInput& input = entries[i].input;
+        EXPECT_TRUE(entries[i].simulated && input.keyboardRead && input.mouseRead);
+        EXPECT_EQ(entries[i].timeStep, 0.25f);
+        EXPECT_EQ(memcmp(input.keys, scripted.keys, sizeof input.keys), 0) << i;
+        EXPECT_EQ(input.mouseDX, scripted.mouseDX);
+        EXPECT_EQ(input.mouseDY, scripted.mouseDY);
+        EXPECT_EQ(input.button0, scripted.leftButton);
+    }
+    EXPECT_EQ(entries[1].input.mouseDY, -4);
+}
+
+TEST(FrameChecksum, IsFnv1a64OverThePixelBytesOfEachRow) {
+    // Published FNV-1a 64 values.
+    EXPECT_EQ(Fnv1a64("", 0), 0xcbf29ce484222325ull);
+    EXPECT_EQ(Fnv1a64("a", 1), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(Fnv1a64("foobar", 6), 0x85944171f73967e8ull);
+    // 2 x 2 pixels in rows of 3 (the third pixel is padding), low byte first.
+    const uint16_t frame[] = {0x0102, 0x0304, 0xffff, 0x0506, 0x0708, 0xeeee};
+    const uint8_t bytes[] = {2, 1, 4, 3, 6, 5, 8, 7};
+    EXPECT_EQ(FrameChecksum(frame, 2, 2, 6), Fnv1a64(bytes, sizeof bytes));
+    // Chained, two frames count as one piece.
+    EXPECT_EQ(FrameChecksum(frame + 3, 2, 1, 6, FrameChecksum(frame, 2, 1, 6)), Fnv1a64(bytes, sizeof bytes));
+}
+
+TEST(Timedemo, FiguresComeFromTheFrameTimes) {
+    std::vector<double> times(98, 0.01);
+    times.push_back(0.05);
+    times.push_back(0.1);
+    const TimedemoFigures figures = TimedemoFiguresOf(times);
+    EXPECT_NEAR(figures.seconds, 1.13, 1e-9);
+    EXPECT_NEAR(figures.fpsMean, 100 / 1.13, 1e-9);
+    EXPECT_NEAR(figures.fpsMedian, 100, 1e-9);
+    EXPECT_NEAR(figures.fpsMin, 10, 1e-9);
+    EXPECT_NEAR(figures.fps1PctLow, 20, 1e-9);  // the 99th of 100 sorted times: 0.05 s
+    const TimedemoFigures even = TimedemoFiguresOf({0.02, 0.01, 0.04, 0.03});
+    EXPECT_NEAR(even.fpsMedian, 40, 1e-9);  // between 0.02 and 0.03 s
+    EXPECT_EQ(TimedemoFiguresOf({}).fpsMean, 0);
+}
+
+}  // namespace
