@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 RUN_ARGS   ?=
 
-.PHONY: all setup configure run test test-sanitize bench clean
+.PHONY: all setup configure run test test-sanitize bench clean fuzz fuzz-ci
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -35,6 +35,15 @@ test-sanitize: setup
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	cd $(BUILD) && bash bench/run-benchmarks
+
+# Fuzzing (clang, libFuzzer, ASan+UBSan) in build-fuzz/: FUZZ_SECONDS per target; fuzz-ci replays
+# each corpus and fuzzes a few seconds, with the data set of the main build.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz
+
+fuzz-ci: all
+	FUZZ_DATA=$(BUILD)/data JOBS=$(JOBS) scripts/fuzz --ci
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

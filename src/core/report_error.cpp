@@ -25,6 +25,11 @@ std::thread::id handlerThread;
 [[noreturn]] void Report(bool isWarning, const char* format, va_list args) {
     char message[256];  // longer messages are cut, never overrun
     vsnprintf(message, sizeof message, format, args);
+#ifdef OSTREL_FUZZ
+    FatalReport report;
+    snprintf(report.message, sizeof report.message, "%s", message);
+    throw report;
+#endif
     if (reporting.test_and_set()) {
         // A fault inside the clean-up: the message is out, end now.
         if (reportingThread == std::this_thread::get_id()) std::_Exit(1);

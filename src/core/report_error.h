@@ -7,6 +7,14 @@
 [[noreturn]] void ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void ReportWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+#ifdef OSTREL_FUZZ
+// Fuzz builds only: both reporters throw this instead of ending the process, so that a fuzz
+// target survives the fatal message of a damaged input and goes on with the next one.
+struct FatalReport {
+    char message[256];
+};
+#endif
+
 // Diagnostic lines ("Normal mode set."); written to stderr when OSTREL_TRACE is set.
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
