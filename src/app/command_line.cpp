@@ -28,18 +28,20 @@ int32_t DecimalAfter(std::string_view text, size_t prefixLength) {
     return ReadDecimal(text.data() + prefixLength, text.data() + text.size());
 }
 
-// "N:FILE.png": frame N (digits only) to FILE.png. A malformed request is told and skipped.
-void AddScreenshot(std::string_view request) {
+// "N:FILE": frame N (digits only) to FILE, for -screenshot (FILE.png) and -dump-frame
+// (FILE.prtl). A malformed request is told and skipped.
+void AddFrameRequest(std::string_view request, const char* name, const char* extension,
+                     std::vector<CommandLine::Screenshot>& requests) {
     const size_t colon = request.find(':');
     const std::string_view frame = request.substr(0, std::min(colon, request.size()));
     const bool digitsOnly = !frame.empty() && frame.size() <= 9 &&
                             frame.find_first_not_of("0123456789") == std::string_view::npos;
     if (colon == std::string_view::npos || !digitsOnly || colon + 1 == request.size()) {
-        fprintf(stderr, "Ignoring -screenshot=%.*s: expected -screenshot=N:FILE.png.\n", int(request.size()),
-                request.data());
+        fprintf(stderr, "Ignoring -%s=%.*s: expected -%s=N:FILE%s.\n", name, int(request.size()), request.data(),
+                name, extension);
         return;
     }
-    commandLine.screenshots.push_back({DecimalAfter(frame, 0), std::string(request.substr(colon + 1))});
+    requests.push_back({DecimalAfter(frame, 0), std::string(request.substr(colon + 1))});
 }
 
 void SetWorldFileName(std::string_view name) {
@@ -82,7 +84,9 @@ void ParseArgument(const char* begin, const char* end) {
     } else if (StartsWithNoCase(sw, "audio-out=")) {
         commandLine.audioOutFile = std::string(sw.substr(10));
     } else if (StartsWithNoCase(sw, "screenshot=")) {
-        AddScreenshot(sw.substr(11));
+        AddFrameRequest(sw.substr(11), "screenshot", ".png", commandLine.screenshots);
+    } else if (StartsWithNoCase(sw, "dump-frame=")) {
+        AddFrameRequest(sw.substr(11), "dump-frame", ".prtl", commandLine.frameDumps);
     } else if (StartsWithNoCase(sw, "record=")) {
         commandLine.recordFile = std::string(sw.substr(7));
     } else if (StartsWithNoCase(sw, "playback=")) {
@@ -148,6 +152,8 @@ const char* CommandLineHelp() {
            "               KPPeriod Escape F F11 F12\n"
            "  -screenshot=N:FILE.png  write frame N as shown (mode size, RGB) to FILE.png;\n"
            "               may be given several times\n"
+           "  -dump-frame=N:FILE.prtl  write the triangles drawn in frame N, with their\n"
+           "               textures and the fog colour, to FILE.prtl (ostrel-replay draws it)\n"
            "  -log=FILE.csv  after each frame's simulation, one line per object:\n"
            "               frame,time,object,x,y,z,heading,pitch,bank,vx,vy,vz\n"
            "               (frame numbered as for -input and -screenshot; position,\n"

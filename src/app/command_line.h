@@ -25,6 +25,7 @@ struct CommandLine {
     };
     std::string audioOutFile;       // "audio-out=FILE.wav": what the mixer plays; empty: none
     std::vector<Screenshot> screenshots;  // "screenshot=N:FILE.png", each one given
+    std::vector<Screenshot> frameDumps;   // "dump-frame=N:FILE.prtl", each one given
     bool frameSizeGiven = false;    // "x=" or "y=" was given
     std::string recordFile;         // "record=FILE": write the run to FILE; empty: none
     std::string playbackFile;       // "playback=FILE": replay FILE; empty: none

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/flight_recorder.h"
+#include "app/gamepad_input.h"
 #include "app/input_script.h"
 #include "app/program.h"
 #include "core/app_flags.h"
@@ -29,7 +30,9 @@ struct MessageKey {
 constexpr MessageKey MessageKeys[] = {{KeyEscape, platform::VkEscape},
                                       {KeyF, platform::VkF},
                                       {KeyF11, platform::VkF11},
-                                      {KeyF12, platform::VkF12}};
+                                      {KeyF12, platform::VkF12},
+                                      {KeyF9, platform::VkF9},
+                                      {KeyV, platform::VkV}};
 
 // One frame's read of the devices, or what stands for it.
 struct FrameInput {
@@ -55,6 +58,38 @@ FrameInput ReadDevices() {
 
 int32_t SaturatedSum(int32_t a, int32_t b) {
     return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+
+// What the game controller carries from one frame to the next.
+struct GamepadReader {
+    bool connected = false;
+    uint32_t lastReadMs = 0;
+    GamepadMotion motionX, motionY;
+    bool startHeld = false;
+};
+GamepadReader gamepad;
+
+// Adds the first game controller's commands to what the keyboard and mouse gave: its keys
+// join the keyboard state, its stick moves like the mouse, Start posts Escape as it goes down.
+void AddGamepadInput(FrameInput& read) {
+    platform::ControllerState state;
+    if (!devicesPresent || !Devices().ReadController(state)) {
+        gamepad = GamepadReader{};
+        return;
+    }
+    const uint32_t now = platform::TimeMs();
+    const float seconds = gamepad.connected ? TimeStepFromElapsed(now - gamepad.lastReadMs) : 0.0f;
+    gamepad.connected = true;
+    gamepad.lastReadMs = now;
+    const GamepadCommands commands = CommandsFromController(state);
+    if (!read.keyboardRead) memset(keyState, 0, sizeof keyState);
+    HoldGamepadKeys(commands, keyState);
+    read.dx = SaturatedSum(read.dx, gamepad.motionX.Step(commands.motionX, seconds));
+    read.dy = SaturatedSum(read.dy, gamepad.motionY.Step(commands.motionY, seconds));
+    read.keyboardRead = read.mouseRead = true;
+    if (commands.escape && !gamepad.startHeld)
+        platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkEscape});
+    gamepad.startHeld = commands.escape;
 }
 
 // A key of the script that goes down in this frame posts its message, as a real press does.
@@ -128,6 +163,7 @@ void ReadInput() {
     }
     const bool scriptOnly = inputScript && commandLine.headless;
     FrameInput read = scriptOnly ? FrameInput{} : ReadDevices();
+    if (!scriptOnly) AddGamepadInput(read);
     if (inputScript) AddScriptedInput(MainLoopFrame(), read);
     UseFrameInput(read);
 }

@@ -4,10 +4,12 @@
 
 #include "app/command_line.h"
 #include "app/flight_recorder.h"
+#include "app/frame_dump_request.h"
 #include "app/input_devices.h"
 #include "app/object_log.h"
 #include "app/program.h"
 #include "app/screenshot.h"
+#include "app/user_screenshot.h"
 #include "core/app_flags.h"
 #include "engine/engine_dd.h"
 #include "platform/platform.h"
@@ -126,11 +128,17 @@ bool RunFrame() {
 void DrawFrame() {
     if (!appFlags.running || appFlags.minimized || !currentEngine) return;
     if (currentWorld) currentWorld->UpdateSounds();
+    FrameDumpRequest dump(*currentEngine, framesRun);
     currentEngine->BeginFrame();
     if (currentWorld) currentWorld->Draw();
     currentEngine->EndFrame();
+    dump.Write();
     for (const CommandLine::Screenshot& shot : commandLine.screenshots)
         if (shot.frame == framesRun) WriteScreenshot(shot.fileName);
+    if (appFlags.screenshotRequested) {
+        appFlags.screenshotRequested = false;
+        currentEngine->ShowNotice(WriteUserScreenshot(), UserScreenshotNoticeMs);
+    }
     if (framesRun < INT32_MAX) ++framesRun;
     // -frames=N: quit as if Escape were pressed once N frames are on screen.
     if (commandLine.frameLimit >= 0 && framesRun == commandLine.frameLimit)

@@ -41,6 +41,14 @@ void OnKeyDown(int32_t key) {
     case platform::VkF:
         if (currentEngine) currentEngine->showFps = !currentEngine->showFps;
         break;
+    case platform::VkF9:
+        // The next frame is written without the line that told where the last one went.
+        appFlags.screenshotRequested = true;
+        if (currentEngine) currentEngine->ShowNotice("", 0);
+        break;
+    case platform::VkV:
+        if (currentWorld) currentWorld->ToggleOutsideView();
+        break;
     case platform::VkF11: StepDisplayMode(-1); break;
     case platform::VkF12: StepDisplayMode(+1); break;
     default: break;

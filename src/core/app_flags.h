@@ -14,6 +14,7 @@ struct AppFlags {
     bool mouseAcquired = false;     // windowed: input acquired by a click
     bool modeChangePending = false; // requestedWidth x requestedHeight is to be applied
     bool cursorHidden = false;      // the full-screen engine hid the cursor
+    bool screenshotRequested = false; // F9: write the next frame shown to the pictures folder
 };
 
 extern AppFlags appFlags;

@@ -7,6 +7,7 @@
 struct PolyVertex;
 struct PacLevel;
 class TextBankRamp;
+class TriangleSink;
 namespace platform { struct Message; }
 
 struct DisplayMode {
@@ -50,5 +51,6 @@ public:
     FrameBuffer frameBuffer;
     PixelFormat pixelFormat;
     int32_t depthBias = 0;
+    TriangleSink* triangleSink = nullptr;  // sees every triangle drawn while set (frame dumps)
     int32_t textureBytesThisFrame = 0;
 };

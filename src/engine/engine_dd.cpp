@@ -66,8 +66,9 @@ void EngineDD::FormatFps(int32_t fps100, char (&text)[16]) {
 }
 
 uint32_t EngineDD::EndFrame() {
-    if (showFps && locked_) DrawFrameRateText();
     if (locked_) {
+        if (showFps) DrawFrameRateText();
+        DrawNotice();
         frameBuffer.colour = nullptr;
         frameBuffer.depth = nullptr;
         locked_ = false;
@@ -85,14 +86,35 @@ uint32_t EngineDD::EndFrame() {
     return lastPresentTime_;
 }
 
-void EngineDD::DrawFrameRateText() {
-    char text[16];
-    FormatFps(fps100_, text);
+Font& EngineDD::TextFont() {
     if (!font_) {
         font_ = std::make_unique<Font>();
         LoadFont(*font_, "fonts\\arial12.pft", GetTextureBank()->Heap());
     }
-    font_->DrawText(text, frameBuffer, 4, 4, -1);
+    return *font_;
+}
+
+void EngineDD::DrawFrameRateText() {
+    char text[16];
+    FormatFps(fps100_, text);
+    TextFont().DrawText(text, frameBuffer, 4, 4, -1);
+}
+
+void EngineDD::ShowNotice(const std::string& text, uint32_t durationMs) {
+    notice_ = text;
+    noticeStart_ = platform::TimeMs();
+    noticeDuration_ = durationMs;
+}
+
+void EngineDD::DrawNotice() {
+    if (notice_.empty()) return;
+    if (platform::TimeMs() - noticeStart_ >= noticeDuration_) {
+        notice_.clear();
+        return;
+    }
+    constexpr int32_t Margin = 4;
+    const Font& font = TextFont();
+    font.DrawText(notice_.c_str(), frameBuffer, Margin, frameHeight_ - font.GlyphHeight() - Margin, -1);
 }
 
 void EngineDD::Present() { Display().Present(); }

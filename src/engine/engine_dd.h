@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/engine.h"
 
@@ -31,6 +32,9 @@ public:
     int32_t Fps100() const { return fps100_; }
     // The frame-rate text as drawn: "%2d.%02d".
     static void FormatFps(int32_t fps100, char (&text)[16]);
+    // A line of text at the bottom left of the frames presented in the next `durationMs`
+    // milliseconds; an empty text takes the current one away.
+    void ShowNotice(const std::string& text, uint32_t durationMs);
     // The clear colour, light sky blue, in the given format.
     static uint16_t ClearColour(const PixelFormat& format);
 
@@ -44,6 +48,8 @@ protected:
 
 private:
     void DrawFrameRateText();
+    void DrawNotice();
+    Font& TextFont();
 
     bool locked_ = false;
     int32_t frameWidth_ = 0;
@@ -55,4 +61,7 @@ private:
     int32_t framesAtLastFps_ = 0;
     uint32_t lastFpsTime_ = 0;
     uint32_t presentTime_ = 0;
+    std::string notice_;
+    uint32_t noticeStart_ = 0;
+    uint32_t noticeDuration_ = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "core/report_error.h"
 #include "engine/engine_dd_full.h"
+#include "engine/triangle_sink.h"
 #include "raster/triangle.h"
 #include "textures/texture_bank.h"
 
@@ -19,6 +20,7 @@ public:
     void SetFogColor(const float* rgba) override { bank_->SetFogColor(rgba); }
     int32_t DrawTriangle(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c,
                          const PacLevel& level, int32_t) override {
+        if (this->triangleSink) this->triangleSink->OnTriangle(a, b, c, level, this->depthBias);
         return ::DrawTriangle(this->frameBuffer, this->depthBias, a, b, c, level);
     }
     TextBankRamp* GetTextureBank() override { return bank_.get(); }

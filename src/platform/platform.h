@@ -35,6 +35,8 @@ struct Message {
 // Virtual-key codes carried by KeyDown.
 constexpr int32_t VkEscape = 0x1B;
 constexpr int32_t VkF = 0x46;
+constexpr int32_t VkV = 0x56;
+constexpr int32_t VkF9 = 0x78;
 constexpr int32_t VkF11 = 0x7A;
 constexpr int32_t VkF12 = 0x7B;
 
@@ -94,7 +96,25 @@ public:
     virtual void Present() = 0;
 };
 
-// Keyboard (256-byte state by key code, high bit = down) and relative mouse.
+// A game controller in the common layout (two sticks, two triggers, shoulder buttons, a
+// D-pad, face buttons and Start).
+struct ControllerState {
+    static constexpr int32_t AxisMax = 32767;  // sticks run -32768..32767, triggers 0..32767
+    int32_t leftX = 0;   // right is positive
+    int32_t leftY = 0;   // down (pulled back) is positive
+    int32_t leftTrigger = 0;
+    int32_t rightTrigger = 0;
+    bool leftShoulder = false;
+    bool rightShoulder = false;
+    bool dpadUp = false;
+    bool dpadDown = false;
+    bool dpadLeft = false;
+    bool dpadRight = false;
+    bool south = false;  // the lowest face button
+    bool start = false;
+};
+
+// Keyboard (256-byte state by key code, high bit = down), relative mouse and game controllers.
 class Input {
 public:
     virtual ~Input() = default;
@@ -104,6 +124,8 @@ public:
     virtual void UnacquireMouse() = 0;
     virtual bool ReadKeyboard(uint8_t keys[256]) = 0;
     virtual bool ReadMouse(int32_t& dx, int32_t& dy, bool& button0, bool& button1) = 0;
+    // The state of the first game controller plugged in; false when none is.
+    virtual bool ReadController(ControllerState& /*state*/) { return false; }
 };
 
 class Clock {

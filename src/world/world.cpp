@@ -82,6 +82,18 @@ void World::Simulate(float dt) {
         if (objects[size_t(i)]) objects[size_t(i)]->Simulate(dt);
     for (int32_t i = 0; i < objectCount; ++i)
         if (objects[size_t(i)]) objects[size_t(i)]->CommitPlacement(dt);
+    if (outsideViewOn_ && objectCount > 0 && objects[0])
+        outsideView_.Follow(objects[0]->transform, dt, CameraGround());
+}
+
+void World::ToggleOutsideView() {
+    if (editorMode || objectCount == 0 || !objects[0]) return;
+    outsideViewOn_ = !outsideViewOn_;
+    if (outsideViewOn_) outsideView_.Snap(objects[0]->transform, CameraGround());
+}
+
+OutsideView::GroundHeight World::CameraGround() const {
+    return [this](float x, float z) { return HeightAt(x, z); };
 }
 
 Placement* World::ObjectPlacement(int32_t index) {
@@ -130,17 +142,22 @@ void World::BeginView() {
 void World::PlaceCameraAtViewer() {
     if (objectCount == 0 || !objects[0]) return;
     Object& viewer = *objects[0];
-    Vector3 eye;
-    viewer.GetEyeOffset(eye);
-    camera->transform = viewer.transform;
-    camera->transform.SetTranslationPart(TransformPoint(viewer.transform, {-eye.x, -eye.y, -eye.z}));
+    if (outsideViewOn_) {
+        camera->transform = outsideView_.CameraTransform(viewer.transform);
+    } else {
+        Vector3 eye;
+        viewer.GetEyeOffset(eye);
+        camera->transform = viewer.transform;
+        camera->transform.SetTranslationPart(TransformPoint(viewer.transform, {-eye.x, -eye.y, -eye.z}));
+    }
     camera->inverseDirty = true;
     camera->velocity = *viewer.GetVelocity();
 }
 
 void World::GatherObjects() {
-    // Outside editor mode object 0 carries the viewpoint: the viewer sits inside it.
-    for (int32_t i = editorMode ? 0 : 1; i < objectCount; ++i)
+    // Outside editor mode object 0 carries the viewpoint: the viewer sits inside it, unless
+    // the outside view looks at it.
+    for (int32_t i = editorMode || outsideViewOn_ ? 0 : 1; i < objectCount; ++i)
         if (objects[size_t(i)]) AddToDrawList(*objects[size_t(i)]);
 }
 

@@ -7,6 +7,7 @@
 #include "core/vector3.h"
 #include "shapes/camera.h"
 #include "shapes/scene.h"
+#include "world/outside_view.h"
 
 class Engine;
 class Landscape;
@@ -60,8 +61,14 @@ public:
     // With a sound system: the listener at object 0, every object's sounds, then one commit.
     void UpdateSounds();
     void ReleaseSounds();
-    // One frame: camera at object 0, landscape, objects, shadows, shapes.
+    // One frame: camera at object 0 (or behind it in the outside view), landscape, objects,
+    // shadows, shapes.
     void Draw();
+    // Switches between the view from the seat and the outside view, in which object 0 is
+    // drawn too. Nothing happens in editor mode or without a viewer.
+    void ToggleOutsideView();
+    bool OutsideViewOn() const { return outsideViewOn_; }
+    const OutsideView& Outside() const { return outsideView_; }
     // The view of this frame: viewport from the engine's size, the camera's inverse, and
     // worldToView, normalToView and viewToWorld from them.
     void BeginView();
@@ -100,6 +107,7 @@ public:
 
 private:
     void PlaceCameraAtViewer();
+    OutsideView::GroundHeight CameraGround() const;
     void GatherObjects();
     void SortBySize(int32_t count);
     void DrawShadows(int32_t count);
@@ -113,6 +121,8 @@ private:
     void Release();
 
     std::unique_ptr<Camera> ownedCamera_;
+    bool outsideViewOn_ = false;
+    OutsideView outsideView_;
 };
 
 // The draw budget's order: larger apparent size first; a NaN size counts as 0.

@@ -162,7 +162,7 @@ TEST(TokenizeCommandLine, Table) {
 TEST(CommandLineHelp, ListsEverySwitch) {
     std::string help = CommandLineHelp();
     for (const char* sw : {"world file", "-x=", "-y=", "-editor", "-window", "-headless",
-                           "-frames=N", "-audio-out=FILE.wav", "-help", "-version"})
+                           "-frames=N", "-audio-out=FILE.wav", "-dump-frame=N:FILE.prtl", "-help", "-version"})
         EXPECT_NE(help.find(sw), std::string::npos) << sw;
     EXPECT_NE(std::string(VersionText()).find(OSTREL_VERSION), std::string::npos);
 }

@@ -16,7 +16,7 @@
 
 #include "core/memory_fill.h"
 #include "core/png_writer.h"
-#include "prtl_scene.h"
+#include "engine/prtl_scene.h"
 #include "raster/shade_tables.h"
 #include "raster/triangle.h"
 
@@ -103,6 +103,7 @@ int LevelFromAreas(const PolyVertex (&v)[3], const PrtlTexture& tex, int levels)
 struct Draw {
     PolyVertex v[3];
     const TexelLevel* level;
+    int32_t depthBias;
 };
 
 // Processor time of this thread: on a shared machine it tells how fast a frame is when the
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
 
     const PixelFormat format{11, 5, 0, 31, 63, 31};
     ShadeTableCache cache(format);
-    const float fog[4] = {scene.fog[0] / 255.0f, scene.fog[1] / 255.0f, scene.fog[2] / 255.0f, 0.0f};
+    const float fog[4] = {scene.fogColour[0], scene.fogColour[1], scene.fogColour[2], 0.0f};
     cache.SetFogColor(fog);
     std::vector<std::unique_ptr<ReplayTexture>> textures;
     for (const auto& t : scene.textures) {
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
         const int level = tri.level == 255 ? LevelFromAreas(d.v, scene.textures[tri.texture], levels)
                                            : std::min<int>(tri.level, levels - 1);
         d.level = &tex.levels[level];
+        d.depthBias = tri.depthBias;
         draws.push_back(d);
     }
 
@@ -212,7 +214,7 @@ int main(int argc, char** argv) {
         FillMemory(colour.data(), colour.size(), clearColour);
         FillMemory(depth.data(), depth.size(), DepthFar);
         int64_t written = 0;
-        for (const Draw& d : draws) written += DrawTriangle(frame, 0, d.v[0], d.v[1], d.v[2], *d.level);
+        for (const Draw& d : draws) written += DrawTriangle(frame, d.depthBias, d.v[0], d.v[1], d.v[2], *d.level);
         return written;
     };
 

@@ -8,12 +8,14 @@
 #include "core/report_error.h"
 #include "platform/frame_store.h"
 #include "platform/key_codes.h"
+#include "platform/sdl/sdl_controllers.h"
 
 namespace platform {
 namespace {
 
 bool sdlStarted = false;
 SDL_Window* sdlWindow = nullptr;
+SdlControllers* sdlControllers = nullptr;  // the input's, while it exists
 
 // Key codes of the 256-byte keyboard state, by SDL scancode.
 uint8_t KeyCodeOf(SDL_Scancode scancode) {
@@ -144,6 +146,7 @@ public:
 
 private:
     void Translate(const SDL_Event& event) {
+        if (sdlControllers && sdlControllers->OnEvent(event)) return;
         switch (event.type) {
         case SDL_QUIT: Post({MessageKind::Close}); break;
         case SDL_KEYDOWN:
@@ -222,6 +225,8 @@ private:
 
 class SdlInput : public Input {
 public:
+    SdlInput() { sdlControllers = &controllers_; }
+    ~SdlInput() override { sdlControllers = nullptr; }
     bool AcquireKeyboard() override { return keyboardAcquired_ = sdlWindow != nullptr; }
     void UnacquireKeyboard() override { keyboardAcquired_ = false; }
     bool AcquireMouse() override {
@@ -256,8 +261,10 @@ public:
         button1 = (buttons & SDL_BUTTON_RMASK) != 0;
         return true;
     }
+    bool ReadController(ControllerState& state) override { return controllers_.Read(state); }
 
 private:
+    SdlControllers controllers_;
     bool keyboardAcquired_ = false;
     bool mouseAcquired_ = false;
 };
@@ -279,6 +286,8 @@ void StartSdl(Backend& backend) {
     backend.window = std::make_unique<SdlWindow>();
     backend.display = std::make_unique<SdlDisplay>();
     backend.input = std::make_unique<SdlInput>();
+    // Game controllers are optional: without them the program runs on keyboard and mouse.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Trace("No game controllers: %s", SDL_GetError());
     backend.audio = OpenSdlAudio();
 }
 
