@@ -57,19 +57,39 @@ inline uint32_t TexelOffset(uint32_t u, uint32_t v, int32_t uMask, int32_t vMask
     return (uint32_t(int32_t(u) >> 16) & uint32_t(uMask)) + (uint32_t(int32_t(v) >> 16) & uint32_t(vMask));
 }
 
+// 16.16 light and fog values (0..1) to their 32 levels; fogged pixels take the light in
+// groups of four levels.
+constexpr int ShadeLevelCount = 32;
+constexpr uint32_t ShadeLevelMask = ShadeLevelCount - 1;
+constexpr int LightLevelShift = 11;
+constexpr int FogLevelShift = 11;
+constexpr int LightGroupShift = LightLevelShift + 2;
+constexpr uint32_t LightGroupMask = ShadeLevelMask >> 2;
+
 // Shading index by light and fog level, looked up instead of computed per pixel. The
 // masks keep the lookup inside the table whatever the values.
 struct IndexTable {
-    uint16_t entry[32 * 32];
+    uint16_t entry[ShadeLevelCount * ShadeLevelCount];
     constexpr IndexTable() : entry() {
-        for (int f = 0; f < 32; ++f)
-            for (int l = 0; l < 32; ++l) entry[f * 32 + l] = uint16_t(f == 0 ? l : 32 + 32 * (l >> 2) + f);
+        for (int f = 0; f < ShadeLevelCount; ++f)
+            for (int l = 0; l < ShadeLevelCount; ++l)
+                entry[f * ShadeLevelCount + l] = uint16_t(f == 0 ? l : ShadeLevelCount * (1 + (l >> 2)) + f);
     }
 };
 constexpr IndexTable kIndexTable;
 
 inline uint32_t IndexOf(uint32_t light, uint32_t fog) {
-    return kIndexTable.entry[((fog >> 6) & 0x3E0) | ((light >> 11) & 31)];
+    const uint32_t fogLevel = (fog >> FogLevelShift) & ShadeLevelMask;
+    return kIndexTable.entry[fogLevel * ShadeLevelCount + ((light >> LightLevelShift) & ShadeLevelMask)];
+}
+
+// Whether light and fog moving linearly from the first pair to the second keep one shading
+// index: the same fog level, and the same light level (no fog) or light group (fog).
+inline bool SameShadingIndex(int32_t light, int32_t fog, int32_t lightEnd, int32_t fogEnd) {
+    const int32_t fogLevel = fog >> FogLevelShift;
+    if (fogLevel != (fogEnd >> FogLevelShift)) return false;
+    return fogLevel == 0 ? (light >> LightLevelShift) == (lightEnd >> LightLevelShift)
+                         : (light >> LightGroupShift) == (lightEnd >> LightGroupShift);
 }
 
 typedef int32_t Int4 __attribute__((vector_size(16)));
@@ -124,158 +144,95 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
     return mask;
 }
 
-#if defined(__SSE2__)
-inline __m128i Ramp4(uint32_t start, uint32_t step) {
-    const UInt4 s = {start, start, start, start}, d = {step, step, step, step};
-    return __m128i(s + d * UInt4{0, 1, 2, 3});
+inline UInt4 Splat4(uint32_t value) { return UInt4{value, value, value, value}; }
+
+inline UInt4 Ramp4(uint32_t start, uint32_t step) { return Splat4(start) + Splat4(step) * UInt4{0, 1, 2, 3}; }
+
+// TexelOffset of four pixels.
+inline UInt4 Offsets4(UInt4 u, UInt4 v, UInt4 uMask, UInt4 vMask) {
+    return (UInt4(Int4(u) >> 16) & uMask) + (UInt4(Int4(v) >> 16) & vMask);
 }
 
-inline __m128i Offsets4(__m128i u, __m128i v, __m128i uMask, __m128i vMask) {
-    return _mm_add_epi32(_mm_and_si128(_mm_srai_epi32(u, 16), uMask), _mm_and_si128(_mm_srai_epi32(v, 16), vMask));
+// The shading index of four pixels, as IndexOf computes it for one.
+inline UInt4 Index4(UInt4 light, UInt4 fog) {
+    const UInt4 l = (light >> LightLevelShift) & ShadeLevelMask;
+    const UInt4 f = (fog >> FogLevelShift) & ShadeLevelMask;
+    const UInt4 fogged = ((light >> LightGroupShift) & LightGroupMask) * ShadeLevelCount + f + ShadeLevelCount;
+    return f == 0 ? l : fogged;
 }
 
-// The shading index of four pixels, as IndexOf computes it for one: 32·(L >> 2) is the
-// light's top three level bits in place.
-inline __m128i Index4(__m128i light, __m128i fog) {
-    const UInt4 lv = UInt4(light), fv = UInt4(fog);
-    const UInt4 l = (lv >> 11) & 31;
-    const UInt4 f = (fv >> 11) & 31;
-    const UInt4 fogged = ((lv >> 8) & 0xE0) + f + 32;
-    return __m128i(f == 0 ? l : fogged);
+// The start values of a run of pixels and their steps per pixel.
+struct RunValues {
+    uint32_t u, v, light, fog;
+    uint32_t du, dv, dLight, dFog;
+};
+
+// Four pixels from the run's values in four lanes, with the run's one shading index
+// (OneIndex) or each pixel's own. Texel offsets and shading indices are worked out side by
+// side, the texel and table reads stay one by one.
+template <bool OneIndex>
+inline void DrawFour(uint16_t* at, const SpanTexture& tx, UInt4 u, UInt4 v, UInt4 light, UInt4 fog,
+                     uint32_t index) {
+    alignas(16) uint32_t offsets[4];
+    alignas(16) uint32_t indices[4];
+    const UInt4 offsets4 = Offsets4(u, v, Splat4(uint32_t(tx.uMask)), Splat4(uint32_t(tx.vMask)));
+    const UInt4 indices4 = OneIndex ? Splat4(index) : Index4(light, fog);
+    __builtin_memcpy(offsets, &offsets4, sizeof offsets);
+    __builtin_memcpy(indices, &indices4, sizeof indices);
+    const uint8_t* const texels = tx.texels;
+    const uint16_t* const* const tables = tx.shadeTables;
+    at[0] = tables[texels[offsets[0]]][indices[0]];
+    at[1] = tables[texels[offsets[1]]][indices[1]];
+    at[2] = tables[texels[offsets[2]]][indices[2]];
+    at[3] = tables[texels[offsets[3]]][indices[3]];
 }
-#endif
+
+// Draws `length` visible pixels from `out` on: four at a time, and the last four of the run
+// again instead of a tail loop (the few drawn twice get the same pixel again); runs of
+// fewer than four pixels one by one.
+template <bool OneIndex>
+inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, int length) {
+    const uint32_t index = OneIndex ? IndexOf(r.light, r.fog) : 0;
+    uint16_t* const end = out + length;
+    if (length < 4) {
+        uint32_t u = r.u, v = r.v, light = r.light, fog = r.fog;
+        for (; out != end; ++out) {
+            *out = tx.shadeTables[tx.texels[TexelOffset(u, v, tx.uMask, tx.vMask)]][OneIndex ? index : IndexOf(light, fog)];
+            u += r.du;
+            v += r.dv;
+            light += r.dLight;
+            fog += r.dFog;
+        }
+        return;
+    }
+    UInt4 u4 = Ramp4(r.u, r.du), v4 = Ramp4(r.v, r.dv), l4 = Ramp4(r.light, r.dLight), f4 = Ramp4(r.fog, r.dFog);
+    const UInt4 du4 = Splat4(4 * r.du), dv4 = Splat4(4 * r.dv), dl4 = Splat4(4 * r.dLight), df4 = Splat4(4 * r.dFog);
+    for (int groups = length >> 2; groups > 0; --groups, out += 4) {
+        DrawFour<OneIndex>(out, tx, u4, v4, l4, f4, index);
+        u4 += du4;
+        v4 += dv4;
+        l4 += dl4;
+        f4 += df4;
+    }
+    if (out != end) {
+        const uint32_t back = uint32_t(length - 4);
+        DrawFour<OneIndex>(end - 4, tx, Ramp4(r.u + back * r.du, r.du), Ramp4(r.v + back * r.dv, r.dv),
+                           Ramp4(r.light + back * r.dLight, r.dLight), Ramp4(r.fog + back * r.dFog, r.dFog), index);
+    }
+}
 
 // Draws pixels first..first+length-1 of the current call, all visible.
 OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
-    uint32_t u = uint32_t(st.u) + uint32_t(st.du) * uint32_t(first);
-    uint32_t v = uint32_t(st.v) + uint32_t(st.dv) * uint32_t(first);
-    uint32_t light = uint32_t(st.light) + uint32_t(st.dLight) * uint32_t(first);
-    uint32_t fog = uint32_t(st.fog) + uint32_t(st.dFog) * uint32_t(first);
-    const uint32_t du = uint32_t(st.du), dv = uint32_t(st.dv);
-    const int32_t uMask = tx.uMask, vMask = tx.vMask;
-    const uint8_t* const texels = tx.texels;
-    const uint16_t* const* const tables = tx.shadeTables;
-    uint16_t* out = st.framePtr + first;
-    uint16_t* const end = out + length;
-
-    const int32_t fogLevel = int32_t(fog) >> 11;
-    bool constant = false;
-    if (fogLevel == (st.fogEnd >> 11)) {
-        constant = fogLevel == 0 ? (int32_t(light) >> 11) == (st.lightEnd >> 11)
-                                 : (int32_t(light) >> 13) == (st.lightEnd >> 13);
-    }
-#if defined(__SSE2__)
-    // Four pixels at a time: texel offsets (and shading indices) are worked out side by
-    // side, the texel and table reads stay one by one.
-    alignas(16) uint32_t offsets[4];
-    alignas(16) uint32_t indices[4];
-    const __m128i uMask4 = _mm_set1_epi32(uMask), vMask4 = _mm_set1_epi32(vMask);
-    __m128i u4 = Ramp4(u, du), v4 = Ramp4(v, dv);
-    const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
-    const int groups = length >> 2;
-    // Four pixels from the texel offsets just stored, each with its shading index.
-    auto drawFour = [&](uint16_t* at, uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3) {
-        at[0] = tables[texels[offsets[0]]][i0];
-        at[1] = tables[texels[offsets[1]]][i1];
-        at[2] = tables[texels[offsets[2]]][i2];
-        at[3] = tables[texels[offsets[3]]][i3];
-    };
-    if (constant) {
-        const uint32_t index = IndexOf(light, fog);
-        for (int g = 0; g < groups; ++g, out += 4) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(offsets), Offsets4(u4, v4, uMask4, vMask4));
-            drawFour(out, index, index, index, index);
-            u4 = _mm_add_epi32(u4, du4);
-            v4 = _mm_add_epi32(v4, dv4);
-        }
-        if (out != end && groups > 0) {
-            // The last four pixels of the run instead of a tail loop; the few drawn twice
-            // get the same pixel again.
-            const uint32_t back = uint32_t(length - 4);
-            _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
-                            Offsets4(Ramp4(u + back * du, du), Ramp4(v + back * dv, dv), uMask4, vMask4));
-            out = end - 4;
-            drawFour(out, index, index, index, index);
-            return;
-        }
-        for (; out != end; ++out) {
-            *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
-            u += du;
-            v += dv;
-        }
+    const uint32_t at = uint32_t(first);
+    const RunValues r{uint32_t(st.u) + uint32_t(st.du) * at, uint32_t(st.v) + uint32_t(st.dv) * at,
+                      uint32_t(st.light) + uint32_t(st.dLight) * at, uint32_t(st.fog) + uint32_t(st.dFog) * at,
+                      uint32_t(st.du), uint32_t(st.dv), uint32_t(st.dLight), uint32_t(st.dFog)};
+    uint16_t* const out = st.framePtr + first;
+    if (SameShadingIndex(int32_t(r.light), int32_t(r.fog), st.lightEnd, st.fogEnd)) {
+        DrawRunOf<true>(r, tx, out, length);
     } else {
-        const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
-        __m128i l4 = Ramp4(light, dl), f4 = Ramp4(fog, df);
-        const __m128i dl4 = _mm_set1_epi32(int32_t(4 * dl)), df4 = _mm_set1_epi32(int32_t(4 * df));
-        for (int g = 0; g < groups; ++g, out += 4) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(offsets), Offsets4(u4, v4, uMask4, vMask4));
-            _mm_store_si128(reinterpret_cast<__m128i*>(indices), Index4(l4, f4));
-            drawFour(out, indices[0], indices[1], indices[2], indices[3]);
-            u4 = _mm_add_epi32(u4, du4);
-            v4 = _mm_add_epi32(v4, dv4);
-            l4 = _mm_add_epi32(l4, dl4);
-            f4 = _mm_add_epi32(f4, df4);
-        }
-        if (out != end && groups > 0) {
-            // As above: the last four pixels again instead of a tail loop.
-            const uint32_t back = uint32_t(length - 4);
-            _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
-                            Offsets4(Ramp4(u + back * du, du), Ramp4(v + back * dv, dv), uMask4, vMask4));
-            _mm_store_si128(reinterpret_cast<__m128i*>(indices), Index4(Ramp4(light + back * dl, dl), Ramp4(fog + back * df, df)));
-            out = end - 4;
-            drawFour(out, indices[0], indices[1], indices[2], indices[3]);
-            return;
-        }
-        for (; out != end; ++out) {
-            *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][IndexOf(light, fog)];
-            u += du;
-            v += dv;
-            light += dl;
-            fog += df;
-        }
+        DrawRunOf<false>(r, tx, out, length);
     }
-#else
-    if (constant) {
-        const uint32_t index = IndexOf(light, fog);
-#pragma GCC unroll 4
-        for (; out != end; ++out) {
-            *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
-            u += du;
-            v += dv;
-        }
-    } else {
-        const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
-        // Light and fog move linearly, so when the index at both ends of 8 pixels is the
-        // same (same fog level and light level or group), it is the same in between.
-        while (end - out >= 8) {
-            const uint32_t index = IndexOf(light, fog);
-            if (index == IndexOf(light + 7 * dl, fog + 7 * df)) {
-                for (uint16_t* const stop = out + 8; out != stop; ++out) {
-                    *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
-                    u += du;
-                    v += dv;
-                }
-                light += 8 * dl;
-                fog += 8 * df;
-            } else {
-                for (uint16_t* const stop = out + 8; out != stop; ++out) {
-                    *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][IndexOf(light, fog)];
-                    u += du;
-                    v += dv;
-                    light += dl;
-                    fog += df;
-                }
-            }
-        }
-        for (; out != end; ++out) {
-            *out = tables[texels[TexelOffset(u, v, uMask, vMask)]][IndexOf(light, fog)];
-            u += du;
-            v += dv;
-            light += dl;
-            fog += df;
-        }
-    }
-#endif
 }
 
 // Opaque levels, short calls: the depth test, the run bookkeeping and the drawing in one
@@ -287,7 +244,6 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
     uint32_t light = uint32_t(st.light), fog = uint32_t(st.fog);
     const uint32_t dz = uint32_t(st.dz), du = uint32_t(st.du), dv = uint32_t(st.dv);
     const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
-    const int32_t fogEndLevel = st.fogEnd >> 11, lightEndLevel = st.lightEnd >> 11, lightEndGroup = st.lightEnd >> 13;
     const int32_t uMask = tx.uMask, vMask = tx.vMask;
     const uint8_t* const texels = tx.texels;
     const uint16_t* const* const tables = tx.shadeTables;
@@ -301,9 +257,7 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
             depth[i] = int32_t(z);
             if (!inRun) {
                 inRun = true;
-                const int32_t fogLevel = int32_t(fog) >> 11;
-                constant = fogLevel == fogEndLevel && (fogLevel == 0 ? (int32_t(light) >> 11) == lightEndLevel
-                                                                     : (int32_t(light) >> 13) == lightEndGroup);
+                constant = SameShadingIndex(int32_t(light), int32_t(fog), st.lightEnd, st.fogEnd);
                 runIndex = IndexOf(light, fog);
             }
             const uint32_t index = constant ? runIndex : IndexOf(light, fog);
@@ -506,90 +460,101 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues
     return RunInner(count, st, tx);
 }
 
-OSTREL_RASTER_CLONES inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeValues& g,
-                               int32_t* depth, int32_t count, const SpanTexture& tx, int shift) {
-    const int32_t piece = 1 << shift;
-    const float pieceF = float(piece);
-    // Per-pixel and per-piece steps of the running values.
-    const float pu = g.uq * tx.width, pv = g.vq * tx.height;
-    const float stepU = pieceF * pu, stepV = pieceF * pv, stepL = pieceF * g.lq, stepQ = pieceF * g.q;
-    const int32_t stepF = WrapShl(g.fog, shift);
-    float uw = s.uq * tx.width, vh = s.vq * tx.height, lq = s.lq, q = s.q;
-    int32_t f = s.fog;
+// The values at the end of a piece of a perspective span.
+struct PieceEnd {
+    int32_t u, v, light, fog;
+};
 
-    SpanState st;
-    st.z = RoundToInt(s.q * DepthScaleF);
-    st.dz = RoundToInt(g.q * DepthScaleF);
-    st.depthPtr = depth;
-    st.framePtr = frame;
-    const float t = 1.0f / q;
-    st.u = RoundToInt(t * uw * 65536.0f);
-    st.v = RoundToInt(t * vh * 65536.0f);
-    st.light = ClampShade(RoundToInt(t * lq * 65536.0f));
-    st.fog = ClampShade(f);
+// Walks a perspective span piece by piece: the running values (texture coordinates times
+// the level size, light, depth term, all times q; fog) and their per-pixel and per-piece
+// steps.
+struct PerspectiveWalk {
+    float pu, pv, pl, pq;              // per pixel
+    float stepU, stepV, stepL, stepQ;  // per piece
+    int32_t pf, stepF;
+    float uw, vh, lq, q;
+    int32_t f;
 
-    // The values at the end of the next piece: a full piece advances the running values, the
-    // last, shorter one of m pixels reaches past them by m per-pixel steps.
-    struct PieceEnd {
-        int32_t u, v, light, fog;
-    };
-    auto fullEnd = [&]() {
+    PerspectiveWalk(const EdgeValues& s, const EdgeValues& g, const SpanTexture& tx, int shift) {
+        const float pieceF = float(1 << shift);
+        pu = g.uq * tx.width, pv = g.vq * tx.height, pl = g.lq, pq = g.q, pf = g.fog;
+        stepU = pieceF * pu, stepV = pieceF * pv, stepL = pieceF * g.lq, stepQ = pieceF * g.q;
+        stepF = WrapShl(g.fog, shift);
+        uw = s.uq * tx.width, vh = s.vq * tx.height, lq = s.lq, q = s.q, f = s.fog;
+    }
+    // The values now (at the span's start).
+    PieceEnd Start() const {
+        const float t = 1.0f / q;
+        return PieceEnd{RoundToInt(t * uw * 65536.0f), RoundToInt(t * vh * 65536.0f),
+                        ClampShade(RoundToInt(t * lq * 65536.0f)), ClampShade(f)};
+    }
+    // A full piece advances the running values.
+    PieceEnd FullEnd() {
         uw += stepU;
         vh += stepV;
         lq += stepL;
         q += stepQ;
         f = WrapAdd(f, stepF);
-        const float te = 1.0f / q;
-        return PieceEnd{RoundToInt(te * uw * 65536.0f), RoundToInt(te * vh * 65536.0f),
-                        ClampShade(RoundToInt(te * lq * 65536.0f)), ClampShade(f)};
-    };
-    auto partEnd = [&](int32_t m) {
+        return Start();
+    }
+    // The last, shorter piece of m pixels reaches past them by m per-pixel steps.
+    PieceEnd PartEnd(int32_t m) const {
         const float mf = float(m);
-        const float uwEnd = uw + mf * pu, vhEnd = vh + mf * pv, lqEnd = lq + mf * g.lq;
-        const float te = 1.0f / (q + mf * g.q);
+        const float uwEnd = uw + mf * pu, vhEnd = vh + mf * pv, lqEnd = lq + mf * pl;
+        const float te = 1.0f / (q + mf * pq);
         return PieceEnd{RoundToInt(te * uwEnd * 65536.0f), RoundToInt(te * vhEnd * 65536.0f),
-                        ClampShade(RoundToInt(te * lqEnd * 65536.0f)), ClampShade(WrapAdd(f, WrapMul(m, g.fog)))};
-    };
+                        ClampShade(RoundToInt(te * lqEnd * 65536.0f)), ClampShade(WrapAdd(f, WrapMul(m, pf)))};
+    }
+    PieceEnd NextEnd(int32_t left, int32_t piece) { return left >= piece ? FullEnd() : PartEnd(left); }
+};
+
+// Sets the state's values at the start and end of a piece of n pixels (n = 2^shift for a
+// full piece) and the steps between them.
+inline void SetPiece(SpanState& st, const PieceEnd& from, const PieceEnd& to, int32_t n, int shift,
+                     const SpanTexture& tx) {
+    st.u = from.u, st.v = from.v, st.light = from.light, st.fog = from.fog;
+    st.uEnd = to.u, st.vEnd = to.v, st.lightEnd = to.light, st.fogEnd = to.fog;
+    if (n == (1 << shift)) {
+        st.du = StepOver(st.u, st.uEnd, shift);
+        st.dv = StepOver(st.v, st.vEnd, shift);
+        st.dLight = StepOver(st.light, st.lightEnd, shift);
+        st.dFog = StepOver(st.fog, st.fogEnd, shift);
+    } else {
+        const float r = Reciprocal(n);
+        st.du = StepOver(st.u, st.uEnd, r);
+        st.dv = StepOver(st.v, st.vEnd, r);
+        st.dLight = StepOver(st.light, st.lightEnd, r);
+        st.dFog = StepOver(st.fog, st.fogEnd, r);
+    }
+    st.v = WrapShl(st.v, tx.log2Width);
+    st.vEnd = WrapShl(st.vEnd, tx.log2Width);
+    st.dv = WrapShl(st.dv, tx.log2Width);
+}
+
+OSTREL_RASTER_CLONES inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeValues& g,
+                               int32_t* depth, int32_t count, const SpanTexture& tx, int shift) {
+    const int32_t piece = 1 << shift;
+    PerspectiveWalk walk(s, g, tx, shift);
+    SpanState st;
+    st.z = RoundToInt(s.q * DepthScaleF);
+    st.dz = RoundToInt(g.q * DepthScaleF);
+    st.depthPtr = depth;
+    st.framePtr = frame;
 
     int32_t written = 0;
     int32_t left = count;
-    PieceEnd end = left >= piece ? fullEnd() : partEnd(left);
+    // Each piece starts from the exact end values of the one before.
+    PieceEnd start = walk.Start();
+    PieceEnd end = walk.NextEnd(left, piece);
     while (left > 0) {
         const int32_t n = std::min(left, piece);
-        const PieceEnd current = end;
-        st.uEnd = current.u;
-        st.vEnd = current.v;
-        st.lightEnd = current.light;
-        st.fogEnd = current.fog;
-        if (n == piece) {
-            st.du = StepOver(st.u, st.uEnd, shift);
-            st.dv = StepOver(st.v, st.vEnd, shift);
-            st.dLight = StepOver(st.light, st.lightEnd, shift);
-            st.dFog = StepOver(st.fog, st.fogEnd, shift);
-        } else {
-            const float r = Reciprocal(n);
-            st.du = StepOver(st.u, st.uEnd, r);
-            st.dv = StepOver(st.v, st.vEnd, r);
-            st.dLight = StepOver(st.light, st.lightEnd, r);
-            st.dFog = StepOver(st.fog, st.fogEnd, r);
-        }
-        st.v = WrapShl(st.v, tx.log2Width);
-        st.vEnd = WrapShl(st.vEnd, tx.log2Width);
-        st.dv = WrapShl(st.dv, tx.log2Width);
+        SetPiece(st, start, end, n, shift, tx);
         left -= n;
+        start = end;
         // The next piece's ends are worked out before this piece's pixels, so that their
         // division overlaps the drawing instead of waiting for it.
-        if (left >= piece) {
-            end = fullEnd();
-        } else if (left > 0) {
-            end = partEnd(left);
-        }
+        if (left > 0) end = walk.NextEnd(left, piece);
         written += RunInner(n, st, tx);
-        // Each piece starts from the exact end values of the one before.
-        st.u = current.u;
-        st.v = current.v;
-        st.light = current.light;
-        st.fog = current.fog;
     }
     return written;
 }

@@ -133,104 +133,83 @@ SpanTexture PrepareTexture(const TexelLevel& level) {
     return tx;
 }
 
-}  // namespace
+// Where a triangle's rows go: the buffers as byte addresses with their pitches (kept in
+// locals of the walk: the pixel stores could otherwise alias the frame record and force
+// reloads), the frame width and the texture.
+struct RowTarget {
+    uint8_t* colourBase;
+    uint8_t* depthBase;
+    int64_t colourPitch;
+    int64_t depthPitch;
+    int32_t width;
+    SpanTexture texture;
+};
 
-// Compiled twice, for processors with and without the 256-bit integer instructions (the
-// wider encodings and shifts shorten the span loops); the loader picks one at start-up.
-// Both produce the same pixels: no contraction, no other rounding. (OSTREL_RASTER_NO_CLONES
-// builds only the plain one, to check it on processors that would pick the other.)
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(OSTREL_RASTER_NO_CLONES)
-__attribute__((target_clones("avx2", "default")))
-#endif
-int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& va,
-                     const PolyVertex& vb, const PolyVertex& vc, const TexelLevel& level) {
-    if (!Drawable(va) || !Drawable(vb) || !Drawable(vc)) return 0;
-    if (frame.colour == nullptr || frame.depth == nullptr || frame.width <= 0 || frame.height <= 0 ||
-        frame.colourPitch < 2 * int64_t(frame.width) || frame.depthPitch < 4 * int64_t(frame.width))
-        return 0;
-    if (level.data == nullptr || level.shadeTables == nullptr || level.width <= 0 || level.height <= 0)
-        return 0;
+// Draws row y between the two edges; k is the InverseDistance of the row's width (0 when
+// it has none).
+inline int32_t DrawRow(const RowTarget& t, int32_t y, const Edge& left, const Edge& right, float k) {
+    int64_t xs = (left.x + 0xFFFF) >> 16;
+    int64_t xe = (right.x + 0xFFFF) >> 16;
+    if (xe <= xs) return 0;
+    xs = std::max<int64_t>(xs, 0);
+    xe = std::min<int64_t>(xe, t.width);
+    if (xe <= xs) return 0;
+    const Gradient g = GradientWith(left.values, right.values, k);
+    EdgeValues s = left.values;
+    Prestep(s, g, float((xs << 16) - left.x) / Fixed);
+    const int32_t count = int32_t(xe - xs);
+    // Pieces are at least 8 pixels, so shorter rows are linear anyway.
+    const int shift = count <= 8 ? 3 : ShiftForRow(left.values, right.values, g.q);
+    uint16_t* pixels = reinterpret_cast<uint16_t*>(t.colourBase + int64_t(y) * t.colourPitch) + xs;
+    int32_t* depth = reinterpret_cast<int32_t*>(t.depthBase + int64_t(y) * t.depthPitch) + xs;
+    if (count == 1) return SpanSingle(pixels, s, depth, t.texture);
+    if ((1 << shift) < count) return SpanPerspective(pixels, s, g, depth, count, t.texture, shift);
+    EdgeValues e = right.values;
+    Prestep(e, g, float((xe << 16) - right.x) / Fixed);
+    return SpanAffine(pixels, s, e, g, depth, count, t.texture);
+}
 
-    // Counter-clockwise on the screen (y down) is the front.
-    const float turn = (vb.sy - va.sy) * (vc.sx - va.sx) - (vc.sy - va.sy) * (vb.sx - va.sx);
-    if (turn < 0) return 0;
+inline float InverseWidth(const Edge& left, const Edge& right) {
+    return right.x > left.x ? InverseDistance(right.x - left.x) : 0.0f;
+}
 
-    // Rotate (never swap) so that A is the topmost vertex.
-    const PolyVertex* pa = &va;
-    const PolyVertex* pb = &vb;
-    const PolyVertex* pc = &vc;
-    if (va.sy > vb.sy && vc.sy > vb.sy) {
-        pa = &vb, pb = &vc, pc = &va;
-    } else if (va.sy > vc.sy) {
-        pa = &vc, pb = &va, pc = &vb;
+// Walks n rows from row y down, drawing those from `firstRow` on. The row gradient's
+// division is worked out one row ahead (the edges advance by plain additions), so that it
+// overlaps the drawing of the row before instead of waiting for it. Rows above `firstRow`
+// are stepped over the same way, so that the edges reach it with the same values.
+inline int32_t WalkRows(const RowTarget& t, Edge& left, Edge& right, int32_t& y, int32_t n, int32_t firstRow) {
+    int32_t written = 0;
+    float inverseWidth = y >= firstRow ? InverseWidth(left, right) : 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+        const float k = inverseWidth;
+        if (y + 1 >= firstRow) {
+            const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
+            inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
+        }
+        if (y >= firstRow) written += DrawRow(t, y, left, right, k);
+        ++y;
+        left.Step();
+        right.Step();
     }
+    return written;
+}
 
-    const float c = float(1.0 - double(depthBias) * -0.001);
-    const EdgeVertex A = MakeEdgeVertex(*pa, c);
-    const EdgeVertex B = MakeEdgeVertex(*pb, c);
-    const EdgeVertex C = MakeEdgeVertex(*pc, c);
-    const SpanTexture texture = PrepareTexture(level);
-
+// Walks the rows of a triangle from its top vertex A, with B before C counter-clockwise,
+// drawing rows firstRow..endRow-1.
+int32_t WalkTriangle(const RowTarget& t, const EdgeVertex& A, const EdgeVertex& B, const EdgeVertex& C,
+                     int32_t firstRow, int32_t endRow) {
     const int32_t yA = CeilRow(A.y16), yB = CeilRow(B.y16), yC = CeilRow(C.y16);
-    const int32_t width = frame.width, height = frame.height;
-
+    if (std::max(yB, yC) <= firstRow) return 0;
     Edge left, right;
     if (yC > yA) right.Start(A, C, yA);
     if (yB > yA) left.Start(A, B, yA);
 
-    int32_t toB = yB - yA, toC = yC - yA, toBottom = height - yA;
+    int32_t toB = yB - yA, toC = yC - yA, toBottom = endRow - yA;
     int32_t n = std::max(0, std::min({toB, toC, toBottom}));
     int32_t y = yA;
     int32_t written = 0;
-    auto* colourBase = reinterpret_cast<uint8_t*>(frame.colour);
-    auto* depthBase = reinterpret_cast<uint8_t*>(frame.depth);
-    // Byte offsets of the current row, advanced by the pitches (kept in locals: the pixel
-    // stores could otherwise alias the frame record and force reloads).
-    const int64_t colourPitch = frame.colourPitch, depthPitch = frame.depthPitch;
-    int64_t colourRow = int64_t(y) * colourPitch, depthRow = int64_t(y) * depthPitch;
-
     for (;;) {
-        // The row gradient's division is worked out one row ahead (the edges advance by plain
-        // additions), so that it overlaps the drawing of the row before instead of waiting
-        // for it. A row is only drawn when its right edge lies right of its left edge.
-        float inverseWidth = right.x > left.x ? InverseDistance(right.x - left.x) : 0.0f;
-        for (int32_t i = 0; i < n; ++i) {
-            const float k = inverseWidth;
-            const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
-            inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
-            if (y >= 0) {
-                int64_t xs = (left.x + 0xFFFF) >> 16;
-                int64_t xe = (right.x + 0xFFFF) >> 16;
-                if (xe > xs) {
-                    xs = std::max<int64_t>(xs, 0);
-                    xe = std::min<int64_t>(xe, width);
-                    if (xe > xs) {
-                        const Gradient g = GradientWith(left.values, right.values, k);
-                        EdgeValues s = left.values;
-                        Prestep(s, g, float((xs << 16) - left.x) / Fixed);
-                        const int32_t count = int32_t(xe - xs);
-                        // Pieces are at least 8 pixels, so shorter rows are linear anyway.
-                        const int shift = count <= 8 ? 3 : ShiftForRow(left.values, right.values, g.q);
-                        uint16_t* pixels = reinterpret_cast<uint16_t*>(colourBase + colourRow) + xs;
-                        int32_t* depth = reinterpret_cast<int32_t*>(depthBase + depthRow) + xs;
-                        if (count == 1) {
-                            written += SpanSingle(pixels, s, depth, texture);
-                        } else if ((1 << shift) < count) {
-                            written += SpanPerspective(pixels, s, g, depth, count, texture, shift);
-                        } else {
-                            EdgeValues e = right.values;
-                            Prestep(e, g, float((xe << 16) - right.x) / Fixed);
-                            written += SpanAffine(pixels, s, e, g, depth, count, texture);
-                        }
-                    }
-                }
-            }
-            ++y;
-            colourRow += colourPitch;
-            depthRow += depthPitch;
-            left.Step();
-            right.Step();
-        }
+        written += WalkRows(t, left, right, y, n, firstRow);
         toB -= n;
         toC -= n;
         toBottom -= n;
@@ -248,4 +227,56 @@ int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVert
         }
     }
     return written;
+}
+
+bool FrameUsable(const FrameBuffer& frame) {
+    return frame.colour != nullptr && frame.depth != nullptr && frame.width > 0 && frame.height > 0 &&
+           frame.colourPitch >= 2 * int64_t(frame.width) && frame.depthPitch >= 4 * int64_t(frame.width);
+}
+
+bool LevelUsable(const TexelLevel& level) {
+    return level.data != nullptr && level.shadeTables != nullptr && level.width > 0 && level.height > 0;
+}
+
+}  // namespace
+
+// Compiled twice, for processors with and without the 256-bit integer instructions (the
+// wider encodings and shifts shorten the span loops); the loader picks one at start-up.
+// Both produce the same pixels: no contraction, no other rounding. (OSTREL_RASTER_NO_CLONES
+// builds only the plain one, to check it on processors that would pick the other.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(OSTREL_RASTER_NO_CLONES)
+__attribute__((target_clones("avx2", "default")))
+#endif
+int32_t DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& va, const PolyVertex& vb,
+                         const PolyVertex& vc, const TexelLevel& level, int32_t firstRow, int32_t endRow) {
+    if (!Drawable(va) || !Drawable(vb) || !Drawable(vc)) return 0;
+    if (!FrameUsable(frame) || !LevelUsable(level)) return 0;
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, frame.height);
+    if (endRow <= firstRow) return 0;
+
+    // Counter-clockwise on the screen (y down) is the front.
+    const float turn = (vb.sy - va.sy) * (vc.sx - va.sx) - (vc.sy - va.sy) * (vb.sx - va.sx);
+    if (turn < 0) return 0;
+
+    // Rotate (never swap) so that A is the topmost vertex.
+    const PolyVertex* pa = &va;
+    const PolyVertex* pb = &vb;
+    const PolyVertex* pc = &vc;
+    if (va.sy > vb.sy && vc.sy > vb.sy) {
+        pa = &vb, pb = &vc, pc = &va;
+    } else if (va.sy > vc.sy) {
+        pa = &vc, pb = &va, pc = &vb;
+    }
+
+    const float c = float(1.0 - double(depthBias) * -0.001);
+    const RowTarget target{reinterpret_cast<uint8_t*>(frame.colour), reinterpret_cast<uint8_t*>(frame.depth),
+                           frame.colourPitch, frame.depthPitch, frame.width, PrepareTexture(level)};
+    return WalkTriangle(target, MakeEdgeVertex(*pa, c), MakeEdgeVertex(*pb, c), MakeEdgeVertex(*pc, c), firstRow,
+                        endRow);
+}
+
+int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& a, const PolyVertex& b,
+                     const PolyVertex& c, const TexelLevel& level) {
+    return DrawTriangleRows(frame, depthBias, a, b, c, level, 0, frame.height);
 }

@@ -19,6 +19,12 @@
 int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& a,
                      const PolyVertex& b, const PolyVertex& c, const TexelLevel& level);
 
+// The same triangle drawn into rows firstRow..endRow-1 only: each of them gets exactly the
+// pixels and depth values DrawTriangle gives it, so that bands of rows drawn apart (in the
+// same order of triangles) make up the same frame. Returns the pixels written in the rows.
+int32_t DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& a, const PolyVertex& b,
+                         const PolyVertex& c, const TexelLevel& level, int32_t firstRow, int32_t endRow);
+
 // Screen coordinates beyond this many pixels from the origin are rejected (projected
 // vertices of clipped polygons stay close to the frame).
 constexpr float VertexCoordinateLimit = 1048576.0f;
