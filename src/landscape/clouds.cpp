@@ -45,10 +45,9 @@ bool WhollyFogged(const Vector3& eye, const Vector3& at, float radius) {
 
 void Landscape::LoadClouds() {
     for (int32_t i = 0; i < 4; ++i) {
-        auto* shape = new Shape;
-        shape->Load(engine, CloudFiles[i]);
-        shape->SetFlags(CloudFlags);
-        clouds[i] = Ref<Shape>::Adopt(shape);
+        clouds[i] = Ref<Shape>::Adopt(new Shape);  // held before the load, which may fail
+        clouds[i]->Load(engine, CloudFiles[i]);
+        clouds[i]->SetFlags(CloudFlags);
     }
 }
 

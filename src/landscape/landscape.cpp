@@ -159,14 +159,16 @@ void Landscape::AddPlacedShape(float x, float y, float z, float angleDegrees, co
         }
     }
     if (!shape) {
-        shape = new Shape;
-        shape->Load(engine, name);
+        Ref<Shape> loaded = Ref<Shape>::Adopt(new Shape);  // freed should the load fail
+        loaded->Load(engine, name);
         for (Ref<Shape>& slot : shapeCache) {
             if (!slot) {
-                slot.Reset(shape);
+                slot = loaded;
                 break;
             }
         }
+        shape = loaded.Get();
+        shape->AddRef();  // the reference PlaceShape uses up
     }
     PlaceShape({x, y, z}, angleDegrees, shape, nullptr);
 }
