@@ -107,7 +107,8 @@ TEST(PrtlScene, AFileWithoutTheFogTrailerTakesTheFogBytes) {
     EXPECT_EQ(read.fogColour[2], 230 / 255.0f);
     EXPECT_EQ(read.triangles.size(), 6u);
 
-    // Cut inside the triangles, or a triangle naming a texture the file lacks.
+    // Cut inside the last triangle or inside the header; then a triangle naming a texture
+    // the file lacks.
     const std::vector<std::pair<size_t, std::string>> damaged = {{bytes.size() - 1, "file ends early"},
                                                                  {20, "not a PRTL file"}};
     for (const auto& [size, message] : damaged) {
