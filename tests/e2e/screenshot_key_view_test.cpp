@@ -20,6 +20,7 @@
 #include "platform/headless/headless.h"
 #include "program_run.h"
 #include "world/world.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +137,46 @@ TEST_F(KeyRunTest, F9IntoAFolderThatCannotBeMadeIsToldAndTheRunGoesOn) {
     EXPECT_EXIT(RunWithPictures(Path("a-file"), {"-headless", "-frames=6", "-input=" + script}),
                 testing::ExitedWithCode(0),
                 "Cannot write screenshot to .*a-file/Ostrel: Not a directory\\.\n(.|\n)*notice in frames: 4 5\n");
+}
+
+// A game controller flies as the keyboard and mouse do: the right trigger forward, the left
+// stick to the right banks right (as the mouse moved right), and Start ends the run on the
+// frame it goes down, as Escape does.
+TEST_F(KeyRunTest, AGameControllerFliesAndItsStartEndsTheRun) {
+    const std::string log = Path("run.csv");
+    auto fly = [&log] {
+        platform::ControllerState pad;
+        pad.rightTrigger = platform::ControllerState::AxisMax;
+        pad.leftX = platform::ControllerState::AxisMax;
+        platform::Headless().controller = pad;
+        static int frames = 0;
+        platform::Headless().onPresent = [](const platform::PresentedFrame&) {
+            if (!appFlags.running) return;
+            ++frames;
+            if (MainLoopFrame() == 29) platform::Headless().controller->start = true;
+        };
+        atexit([] { fprintf(stderr, "frames: %d\n", frames); });
+        RunProgramIn(OSTREL_DATA_DIR, {"-headless", "-frames=100", "-log=" + log});
+    };
+    EXPECT_EXIT(fly(), testing::ExitedWithCode(0), "frames: 31\n");
+    // The player's last row of the log.
+    std::ifstream in(log);
+    std::string line;
+    int frame = -1;
+    float z = 0, bank = 0;
+    while (std::getline(in, line)) {
+        int rowFrame = 0, object = -1;
+        float time = 0, x = 0, y = 0, rowZ = 0, heading = 0, pitch = 0, rowBank = 0;
+        if (sscanf(line.c_str(), "%d,%f,%d,%f,%f,%f,%f,%f,%f", &rowFrame, &time, &object, &x, &y, &rowZ, &heading,
+                   &pitch, &rowBank) == 9 && object == 0) {
+            frame = rowFrame;
+            z = rowZ;
+            bank = rowBank;
+        }
+    }
+    EXPECT_EQ(frame, 30);
+    EXPECT_GT(z, 2925 + 1) << "no forward flight";
+    EXPECT_LT(bank, -0.1f) << "no bank to the right";
 }
 
 // Flying forward and down into the ground with the outside view on: the player's helicopter

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -25,6 +26,7 @@ struct HeadlessControl {
     int32_t mouseDX = 0, mouseDY = 0;
     bool mouseButton0 = false, mouseButton1 = false;
     bool withoutInputDevices = false;  // start without keyboard and mouse
+    std::optional<ControllerState> controller;  // a game controller, when one is plugged in
     bool cursorVisible = true;
     int32_t cursorChanges = 0;  // times the cursor went from shown to hidden or back
     bool keepFrames = false;  // keep every presented frame, not only the count and the last

@@ -113,6 +113,11 @@ public:
         control.mouseDX = control.mouseDY = 0;
         return true;
     }
+    bool ReadController(ControllerState& state) override {
+        if (!Headless().controller) return false;
+        state = *Headless().controller;
+        return true;
+    }
 
 private:
     bool keyboardAcquired_ = false;
