@@ -144,6 +144,20 @@ TEST_F(CommandLineTest, AudioOutNamesTheWavFile) {
     EXPECT_EQ(commandLine.audioOutFile, "run 1.wav");
 }
 
+TEST_F(CommandLineTest, RecordPlaybackAndTimedemo) {
+    Parse("-record=run 1.rec");
+    Parse("/PLAYBACK=demo.rec");
+    Parse("-record");  // no '=': not this switch
+    EXPECT_EQ(commandLine.recordFile, "run 1.rec");
+    EXPECT_EQ(commandLine.playbackFile, "demo.rec");
+    EXPECT_FALSE(commandLine.timedemo);
+    EXPECT_FALSE(commandLine.frameSizeGiven);  // a playback then takes the recorded size
+    Parse("-TimeDemo");
+    Parse("-y=480");
+    EXPECT_TRUE(commandLine.timedemo);
+    EXPECT_TRUE(commandLine.frameSizeGiven);
+}
+
 TEST(TokenizeCommandLine, Table) {
     using V = std::vector<std::string>;
     EXPECT_EQ(Tokens(""), V({""}));
@@ -162,7 +176,8 @@ TEST(TokenizeCommandLine, Table) {
 TEST(CommandLineHelp, ListsEverySwitch) {
     std::string help = CommandLineHelp();
     for (const char* sw : {"world file", "-x=", "-y=", "-editor", "-window", "-headless",
-                           "-frames=N", "-audio-out=FILE.wav", "-dump-frame=N:FILE.prtl", "-help", "-version"})
+                           "-frames=N", "-audio-out=FILE.wav", "-dump-frame=N:FILE.prtl", "-help", "-version",
+                           "-record=FILE", "-playback=FILE", "-timedemo"})
         EXPECT_NE(help.find(sw), std::string::npos) << sw;
     EXPECT_NE(std::string(VersionText()).find(OSTREL_VERSION), std::string::npos);
 }
