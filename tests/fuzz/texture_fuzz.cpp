@@ -7,13 +7,19 @@ namespace {
 constexpr size_t HeapBytes = 4 << 20;
 }
 
+// Texture names are short: the file is named relative to the scratch folder.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (chdir(ScratchFolder::Path().c_str()) != 0) abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TextBankRamp bank(nullptr, PixelFormat::Rgb565(), HeapBytes);
+    WriteScratchFile("input.pac", data, size);
     // Both spellings name the same file; the first byte picks one.
-    const std::string path = WriteScratchFile("input.pac", data, size);
-    const std::string name = size > 0 && data[0] & 1 ? path.substr(0, path.size() - 4) + ".paa" : path;
+    const char* name = size > 0 && data[0] & 1 ? "input.paa" : "input.pac";
     SurviveFatalReport([&] {
-        Texture* texture = bank.Load(name.c_str());
+        Texture* texture = bank.Load(name);
         if (!texture) return;
         for (int32_t level = 0; level < texture->LevelCount(); ++level)
             texture->LoadLevelNow(level);
