@@ -59,6 +59,11 @@ void OnFatal(const char* message, bool isWarning) {
     platform::Stop();
 }
 
+// The title pictures stay their time, except before a timedemo, which goes straight on.
+void WaitTitle() {
+    if (!commandLine.timedemo) WaitTitleDeadline();
+}
+
 void RaisePriority() {
     // Best effort: an unprivileged process may not raise its priority.
     if (setpriority(PRIO_PROCESS, 0, -10) != 0) Trace("Priority unchanged");
@@ -98,17 +103,17 @@ void RunProgram(int argc, char** argv) {
 
     if (!commandLine.editorMode) {
         ShowTitlePicture(*currentEngine, "data2d\\TitlScr1.pcc", 3000);
-        WaitTitleDeadline();
+        WaitTitle();
         ShowTitlePicture(*currentEngine, "data2d\\TitlScr2.pcc", 2000);
-        WaitTitleDeadline();
+        WaitTitle();
     }
     ShowTitlePicture(*currentEngine, "data2d\\TitlScr3.pcc", 5000);
     // The world is built here, while the third picture is on screen.
     currentWorld = new World(currentEngine, commandLine.worldFileName, commandLine.editorMode);
-    if (!commandLine.editorMode) WaitTitleDeadline();
+    if (!commandLine.editorMode) WaitTitle();
     currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
 
-    if (RecorderActive()) currentEngine->frameRateClockMs = RecordedClockMs;
+    if (RecorderActive()) currentEngine->frameClockMs = RecordedClockMs;
     appFlags.running = true;
     while (!appFlags.quitRequested) PumpMessages(false);
     FinishRecorderAndPlayback();
@@ -116,7 +121,7 @@ void RunProgram(int argc, char** argv) {
     if (!commandLine.editorMode) {
         currentEngine->SetDisplayMode(640, 480);
         ShowTitlePicture(*currentEngine, "data2d\\FinScr.pcc", 5000);
-        WaitTitleDeadline();
+        WaitTitle();
     }
     appFlags.exiting = true;
     platform::Get().window->Post({platform::MessageKind::Destroy});

@@ -75,7 +75,7 @@ uint32_t EngineDD::EndFrame() {
     }
     Present();
     ++frameCount_;
-    const uint32_t now = frameRateClockMs ? frameRateClockMs() : platform::TimeMs();
+    const uint32_t now = FrameClockNow();
     presentTime_ = now;
     if (now - lastFpsTime_ > 500) {
         fps100_ = int32_t(uint32_t(frameCount_ - framesAtLastFps_) * 100000u / (now - lastFpsTime_));
@@ -102,13 +102,13 @@ void EngineDD::DrawFrameRateText() {
 
 void EngineDD::ShowNotice(const std::string& text, uint32_t durationMs) {
     notice_ = text;
-    noticeStart_ = platform::TimeMs();
+    noticeStart_ = FrameClockNow();
     noticeDuration_ = durationMs;
 }
 
 void EngineDD::DrawNotice() {
     if (notice_.empty()) return;
-    if (platform::TimeMs() - noticeStart_ >= noticeDuration_) {
+    if (FrameClockNow() - noticeStart_ >= noticeDuration_) {
         notice_.clear();
         return;
     }
@@ -118,6 +118,8 @@ void EngineDD::DrawNotice() {
 }
 
 void EngineDD::Present() { Display().Present(); }
+
+uint32_t EngineDD::FrameClockNow() const { return frameClockMs ? frameClockMs() : platform::TimeMs(); }
 
 int32_t EngineDD::GetTimeSincePresent() { return int32_t(platform::TimeMs() - lastPresentTime_); }
 

@@ -24,8 +24,10 @@ public:
     int32_t GetWidth() override { return frameWidth_; }
     int32_t GetHeight() override { return frameHeight_; }
     int32_t GetTimeSincePresent() override;
-    // The clock of the frame-rate counter, in milliseconds; null: the platform's clock.
-    uint32_t (*frameRateClockMs)() = nullptr;
+    // The clock of the frame-rate counter and of the notice line, in milliseconds; null: the
+    // platform's clock. A recorded or replayed run counts on its recorded time steps, so that
+    // both come out the same on replay.
+    uint32_t (*frameClockMs)() = nullptr;
 
     // Shows a picture of any size centred in the frame, cut or padded.
     void ShowPicture(const uint16_t* pixels555, int32_t width, int32_t height);
@@ -49,6 +51,7 @@ protected:
 private:
     void DrawFrameRateText();
     void DrawNotice();
+    uint32_t FrameClockNow() const;
     Font& TextFont();
 
     bool locked_ = false;
