@@ -1,7 +1,9 @@
 #include "app/user_screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -51,7 +53,11 @@ std::string WriteUserScreenshot() {
         std::error_code ignored;
         return std::filesystem::exists(name, ignored);
     });
-    // The writer tells the reason on stderr.
-    if (!WriteScreenshot(path)) return "Cannot write screenshot " + path;
+    // The writer tells the reason on stderr and leaves it in errno.
+    errno = 0;
+    if (!WriteScreenshot(path)) {
+        const int error = errno;
+        return "Cannot write screenshot " + path + (error ? std::string(": ") + strerror(error) : std::string());
+    }
     return "Screenshot saved to " + path;
 }

@@ -68,7 +68,6 @@ public:
     // drawn too. Nothing happens in editor mode or without a viewer.
     void ToggleOutsideView();
     bool OutsideViewOn() const { return outsideViewOn_; }
-    const OutsideView& Outside() const { return outsideView_; }
     // The view of this frame: viewport from the engine's size, the camera's inverse, and
     // worldToView, normalToView and viewToWorld from them.
     void BeginView();
