@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -274,6 +280,103 @@ TEST_F(SaveWorldTest, AFailedSaveLeavesTheOldWorld) {
         testing::ExitedWithCode(1), "Cannot save world 'Worlds\\\\save\\\\a.wrp'");
     ExpectOldWorldKept();
     EXPECT_FALSE(FileExists(path_ + ".bak"));
+}
+
+// Root writes into any folder: the save then runs as nobody.
+void GiveUpRoot() {
+    constexpr uid_t Nobody = 65534;
+    if (geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(3);
+}
+
+TEST_F(SaveWorldTest, AnUnwritableFolderLeavesTheOldWorldAndNamesTheFile) {
+    ASSERT_EQ(chmod(".", 0755), 0);  // nobody may reach the world, not change it
+    ASSERT_EQ(chmod("Worlds/save", 0555), 0);
+    EXPECT_EXIT(
+        {
+            GiveUpRoot();
+            land_->SaveWorld(name_);
+        },
+        testing::ExitedWithCode(1), "Cannot save world 'Worlds\\\\save\\\\a.wrp'");
+    ASSERT_EQ(chmod("Worlds/save", 0755), 0);
+    ExpectOldWorldKept();
+    EXPECT_FALSE(FileExists(path_ + ".bak"));
+}
+
+void WriteIdMap(const char* file, const std::string& line) {
+    std::ofstream(file) << line;
+}
+
+// A tmpfs of `bytes` on `dir`, seen by this process alone (in a user namespace of its own
+// when not root). False where the system allows neither.
+bool MountSmallDisk(const char* dir, size_t bytes) {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (uid != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        WriteIdMap("/proc/self/setgroups", "deny");
+        WriteIdMap("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        WriteIdMap("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    const std::string options = "size=" + std::to_string(bytes);
+    return mount("ostrel-test", dir, "tmpfs", 0, options.c_str()) == 0;
+}
+
+// Fills the disk holding `filler`, then frees `room` bytes (rounded up to whole blocks).
+bool LeaveRoom(const std::string& filler, size_t room) {
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const std::string block(4096, 'x');
+    off_t size = 0;
+    for (ssize_t n; (n = write(fd, block.data(), block.size())) > 0;) size += n;
+    struct statvfs disk;
+    const bool full = fstatvfs(fd, &disk) == 0 && disk.f_bavail == 0;
+    const off_t freed = off_t((room + disk.f_bsize - 1) / disk.f_bsize * disk.f_bsize);
+    const bool ok = full && freed <= size && ftruncate(fd, size - freed) == 0;
+    return close(fd) == 0 && ok;
+}
+
+constexpr int NoSmallDisk = 77;
+
+// In a child of its own: the new world fails to fit, then fits but its backup does not, then
+// the disk has room again. Prints each fault; the exit code counts them.
+int SaveOnFullDisk(Landscape& land, const char* name, const std::string& path, const std::string& old) {
+    if (!MountSmallDisk("Worlds/disk", 1 << 20)) return NoSmallDisk;
+    std::ofstream(path, std::ios::binary) << old;
+    std::ostringstream content(std::ios::binary);
+    land.WriteWorld(content);
+    const size_t newBytes = content.str().size();
+    int faults = 0;
+    auto expect = [&](bool holds, const char* what) {
+        if (!holds) fprintf(stderr, "Full disk: %s\n", what);
+        faults += !holds;
+    };
+    const std::string filler = "Worlds/disk/filler";
+    for (size_t room : {newBytes / 2, newBytes + 4096}) {
+        expect(LeaveRoom(filler, room), "the disk could not be filled");
+        expect(!land.TrySaveWorld(name), "a save on a full disk succeeded");
+        expect(ReadFileBytes(path) == old, "the old world was not kept");
+        for (const char* left : {".tmp", ".bak", ".bak.tmp"})
+            expect(!FileExists(path + left), "a file was left beside the world");
+    }
+    unlink(filler.c_str());
+    expect(land.TrySaveWorld(name), "the save with room again failed");
+    expect(ReadFileBytes(path) == content.str(), "the new world is not in place");
+    expect(ReadFileBytes(path + ".bak") == old, "the backup is not the old world");
+    return faults;
+}
+
+TEST_F(SaveWorldTest, AFullDiskLeavesTheOldWorldAndNothingBesideIt) {
+    ASSERT_EQ(system("mkdir -p Worlds/disk"), 0);
+    const pid_t child = fork();
+    if (child == 0) _exit(SaveOnFullDisk(*land_, "Worlds\\disk\\a.wrp", "Worlds/disk/a.wrp", old_.Str()));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NoSmallDisk) GTEST_SKIP() << "no file system of its own here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "faults, as printed above";
 }
 
 }  // namespace
