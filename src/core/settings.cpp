@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/report_error.h"
 
@@ -22,7 +23,7 @@ const char* const valueNames[] = {
     "Landscape Visibility", "Object Visibility", "Landscape Textures", "Object Textures",
     "Drop Down Textures",   "Texture Heap",      "Sky",                "Clouds",
     "Reflections",          "Shadows",           "InGameMusic",        "MaxShadows",
-    "MaxObjects",
+    "MaxObjects",           "Render Threads",
 };
 constexpr int ValueCount = sizeof(valueNames) / sizeof(valueNames[0]);
 
@@ -103,6 +104,11 @@ int32_t Log2Floor(int32_t value) {
 }
 }  // namespace
 
+int32_t DefaultRenderThreads() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : int32_t(std::min<unsigned>(processors, MaxRenderThreads));
+}
+
 int32_t ReadDecimal(const char* begin, const char* end) {
     const char* p = begin;
     while (p < end && IsSpace(*p)) ++p;
@@ -156,6 +162,7 @@ void ReadSettings() {
     if ((v = ValueOf(values, 10)) >= 0) settings.inGameMusic = v != 0;
     if ((v = ValueOf(values, 11)) > 0) settings.maxShadows = v;
     if ((v = ValueOf(values, 12)) > 0) settings.maxObjects = v;
+    if ((v = ValueOf(values, 13)) > 0) settings.renderThreads = std::min(v, MaxRenderThreads);
 
     double visibility = settings.landscapeVisibility;
     settings.invLandscapeVisibilitySq = float(1.0 / (visibility * visibility));

@@ -2,6 +2,10 @@
 #include <cstdint>
 #include <string>
 
+// Threads that draw a frame when the settings do not say: one per processor, at most 8.
+int32_t DefaultRenderThreads();
+constexpr int32_t MaxRenderThreads = 8;
+
 // Tuning values, read once at start from the settings file (see ReadSettings); the defaults
 // stand for anything missing or unreadable.
 struct Settings {
@@ -18,6 +22,7 @@ struct Settings {
     bool inGameMusic = true;
     int32_t maxShadows = 32;
     int32_t maxObjects = 48;
+    int32_t renderThreads = DefaultRenderThreads();  // 1: each triangle drawn as it comes
     float invLandscapeVisibilitySq = float(1.0 / (600.0 * 600.0));
 };
 

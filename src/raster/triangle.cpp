@@ -249,11 +249,16 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 int32_t DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& va, const PolyVertex& vb,
                          const PolyVertex& vc, const TexelLevel& level, int32_t firstRow, int32_t endRow) {
-    if (!Drawable(va) || !Drawable(vb) || !Drawable(vc)) return 0;
-    if (!FrameUsable(frame) || !LevelUsable(level)) return 0;
     firstRow = std::max(firstRow, 0);
     endRow = std::min(endRow, frame.height);
-    if (endRow <= firstRow) return 0;
+    // Triangles wholly above or below the rows go first, before any set-up: the walk would
+    // find the same rows (and anything that is not drawable draws nothing anyway).
+    const float top = std::min({va.sy, vb.sy, vc.sy}), bottom = std::max({va.sy, vb.sy, vc.sy});
+    if (endRow <= firstRow || CeilRow(RoundToInt64(bottom * Fixed)) <= firstRow ||
+        CeilRow(RoundToInt64(top * Fixed)) >= endRow)
+        return 0;
+    if (!Drawable(va) || !Drawable(vb) || !Drawable(vc)) return 0;
+    if (!FrameUsable(frame) || !LevelUsable(level)) return 0;
 
     // Counter-clockwise on the screen (y down) is the front.
     const float turn = (vb.sy - va.sy) * (vc.sx - va.sx) - (vc.sy - va.sy) * (vb.sx - va.sx);

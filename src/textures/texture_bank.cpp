@@ -186,6 +186,8 @@ void TextBankRamp::Release(int32_t slot) {
 }
 
 void TextBankRamp::DeleteTexture(Texture* texture) {
+    for (const PacLevel& level : texture->levels)
+        if (level.lruNode && Pinned(static_cast<const LruNode*>(level.lruNode))) FinishDrawing();
     // Queued requests would otherwise reach the worker with a deleted texture.
     loader_->CancelAll(texture);
     ReleaseRamp(texture->ramp);
@@ -236,15 +238,53 @@ void TextBankRamp::Evict(LruNode* node) {
     delete node;
 }
 
-void TextBankRamp::ReserveMemory(int32_t bytes) {
+void TextBankRamp::ReserveMemory(int32_t bytes) { MakeRoom(bytes, true); }
+
+void TextBankRamp::MakeRoom(int32_t bytes, bool onDrawingThread) {
     std::lock_guard<TextureLoader> hold(*loader_);
+    LruNode* node = lru_.next;
     while (heap_.LargestFree() < bytes) {
-        if (lru_.next == &lru_) {
+        if (!onDrawingThread)
+            while (node != &lru_ && Pinned(node)) node = node->next;
+        if (node == &lru_) {
             Trace("TextBankRamp::ReserveMemory has nothing to release.");
             return;
         }
-        Evict(lru_.next);
+        // The same level goes as without pins, once the drawing that reads it is done.
+        if (Pinned(node)) FinishDrawing();
+        LruNode* next = node->next;
+        Evict(node);
+        node = next;
     }
+}
+
+void TextBankRamp::SetDrawingFence(std::function<void()> fence) {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    drawingFence_ = std::move(fence);
+}
+
+void TextBankRamp::PinLevel(const PacLevel& level) {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    if (!level.lruNode) return;
+    static_cast<LruNode*>(level.lruNode)->pin = pinGeneration_;
+    anyPinned_ = true;
+}
+
+void TextBankRamp::UnpinLevels() {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    ++pinGeneration_;
+    anyPinned_ = false;
+}
+
+bool TextBankRamp::IsPinned(const PacLevel& level) {
+    std::lock_guard<TextureLoader> hold(*loader_);
+    return level.lruNode && Pinned(static_cast<const LruNode*>(level.lruNode));
+}
+
+void TextBankRamp::FinishDrawing() {
+    if (!anyPinned_) return;
+    if (drawingFence_) drawingFence_();
+    UnpinLevels();
 }
 
 int TextBankRamp::LoadLevelLocked(Texture* texture, int32_t level) {
@@ -269,7 +309,7 @@ void TextBankRamp::LoadQueuedLevel(Texture* texture, int32_t slot, uint32_t seri
             return;
         width = texture->levels[level].width;
         height = texture->levels[level].height;
-        ReserveMemory(width * height);
+        MakeRoom(width * height, false);
         block = heap_.Allocate(width * height);
         if (!block) {
             Trace("PacLevel::Load out of memory");
@@ -370,6 +410,7 @@ void TextBankRamp::PreloadSmallLevels() {
 
 void TextBankRamp::SetFogColor(const float rgba[4]) {
     std::lock_guard<TextureLoader> hold(*loader_);
+    FinishDrawing();  // the tables are rebuilt in place
     shadeTables_.SetFogColor(rgba);
 }
 

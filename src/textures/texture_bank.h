@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@ struct LruNode {
     int32_t level = 0;
     LruNode* prev = nullptr;
     LruNode* next = nullptr;
+    uint64_t pin = 0;  // pinned while equal to the bank's pin generation
 };
 
 // One texture of the bank: palette, ramp and up to eight mip levels (level 0 the largest).
@@ -98,8 +100,20 @@ public:
     virtual void PreloadSmallLevels();                                           // 5
     virtual ~TextBankRamp();                                                     // 6
 
-    // Evicts least recently used levels until a free block of `bytes` exists.
+    // Evicts least recently used levels until a free block of `bytes` exists (drawing
+    // thread: a pinned level goes only after the drawing fence).
     void ReserveMemory(int32_t bytes);
+
+    // Pinning for drawing that runs behind the submission (bands of rows on other threads):
+    // a pinned level is neither evicted nor freed, and the shading tables are not rebuilt,
+    // until the drawing thread has called the fence, which must finish every drawing that
+    // may read them. The fence is called with the bank lock held; UnpinLevels follows it.
+    void SetDrawingFence(std::function<void()> fence);
+    // Pins a loaded level (one returned by GetLevel) until UnpinLevels.
+    void PinLevel(const PacLevel& level);
+    // Gives every pinned level back: nothing drawn later reads them.
+    void UnpinLevels();
+    bool IsPinned(const PacLevel& level);
     // Stores the fog colour and rebuilds every cached shading table.
     void SetFogColor(const float rgba[4]);
 
@@ -130,6 +144,11 @@ private:
     void Publish(Texture* texture, int32_t level);
     void Touch(PacLevel& level);
     void Evict(LruNode* node);
+    // ReserveMemory; the worker, which cannot wait for the drawing, passes pinned levels by.
+    void MakeRoom(int32_t bytes, bool onDrawingThread);
+    bool Pinned(const LruNode* node) const { return node->pin == pinGeneration_; }
+    // Runs the fence when anything is pinned.
+    void FinishDrawing();
     bool IsAlive(const Texture* texture, int32_t slot, uint32_t serial) const;
 
     int32_t ownBytesThisFrame_ = 0;
@@ -140,6 +159,9 @@ private:
     ShadeTableCache shadeTables_;
     LruNode lru_;  // sentinel: next is the least recently used, prev the most recent
     uint32_t nextSerial_ = 1;
+    uint64_t pinGeneration_ = 1;
+    bool anyPinned_ = false;
+    std::function<void()> drawingFence_;
     std::atomic<int64_t> backgroundLoads_{0};
     std::unique_ptr<TextureLoader> loader_;  // created last, deleted first
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "data_dir.h"
 #include "engine/soft_engine.h"
 #include "platform/platform.h"
@@ -74,7 +75,11 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(EnterDataDirectory(inData_));
         platform::Start(true);
+        // One drawing thread: the faces' pixel counts are those of triangles drawn at once.
+        const int32_t threads = settings.renderThreads;
+        settings.renderThreads = 1;
         engine_ = new SoftEngineWindow(160, 120);
+        settings.renderThreads = threads;
         const float fog[4] = {0.5f, 0.8f, 0.9f, 1.0f};
         engine_->SetFogColor(fog);
     }

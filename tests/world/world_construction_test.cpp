@@ -120,6 +120,7 @@ TEST_F(WorldConstructionTest, ForcedShadowsAreDrawnOntoTheGround) {
     auto draw = [&](World& world) {
         engine_->BeginFrame();
         world.Draw();
+        engine_->WaitForDrawing();
         const FrameBuffer& fb = engine_->frameBuffer;
         std::vector<uint16_t> pixels;
         for (int32_t y = 0; y < fb.height; ++y) {

@@ -1,5 +1,5 @@
 // Replays a recorded frame through the software rasterizer at a given size and reports the
-// frame rate and fill rate:  ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S]
+// frame rate and fill rate:  ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S] [-threads=N]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -17,6 +17,7 @@
 #include "core/memory_fill.h"
 #include "core/png_writer.h"
 #include "engine/prtl_scene.h"
+#include "raster/band_renderer.h"
 #include "raster/shade_tables.h"
 #include "raster/triangle.h"
 
@@ -106,11 +107,11 @@ struct Draw {
     int32_t depthBias;
 };
 
-// Processor time of this thread: on a shared machine it tells how fast a frame is when the
-// processor is ours, next to the wall-clock figure.
-double ThreadSeconds() {
+// Processor time of the process (all drawing threads): on a shared machine it tells how fast
+// a frame is when the processors are ours, next to the wall-clock figure.
+double ProcessorSeconds() {
     timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
 }
 
@@ -140,7 +141,7 @@ double LoadAverage() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S]\n");
+    std::fprintf(stderr, "usage: ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S] [-threads=N]\n");
     return 2;
 }
 
@@ -155,11 +156,14 @@ int main(int argc, char** argv) {
         return Usage();
     std::string outPath;
     double seconds = 3.0;
+    int threads = 1;
     for (int i = 3; i < argc; ++i) {
         if (std::strncmp(argv[i], "-out=", 5) == 0) outPath = argv[i] + 5;
         else if (std::strncmp(argv[i], "-seconds=", 9) == 0) seconds = std::atof(argv[i] + 9);
+        else if (std::strncmp(argv[i], "-threads=", 9) == 0) threads = std::atoi(argv[i] + 9);
         else return Usage();
     }
+    if (threads < 1 || threads > BandRenderer::MaxThreads) return Usage();
 
     PrtlScene scene;
     std::string error;
@@ -210,12 +214,19 @@ int main(int argc, char** argv) {
     const uint16_t clearColour = format.Pack(int(lrintf(scene.fog[0] * 31 / 255.0f)), int(lrintf(scene.fog[1] * 63 / 255.0f)),
                                              int(lrintf(scene.fog[2] * 31 / 255.0f)));
 
+    // -threads=N above 1: drawn in bands of rows by N threads.
+    std::unique_ptr<BandRenderer> bands = threads > 1 ? std::make_unique<BandRenderer>(threads) : nullptr;
     auto drawFrame = [&] {
         FillMemory(colour.data(), colour.size(), clearColour);
         FillMemory(depth.data(), depth.size(), DepthFar);
         int64_t written = 0;
-        for (const Draw& d : draws) written += DrawTriangle(frame, d.depthBias, d.v[0], d.v[1], d.v[2], *d.level);
-        return written;
+        if (!bands) {
+            for (const Draw& d : draws) written += DrawTriangle(frame, d.depthBias, d.v[0], d.v[1], d.v[2], *d.level);
+            return written;
+        }
+        bands->Begin(frame);
+        for (const Draw& d : draws) bands->Add(d.v[0], d.v[1], d.v[2], *d.level, d.depthBias);
+        return bands->Finish();
     };
 
     using Clock = std::chrono::steady_clock;
@@ -225,9 +236,9 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     while (std::chrono::duration<double>(Clock::now() - start).count() < seconds || frameSeconds.size() < 5) {
         const auto t0 = Clock::now();
-        const double c0 = ThreadSeconds();
+        const double c0 = ProcessorSeconds();
         pixelsPerFrame = drawFrame();
-        frameCpuSeconds.push_back(ThreadSeconds() - c0);
+        frameCpuSeconds.push_back(ProcessorSeconds() - c0);
         frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     const double fps = 1.0 / Median(frameSeconds);

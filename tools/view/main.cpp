@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
             for (int32_t a = 0; a < columns; ++a) {
                 engine.BeginFrame();
                 DrawModelView(engine, world, *shape, angles[size_t(a)]);
+                engine.WaitForDrawing();
                 const FrameBuffer frame = engine.frameBuffer;
                 const PixelFormat& pf = engine.pixelFormat;
                 std::string png = outDir + "/" + BaseName(files[f]) + "_" + std::to_string(a) + ".png";

@@ -1,0 +1,214 @@
+#include "raster/band_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <time.h>
+
+#include "raster/triangle.h"
+
+namespace {
+
+// Processor time of the calling thread: what a band's drawing cost, however often the
+// machine's other work interrupted it.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+std::vector<int32_t> EvenBandEdges(size_t bands, int32_t height) {
+    std::vector<int32_t> edges(bands + 1);
+    for (size_t i = 0; i <= bands; ++i) edges[i] = int32_t(int64_t(height) * int64_t(i) / int64_t(bands));
+    return edges;
+}
+
+// Holds inner edges ascending with at least `gap` rows between neighbours.
+void KeepApart(std::vector<int32_t>& edges, int32_t gap) {
+    const size_t n = edges.size() - 1;
+    for (size_t k = 1; k < n; ++k) edges[k] = std::max(edges[k], edges[k - 1] + gap);
+    for (size_t k = n - 1; k >= 1; --k) edges[k] = std::min(edges[k], edges[k + 1] - gap);
+    for (size_t k = 1; k < n; ++k) edges[k] = std::clamp(edges[k], edges[0], edges[n]);
+}
+
+}  // namespace
+
+std::vector<int32_t> BalancedBandEdges(const std::vector<int32_t>& edges, const std::vector<double>& costs,
+                                       int32_t height) {
+    const size_t n = costs.size();
+    if (n == 0) return {0, height};
+    double total = 0;
+    for (double c : costs) total += std::max(c, 0.0);
+    if (edges.size() != n + 1 || edges.front() != 0 || edges.back() != height || !(total > 0) ||
+        !std::isfinite(total))
+        return EvenBandEdges(n, height);
+    std::vector<int32_t> result(n + 1);
+    result[0] = 0;
+    result[n] = height;
+    size_t i = 0;
+    double before = 0;  // cost of the old bands before band i
+    for (size_t k = 1; k < n; ++k) {
+        const double target = total * double(k) / double(n);
+        while (i + 1 < n && before + std::max(costs[i], 0.0) < target) before += std::max(costs[i++], 0.0);
+        const double cost = std::max(costs[i], 0.0);
+        const double fraction = cost > 0 ? std::clamp((target - before) / cost, 0.0, 1.0) : 0.0;
+        result[k] = edges[i] + int32_t(std::lround(fraction * double(edges[i + 1] - edges[i])));
+    }
+    KeepApart(result, height >= int32_t(n) ? 1 : 0);
+    return result;
+}
+
+BandRenderer::BandRenderer(int32_t threadCount) : bands_(size_t(std::clamp(threadCount, 1, MaxThreads))) {
+    edges_ = EvenBandEdges(bands_.size(), 0);
+    for (size_t i = 0; i < bands_.size(); ++i) bands_[i].thread = std::thread([this, i] { Run(int32_t(i)); });
+}
+
+BandRenderer::~BandRenderer() {
+    Finish();
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (Band& band : bands_) band.thread.join();
+}
+
+void BandRenderer::Begin(const FrameBuffer& frame) {
+    Finish();
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        std::vector<double> costs;
+        for (Band& band : bands_) {
+            costs.push_back(band.seconds);
+            band.seconds = 0;
+            band.written = 0;
+        }
+        const int32_t height = std::max(frame.height, 0);
+        if (fixedEdges_.size() == bands_.size() + 1 && fixedEdges_.back() == height)
+            edges_ = fixedEdges_;
+        else
+            edges_ = BalancedBandEdges(edges_, costs, height);
+        frame_ = frame;
+    }
+    open_ = true;
+    StartRound();
+}
+
+void BandRenderer::Add(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c, const TexelLevel& level,
+                       int32_t depthBias) {
+    if (!open_) return;
+    const size_t block = recorded_ / PieceTriangles;
+    if (block == blocks_.size()) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        blocks_.push_back(std::make_unique<Block>());
+    }
+    RecordedTriangle& slot = blocks_[block]->triangles[recorded_ % PieceTriangles];
+    slot.a = a;
+    slot.b = b;
+    slot.c = c;
+    slot.level = level;
+    slot.depthBias = depthBias;
+    if (++recorded_ % PieceTriangles == 0) Publish();
+}
+
+void BandRenderer::Flush() {
+    if (!open_) return;
+    EndRound();
+    StartRound();
+}
+
+int64_t BandRenderer::Finish() {
+    if (!open_) return 0;
+    EndRound();
+    open_ = false;
+    std::lock_guard<std::mutex> hold(mutex_);
+    int64_t written = 0;
+    for (const Band& band : bands_) written += band.written;
+    return written;
+}
+
+std::vector<int32_t> BandRenderer::BandEdges() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return edges_;
+}
+
+void BandRenderer::FixBandEdges(std::vector<int32_t> edges) { fixedEdges_ = std::move(edges); }
+
+// A round: the bands draw what is published until the round is closed. A frame is one round,
+// or several when it is flushed.
+void BandRenderer::StartRound() {
+    recorded_ = 0;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        published_ = 0;
+        closing_ = false;
+        bandsDone_ = 0;
+        ++round_;
+    }
+    wake_.notify_all();
+}
+
+void BandRenderer::EndRound() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    published_ = recorded_;
+    closing_ = true;
+    wake_.notify_all();
+    done_.wait(hold, [this] { return bandsDone_ == int32_t(bands_.size()); });
+}
+
+void BandRenderer::Publish() {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        published_ = recorded_;
+    }
+    wake_.notify_all();
+}
+
+void BandRenderer::Run(int32_t band) {
+    uint64_t seen = 0;
+    for (;;) {
+        FrameBuffer frame;
+        int32_t firstRow = 0, endRow = 0;
+        {
+            std::unique_lock<std::mutex> hold(mutex_);
+            wake_.wait(hold, [&] { return stop_ || round_ != seen; });
+            if (stop_) return;
+            seen = round_;
+            frame = frame_;
+            firstRow = edges_[size_t(band)];
+            endRow = edges_[size_t(band) + 1];
+        }
+        DrawRound(band, frame, firstRow, endRow);
+    }
+}
+
+void BandRenderer::DrawRound(int32_t band, const FrameBuffer& frame, int32_t firstRow, int32_t endRow) {
+    size_t drawn = 0;
+    int64_t written = 0;
+    double seconds = 0;
+    for (;;) {
+        const RecordedTriangle* piece = nullptr;
+        size_t count = 0;
+        {
+            std::unique_lock<std::mutex> hold(mutex_);
+            wake_.wait(hold, [&] { return published_ > drawn || closing_; });
+            if (published_ == drawn) {
+                Band& own = bands_[size_t(band)];
+                own.seconds += seconds;
+                own.written += written;
+                ++bandsDone_;
+                hold.unlock();
+                done_.notify_one();
+                return;
+            }
+            const size_t block = drawn / PieceTriangles;
+            piece = blocks_[block]->triangles + drawn % PieceTriangles;
+            count = std::min(published_, (block + 1) * PieceTriangles) - drawn;
+        }
+        const double start = ThreadSeconds();
+        for (const RecordedTriangle* t = piece; t != piece + count; ++t)
+            written += DrawTriangleRows(frame, t->depthBias, t->a, t->b, t->c, t->level, firstRow, endRow);
+        seconds += ThreadSeconds() - start;
+        drawn += count;
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "raster/frame_buffer.h"
+#include "raster/poly_vertex.h"
+#include "raster/texel_level.h"
+
+// A triangle as the bands draw it later: its screen vertices, the level (texels and shading
+// tables by address, which must stay in place until the bands are done) and the depth bias.
+struct RecordedTriangle {
+    PolyVertex a, b, c;
+    TexelLevel level;
+    int32_t depthBias = 0;
+};
+
+// Draws a frame's triangles on several threads, each owning a band of rows. The triangles
+// are recorded in submission order and handed over in pieces while recording goes on; every
+// band draws every triangle clipped to its rows, in that order, so each pixel sees the
+// writes DrawTriangle would give it and the frame is bit for bit the one-thread frame. Band
+// edges follow the drawing time each band took in the frame before.
+//
+// Begin, Add, Flush and Finish belong to one thread (the recording one). The frame buffer
+// and the levels of recorded triangles must not be touched otherwise until Flush or Finish
+// returns. The threads live as long as the renderer and sleep while there is nothing to draw.
+class BandRenderer {
+public:
+    static constexpr int32_t MaxThreads = 8;
+    // Triangles handed to the bands at a time.
+    static constexpr int32_t PieceTriangles = 256;
+
+    // threadCount is held to 1..MaxThreads.
+    explicit BandRenderer(int32_t threadCount);
+    ~BandRenderer();
+    BandRenderer(const BandRenderer&) = delete;
+    BandRenderer& operator=(const BandRenderer&) = delete;
+
+    // Starts recording a frame into `frame` (finishing one still open first).
+    void Begin(const FrameBuffer& frame);
+    // Records a triangle of the open frame (DrawTriangle's arguments); ignored when none is.
+    void Add(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c, const TexelLevel& level,
+             int32_t depthBias);
+    // Waits until everything recorded so far is drawn; the frame stays open.
+    void Flush();
+    // Waits until the whole frame is drawn and closes it. Returns the pixels written since
+    // Begin (0 when no frame was open).
+    int64_t Finish();
+
+    bool FrameOpen() const { return open_; }
+    int32_t ThreadCount() const { return int32_t(bands_.size()); }
+    // First row of each band, then the end row of the last (ThreadCount() + 1 entries), of
+    // the frame open or the last one.
+    std::vector<int32_t> BandEdges() const;
+    // Fixes the band edges of every later frame (ThreadCount() + 1 ascending rows from 0 to
+    // the frame height; for tests); an empty list returns to edges that follow the costs.
+    void FixBandEdges(std::vector<int32_t> edges);
+
+private:
+    struct Block {
+        RecordedTriangle triangles[PieceTriangles];
+    };
+    struct Band {
+        std::thread thread;
+        double seconds = 0;   // drawing time in the frame (guarded by mutex_)
+        int64_t written = 0;  // pixels written in the frame (guarded by mutex_)
+    };
+
+    void StartRound();
+    void EndRound();
+    void Publish();
+    void Run(int32_t band);
+    void DrawRound(int32_t band, const FrameBuffer& frame, int32_t firstRow, int32_t endRow);
+
+    // Recording thread only.
+    bool open_ = false;
+    size_t recorded_ = 0;
+    std::vector<int32_t> fixedEdges_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;  // bands: a new round, more triangles, the round's end
+    std::condition_variable done_;  // recorder: a band finished its round
+    std::vector<std::unique_ptr<Block>> blocks_;  // grows under mutex_, slots filled before publishing
+    std::vector<Band> bands_;
+    std::vector<int32_t> edges_;
+    FrameBuffer frame_;
+    uint64_t round_ = 0;
+    size_t published_ = 0;
+    bool closing_ = false;
+    int32_t bandsDone_ = 0;
+    bool stop_ = false;
+};
+
+// Band edges for `height` rows that give each band an equal share of `costs`, taking each
+// band's cost (costs[i] for rows edges[i]..edges[i+1]-1) as spread evenly over its rows.
+// Every band keeps at least one row while there are enough; without costs or with edges of
+// another height the rows are shared evenly.
+std::vector<int32_t> BalancedBandEdges(const std::vector<int32_t>& edges, const std::vector<double>& costs,
+                                       int32_t height);
