@@ -50,8 +50,9 @@ std::string Hex(uint64_t value) {
 RecordingHeader ThisRunHeader() {
     RecordingHeader header;
     std::string problem;
-    if (!MakeRunHeader(commandLine.worldFileName, commandLine.editorMode, commandLine.requestedWidth,
-                       commandLine.requestedHeight, platform::UseRgb555(), header, problem))
+    if (!MakeRunHeader(commandLine.worldFileName, commandLine.editorMode, commandLine.windowed,
+                       commandLine.requestedWidth, commandLine.requestedHeight, platform::UseRgb555(), header,
+                       problem))
         ReportError("Cannot record or play back: %s.", problem.c_str());
     return header;
 }

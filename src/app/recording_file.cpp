@@ -15,6 +15,8 @@ constexpr uint8_t FrameTag = 'F';
 constexpr uint8_t KeyDownTag = 'K';
 // Frame flag bits.
 constexpr uint8_t Simulated = 1, KeyboardRead = 2, MouseRead = 4, Button0 = 8, Button1 = 16;
+// Mode byte bits.
+constexpr uint8_t EditorMode = 1, Windowed = 2;
 // Bounds on header texts, far above what a real run writes.
 constexpr size_t MaxTextBytes = 4096;
 constexpr size_t MaxSettings = 64;
@@ -60,7 +62,10 @@ std::string HexText(uint64_t value) {
     return text;
 }
 
-std::string ModeName(bool editorMode) { return editorMode ? "the editor" : "play mode"; }
+std::string ModeName(const RecordingHeader& header) {
+    const std::string mode = header.editorMode ? "the editor" : "play mode";
+    return mode + (header.windowed ? " in a window" : ", full screen");
+}
 
 void PutText(const std::string& text, std::vector<uint8_t>& out) {
     const size_t length = std::min(text.size(), MaxTextBytes);
@@ -102,7 +107,9 @@ bool ParseHeaderFields(Reader& in, RecordingHeader& header) {
     if (!in.Text(header.worldFileName) || !in.Has(8 + 1 + 8 + 2)) return false;
     const uint64_t low = in.Word();
     header.worldChecksum = uint64_t(in.Word()) << 32 | low;
-    header.editorMode = in.Byte() != 0;
+    const uint8_t mode = in.Byte();
+    header.editorMode = mode & EditorMode;
+    header.windowed = mode & Windowed;
     header.width = int32_t(in.Word());
     header.height = int32_t(in.Word());
     const size_t count = Uint16At(&in.bytes[in.position]);
@@ -145,8 +152,8 @@ bool ParseEntry(Reader& in, uint8_t tag, RecordingEntry& entry) {
 }
 }  // namespace
 
-bool MakeRunHeader(const std::string& worldFileName, bool editorMode, int32_t width, int32_t height,
-                   bool rgb555, RecordingHeader& header, std::string& problem) {
+bool MakeRunHeader(const std::string& worldFileName, bool editorMode, bool windowed, int32_t width,
+                   int32_t height, bool rgb555, RecordingHeader& header, std::string& problem) {
     std::vector<uint8_t> world;
     if (!ReadWholeFile(worldFileName, world)) {
         problem = "cannot read the world file " + worldFileName;
@@ -156,6 +163,7 @@ bool MakeRunHeader(const std::string& worldFileName, bool editorMode, int32_t wi
     header.worldFileName = worldFileName;
     header.worldChecksum = Fnv1a64(world.data(), world.size());
     header.editorMode = editorMode;
+    header.windowed = windowed;
     header.width = width;
     header.height = height;
     header.settings = PictureSettings(rgb555);
@@ -167,8 +175,8 @@ std::string HeaderDifference(const RecordingHeader& recorded, const RecordingHea
         return "it was made against another world: " + recorded.worldFileName + " (checksum " +
                HexText(recorded.worldChecksum) + "), not " + run.worldFileName + " (checksum " +
                HexText(run.worldChecksum) + ")";
-    if (recorded.editorMode != run.editorMode)
-        return "it was made in " + ModeName(recorded.editorMode) + ", this run is in " + ModeName(run.editorMode);
+    if (recorded.editorMode != run.editorMode || recorded.windowed != run.windowed)
+        return "it was made in " + ModeName(recorded) + ", this run is in " + ModeName(run);
     for (const auto& [name, value] : recorded.settings) {
         std::string now = "(unknown to this program)";
         for (const auto& [runName, runValue] : run.settings)
@@ -189,7 +197,7 @@ std::vector<uint8_t> EncodeHeader(const RecordingHeader& header) {
     PutText(header.worldFileName, out);
     PutWord(uint32_t(header.worldChecksum), out);
     PutWord(uint32_t(header.worldChecksum >> 32), out);
-    out.push_back(header.editorMode ? 1 : 0);
+    out.push_back(uint8_t((header.editorMode ? EditorMode : 0) | (header.windowed ? Windowed : 0)));
     PutWord(uint32_t(header.width), out);
     PutWord(uint32_t(header.height), out);
     const size_t count = std::min(header.settings.size(), MaxSettings);

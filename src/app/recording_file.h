@@ -42,6 +42,7 @@ struct RecordingHeader {
     std::string worldFileName;  // as the command line named it
     uint64_t worldChecksum = 0;  // Fnv1a64 of the world file's bytes when the run started
     bool editorMode = false;
+    bool windowed = false;  // "-window": the frames differ from full screen ones
     int32_t width = 0;  // the frame size asked for
     int32_t height = 0;
     // The settings that change the picture or the simulation, by name, as the run held them.
@@ -54,10 +55,11 @@ struct Recording {
     bool truncated = false;  // the file ended inside an entry (a run that was cut off)
 };
 
-// The header of a run on this world file, mode, frame size and pixel format with the current
-// settings. False (and `problem`) when the world file cannot be read.
-bool MakeRunHeader(const std::string& worldFileName, bool editorMode, int32_t width, int32_t height,
-                   bool rgb555, RecordingHeader& header, std::string& problem);
+// The header of a run on this world file, in this mode, window or full screen, frame size and
+// pixel format with the current settings. False (and `problem`) when the world file cannot be
+// read.
+bool MakeRunHeader(const std::string& worldFileName, bool editorMode, bool windowed, int32_t width,
+                   int32_t height, bool rgb555, RecordingHeader& header, std::string& problem);
 
 // The first difference between a recording's header and this run's, as a sentence naming
 // it ("the world file ..."); empty when the recording fits the run. The frame size is not

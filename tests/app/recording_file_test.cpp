@@ -17,6 +17,7 @@ RecordingHeader SampleHeader() {
     RecordingHeader header;
     header.worldFileName = "Worlds\\test.wrp";
     header.worldChecksum = 0x0123456789abcdefull;
+    header.windowed = true;
     header.width = 320;
     header.height = 240;
     header.settings = {{"Shadows", "1"}, {"Landscape Visibility", "600"}};
@@ -54,6 +55,8 @@ TEST(RecordingFile, ReadsBackWhatWasWritten) {
     EXPECT_EQ(recording.header.version, RecordingHeader::CurrentVersion);
     EXPECT_EQ(recording.header.worldFileName, expected.worldFileName);
     EXPECT_EQ(recording.header.worldChecksum, expected.worldChecksum);
+    EXPECT_FALSE(recording.header.editorMode);
+    EXPECT_TRUE(recording.header.windowed);
     EXPECT_EQ(recording.header.width, 320);
     EXPECT_EQ(recording.header.height, 240);
     EXPECT_EQ(recording.header.settings, expected.settings);
@@ -99,12 +102,14 @@ TEST(RecordingFile, AFileCutInsideAnEntryPlaysUpToIt) {
 }
 
 TEST(RecordingFile, TheFirstDifferenceFromTheRunIsNamed) {
-    const RecordingHeader recorded = SampleHeader();
-    RecordingHeader otherWorld = recorded, editor = recorded, setting = recorded, missing = recorded,
-                    extra = recorded, otherSize = recorded;
+    RecordingHeader recorded = SampleHeader();
+    recorded.windowed = false;
+    RecordingHeader otherWorld = recorded, editor = recorded, window = recorded, setting = recorded,
+                    missing = recorded, extra = recorded, otherSize = recorded;
     otherWorld.worldFileName = "Worlds\\other.wrp";
     otherWorld.worldChecksum = 0xfedcba9876543210ull;
     editor.editorMode = true;
+    window.windowed = true;
     setting.settings[1].second = "1000";
     missing.settings.pop_back();
     extra.settings.push_back({"Sky", "0"});
@@ -117,7 +122,8 @@ TEST(RecordingFile, TheFirstDifferenceFromTheRunIsNamed) {
         {otherSize, ""},  // the frame size is the playback's own business
         {otherWorld, "it was made against another world: Worlds\\test.wrp (checksum 0123456789abcdef), not "
                      "Worlds\\other.wrp (checksum fedcba9876543210)"},
-        {editor, "it was made in play mode, this run is in the editor"},
+        {editor, "it was made in play mode, full screen, this run is in the editor, full screen"},
+        {window, "it was made in play mode, full screen, this run is in play mode in a window"},
         {setting, "the setting Landscape Visibility was 600 when it was made, now 1000"},
         {missing, "the setting Landscape Visibility was 600 when it was made, now (unknown to this program)"},
         {extra, "it does not say which Sky it was made with"},

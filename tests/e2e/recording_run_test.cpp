@@ -143,7 +143,8 @@ TEST_F(RecordingRunTest, AMisfitIsRefusedNamingTheDifference) {
         {{otherWorldName}, {},
          "it was made against another world: Worlds\\\\test.wrp \\(checksum [0-9a-f]{16}\\), not " +
              std::string(".*other.wrp \\(checksum [0-9a-f]{16}\\)")},
-        {{"-editor"}, {}, "it was made in play mode, this run is in the editor"},
+        {{"-editor"}, {}, "it was made in play mode, full screen, this run is in the editor, full screen"},
+        {{"-window"}, {}, "it was made in play mode, full screen, this run is in play mode in a window"},
         {{"-x=640", "-y=480"}, {}, "it was made at 320x240, this run asks for 640x480"},
         {{}, {{"OSTREL_SETTINGS", Path("settings.conf")}}, "the setting Shadows was 1 when it was made, now 0"},
         {{}, {{"OSTREL_PIXEL_FORMAT", "rgb555"}}, "the setting Pixel Format was rgb565 when it was made, now rgb555"},
@@ -157,6 +158,8 @@ TEST_F(RecordingRunTest, AMisfitIsRefusedNamingTheDifference) {
     EXPECT_EXIT(Run({"-headless", "-playback=" + Path("version2.rec")}, Path("refused.out")),
                 testing::ExitedWithCode(1),
                 "Cannot play back .*version2.rec: it has format version 2; this program reads version 1 only\\.");
+    EXPECT_EXIT(Run({"-headless", "-record=" + Path("no-such-folder/x.rec")}, Path("refused.out")),
+                testing::ExitedWithCode(1), "Cannot create recording .*no-such-folder/x.rec\\.");
     EXPECT_EXIT(Run({"-headless", "-timedemo"}, Path("refused.out")), testing::ExitedWithCode(1),
                 "-timedemo plays a recording: give it with -playback=FILE\\.");
     fs::remove_all(otherWorldDir);

@@ -41,7 +41,7 @@ bool GenerateDemo(const std::string& dataDir) {
     }
     RecordingHeader header;
     const std::string worldPath = MakeDataSubdir(dataDir, "Worlds") + "test.wrp";
-    if (!MakeRunHeader(worldPath, false, DemoWidth, DemoHeight, false, header, problem)) {
+    if (!MakeRunHeader(worldPath, false, false, DemoWidth, DemoHeight, false, header, problem)) {
         fprintf(stderr, "demo: %s\n", problem.c_str());
         return false;
     }
