@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 RUN_ARGS   ?=
 
-.PHONY: all setup configure run test test-sanitize bench clean fuzz fuzz-ci
+.PHONY: all setup configure run test test-sanitize bench clean soak soak-ci soak-build fuzz fuzz-ci
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -31,6 +31,28 @@ test-sanitize: setup
 	@[ -f $(TSAN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tsan_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L threads --timeout 600
+
+# The soak run on the sanitizer build of test-sanitize: a long flight and editor session on a
+# seeded random input script (SOAK_SEED repeats one), then the save-kill test on a large world.
+SOAK_PLAY_MINUTES   ?= 30
+SOAK_EDITOR_MINUTES ?= 10
+SOAK_SEED           ?=
+SOAK_KILLS          ?= 1000
+SOAK_KILL_SHAPES    ?= 20000
+SOAK_RUN = $(SAN_BUILD)/ostrel-soak $(SAN_BUILD)/ostrel $(SAN_BUILD)/data $(if $(SOAK_SEED),-seed=$(SOAK_SEED))
+
+soak-build: setup
+	@[ -f $(SAN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=address
+	cmake --build $(SAN_BUILD) -j $(JOBS) --target ostrel ostrel-soak test_landscape data
+
+soak: soak-build
+	$(SOAK_RUN) -play-minutes=$(SOAK_PLAY_MINUTES) -editor-minutes=$(SOAK_EDITOR_MINUTES)
+	cd $(SAN_BUILD) && OSTREL_KILL_SAVES=$(SOAK_KILLS) OSTREL_KILL_SHAPES=$(SOAK_KILL_SHAPES) \
+		./test_landscape --gtest_filter='WorldSaveKillTest.*'
+
+# CI's short version: two minutes of flight and one in the editor.
+soak-ci: soak-build
+	$(SOAK_RUN) -play-minutes=2 -editor-minutes=1
 
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)

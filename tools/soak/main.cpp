@@ -1,0 +1,200 @@
+// ostrel-soak PROGRAM DATA_DIR [-seed=N] [-play-minutes=M] [-editor-minutes=M] [-work=DIR]
+// Runs the program headless for a long stretch of simulated time on a pseudo-random input
+// script, first flying, then editing, in a scratch copy of the data set, and checks: a clean
+// exit with no sanitizer report, every logged object value finite, memory flat after the
+// first minute, and the edited world saved and loaded back byte for byte.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/null_engine.h"
+#include "landscape/landscape.h"
+#include "input_plan.h"
+#include "run_watch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* WorldFile = "Worlds/test.wrp";
+constexpr const char* ModeWidth = "-x=320";
+constexpr const char* ModeHeight = "-y=200";
+// Growth of the resident set after the first minute still called flat: the allocator's and
+// the sanitizer's bookkeeping settle in steps of a few megabytes.
+constexpr double FlatGrowthKb = 16 * 1024;
+constexpr double FlatGrowthShare = 0.05;
+
+struct Options {
+    std::string program, dataDir, workDir;
+    uint64_t seed = 0;
+    double playMinutes = 30;
+    double editorMinutes = 10;
+};
+
+// The world as it lies in the work folder, for the height above the ground it reports.
+class Ground {
+public:
+    explicit Ground(const fs::path& workDir) {
+        const fs::path previous = fs::current_path();
+        fs::current_path(workDir);  // the world names its shapes relative to the data folder
+        std::ifstream in(WorldFile, std::ios::binary);
+        if (land_.ReadWorld(in) < 0) fprintf(stderr, "Cannot read %s; heights are over a flat world\n", WorldFile);
+        fs::current_path(previous);
+    }
+    GroundHeight Function() const {
+        return [this](float x, float z) { return land_.HeightAt(x, z); };
+    }
+
+private:
+    NullEngine engine_;
+    Landscape land_{&engine_};
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    if (argc < 3) return false;
+    options.program = fs::absolute(argv[1]).string();
+    options.dataDir = argv[2];
+    options.seed = std::random_device{}();
+    options.workDir = (fs::temp_directory_path() / ("ostrel-soak-" + std::to_string(getpid()))).string();
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::string value = arg.substr(arg.find('=') + 1);
+        if (arg.starts_with("-seed=")) options.seed = strtoull(value.c_str(), nullptr, 10);
+        else if (arg.starts_with("-play-minutes=")) options.playMinutes = atof(value.c_str());
+        else if (arg.starts_with("-editor-minutes=")) options.editorMinutes = atof(value.c_str());
+        else if (arg.starts_with("-work=")) options.workDir = fs::absolute(value).string();
+        else return false;
+    }
+    return options.playMinutes >= 0 && options.editorMinutes >= 0;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+double Mb(double kb) { return kb / 1024; }
+
+// Memory after the first minute: the end and the highest sample stay within the allowance.
+bool MemoryFlat(const RunFigures& run) {
+    if (run.rssFirstMinuteKb <= 0) return true;  // too short a run to tell
+    const double allowed = run.rssFirstMinuteKb * (1 + FlatGrowthShare) + FlatGrowthKb;
+    return run.rssPeakAfterFirstMinuteKb <= allowed;
+}
+
+void PrintRun(const char* what, const RunFigures& run) {
+    printf("%s: %.1f simulated minutes (%" PRId64 " frames) in %.0f s; RSS after the first minute %.1f MB, "
+           "at the end %.1f MB, highest after the first minute %.1f MB; %" PRId64 " logged values, %" PRId64
+           " not finite; object 0 x %.0f..%.0f, y %.0f..%.0f, z %.0f..%.0f, height above the ground "
+           "%.1f..%.1f\n",
+           what, double(run.frames) / double(FramesPerMinute), run.frames, run.wallSeconds,
+           Mb(run.rssFirstMinuteKb), Mb(run.rssEndKb), Mb(run.rssPeakAfterFirstMinuteKb), run.values,
+           run.badValues, run.low.x, run.high.x, run.low.y, run.high.y, run.low.z, run.high.z,
+           run.lowestAboveGround, run.highestAboveGround);
+}
+
+// The figures of a run and its checks; false (and why on stderr) when a check failed.
+bool ReportRun(const char* what, const RunFigures& run) {
+    if (run.frames > 0) PrintRun(what, run);
+    bool ok = true;
+    auto fail = [&](const std::string& why) {
+        fprintf(stderr, "%s: %s\n", what, why.c_str());
+        ok = false;
+    };
+    if (!run.exitedCleanly) fail("the program did not end cleanly (" + run.exitText + ")");
+    if (!run.sanitizerLine.empty()) fail("sanitizer report: " + run.sanitizerLine);
+    if (run.badValues > 0) fail("value not finite in log line: " + run.firstBadLine);
+    if (!MemoryFlat(run)) fail("memory grew after the first minute");
+    return ok;
+}
+
+bool RunFlight(const Options& options, std::mt19937_64& random) {
+    const int64_t frames = int64_t(options.playMinutes * double(FramesPerMinute));
+    WriteFile(fs::path(options.workDir) / "flight.txt", FlightScript(random, frames));
+    const Ground ground(options.workDir);
+    const RunFigures run = WatchRun(options.program, options.workDir,
+                                    {"-headless", ModeWidth, ModeHeight, "-frames=" + std::to_string(frames),
+                                     "-input=flight.txt"},
+                                    "flight", ground.Function());
+    return ReportRun("Flight", run);
+}
+
+bool Same(const std::string& a, const std::string& b, const char* what) {
+    if (a == b) return true;
+    fprintf(stderr, "World: %s (%zu bytes against %zu)\n", what, a.size(), b.size());
+    return false;
+}
+
+// The session's edits are saved at its end; a second session without input loads that file
+// with the program's reader and must write it back unchanged.
+bool RunEditor(const Options& options, std::mt19937_64& random) {
+    const fs::path world = fs::path(options.workDir) / WorldFile;
+    const std::string original = ReadFile(world);
+    const int64_t frames = int64_t(options.editorMinutes * double(FramesPerMinute));
+    WriteFile(fs::path(options.workDir) / "editor.txt", EditorScript(random, frames));
+    const Ground ground(options.workDir);
+    const RunFigures run = WatchRun(options.program, options.workDir,
+                                    {"-editor", "-headless", ModeWidth, ModeHeight,
+                                     "-frames=" + std::to_string(frames), "-input=editor.txt"},
+                                    "editor", ground.Function());
+    bool ok = ReportRun("Editor", run);
+    const std::string edited = ReadFile(world);
+    if (edited == original) {
+        fprintf(stderr, "World: the editor session changed nothing\n");
+        ok = false;
+    }
+    ok = Same(ReadFile(world.string() + ".bak"), original, "the backup is not the world before the session") && ok;
+    const RunFigures again = WatchRun(options.program, options.workDir,
+                                      {"-editor", "-headless", ModeWidth, ModeHeight, "-frames=3"}, "reload",
+                                      ground.Function());
+    ok = ReportRun("Editor reload", again) && ok;
+    ok = Same(ReadFile(world), edited, "saving the loaded edits changed the file") && ok;
+    printf("World: %zu bytes edited (%zu before), saved and loaded back %s\n", edited.size(), original.size(),
+           ok ? "identical" : "with faults");
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        fprintf(stderr,
+                "usage: ostrel-soak PROGRAM DATA_DIR [-seed=N] [-play-minutes=M] [-editor-minutes=M] [-work=DIR]\n");
+        return 2;
+    }
+    printf("Soak seed %" PRIu64 " (-seed=%" PRIu64 " repeats it); work folder %s\n", options.seed, options.seed,
+           options.workDir.c_str());
+    fflush(stdout);
+    std::error_code error;
+    fs::remove_all(options.workDir, error);
+    fs::copy(options.dataDir, options.workDir, fs::copy_options::recursive, error);
+    if (error) {
+        fprintf(stderr, "Cannot copy %s to %s: %s\n", options.dataDir.c_str(), options.workDir.c_str(),
+                error.message().c_str());
+        return 1;
+    }
+    std::mt19937_64 random(options.seed);
+    bool ok = options.playMinutes <= 0 || RunFlight(options, random);
+    ok = (options.editorMinutes <= 0 || RunEditor(options, random)) && ok;
+    printf("Soak %s (seed %" PRIu64 ")\n", ok ? "passed" : "FAILED", options.seed);
+    if (ok) fs::remove_all(options.workDir, error);
+    return ok ? 0 : 1;
+}
