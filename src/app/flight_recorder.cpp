@@ -41,12 +41,6 @@ std::optional<Recorder> recorder;
 std::optional<Playback> playback;
 double recordedClockMs = 0;  // the recorded (or played) time steps added up
 
-std::string Hex(uint64_t value) {
-    char text[24];
-    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
 RecordingHeader ThisRunHeader() {
     RecordingHeader header;
     std::string problem;
@@ -59,14 +53,7 @@ RecordingHeader ThisRunHeader() {
 
 Recording ReadRecording(const std::string& fileName) {
     std::vector<uint8_t> bytes;
-    FILE* file = fopen(fileName.c_str(), "rb");
-    if (!file) ReportError("Cannot read recording %s.", fileName.c_str());
-    uint8_t buffer[1 << 16];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool readError = ferror(file) != 0;
-    fclose(file);
-    if (readError) ReportError("Cannot read recording %s.", fileName.c_str());
+    if (!ReadFileBytes(fileName, bytes)) ReportError("Cannot read recording %s.", fileName.c_str());
     Recording recording;
     std::string problem;
     if (!ParseRecording(bytes, recording, problem))
@@ -111,7 +98,7 @@ void PrintTimedemoLine() {
     printf("timedemo: frames=%d seconds=%.3f fps_mean=%.2f fps_median=%.2f fps_min=%.2f fps_1pct_low=%.2f "
            "checksum=%s\n",
            int(playback->frames), figures.seconds, figures.fpsMean, figures.fpsMedian, figures.fpsMin,
-           figures.fps1PctLow, Hex(playback->runChecksum).c_str());
+           figures.fps1PctLow, ChecksumText(playback->runChecksum).c_str());
 }
 }  // namespace
 
@@ -184,8 +171,10 @@ void StartPlayedFrame() {
 
 void EndPlayedFrame(int32_t frameNumber, bool shown) {
     if (!playback) return;
-    if (commandLine.timedemo)
-        playback->frameSeconds.push_back(std::chrono::duration<double>(SteadyClock::now() - playback->frameStart).count());
+    if (commandLine.timedemo) {
+        const std::chrono::duration<double> frameTime = SteadyClock::now() - playback->frameStart;
+        playback->frameSeconds.push_back(frameTime.count());
+    }
     if (!shown) return;
     platform::Display& display = *platform::Get().display;
     const uint16_t* pixels = display.Colour();
@@ -196,7 +185,7 @@ void EndPlayedFrame(int32_t frameNumber, bool shown) {
     ++playback->frames;
     if (frameNumber % ChecksumPrintInterval == 0)
         printf("playback: frame=%d checksum=%s\n", int(frameNumber),
-               Hex(FrameChecksum(pixels, size.width, size.height, pitch)).c_str());
+               ChecksumText(FrameChecksum(pixels, size.width, size.height, pitch)).c_str());
 }
 
 bool AcceptKeyDown(int32_t key) {
@@ -235,7 +224,7 @@ void FinishRecorderAndPlayback() {
     if (commandLine.timedemo)
         PrintTimedemoLine();
     else
-        printf("playback: frames=%d checksum=%s\n", int(playback->frames), Hex(playback->runChecksum).c_str());
+        printf("playback: frames=%d checksum=%s\n", int(playback->frames), ChecksumText(playback->runChecksum).c_str());
     fflush(stdout);
 }
 

@@ -45,23 +45,6 @@ std::vector<std::pair<std::string, std::string>> PictureSettings(bool rgb555) {
             {"Pixel Format", rgb555 ? "rgb555" : "rgb565"}};
 }
 
-bool ReadWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
-    FILE* file = OpenDataFile(fileName, "rb");
-    if (!file) return false;
-    uint8_t buffer[1 << 16];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool ok = !ferror(file);
-    fclose(file);
-    return ok;
-}
-
-std::string HexText(uint64_t value) {
-    char text[24];
-    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
 std::string ModeName(const RecordingHeader& header) {
     const std::string mode = header.editorMode ? "the editor" : "play mode";
     return mode + (header.windowed ? " in a window" : ", full screen");
@@ -152,10 +135,28 @@ bool ParseEntry(Reader& in, uint8_t tag, RecordingEntry& entry) {
 }
 }  // namespace
 
+bool ReadFileBytes(const std::string& fileName, std::vector<uint8_t>& bytes) {
+    FILE* file = OpenDataFile(fileName, "rb");
+    if (!file) return false;
+    std::vector<uint8_t> chunk(size_t(1) << 16);
+    size_t got;
+    while ((got = fread(chunk.data(), 1, chunk.size(), file)) > 0)
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(got));
+    const bool ok = !ferror(file);
+    fclose(file);
+    return ok;
+}
+
+std::string ChecksumText(uint64_t checksum) {
+    char text[24];
+    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(checksum));
+    return text;
+}
+
 bool MakeRunHeader(const std::string& worldFileName, bool editorMode, bool windowed, int32_t width,
                    int32_t height, bool rgb555, RecordingHeader& header, std::string& problem) {
     std::vector<uint8_t> world;
-    if (!ReadWholeFile(worldFileName, world)) {
+    if (!ReadFileBytes(worldFileName, world)) {
         problem = "cannot read the world file " + worldFileName;
         return false;
     }
@@ -173,8 +174,8 @@ bool MakeRunHeader(const std::string& worldFileName, bool editorMode, bool windo
 std::string HeaderDifference(const RecordingHeader& recorded, const RecordingHeader& run) {
     if (recorded.worldChecksum != run.worldChecksum)
         return "it was made against another world: " + recorded.worldFileName + " (checksum " +
-               HexText(recorded.worldChecksum) + "), not " + run.worldFileName + " (checksum " +
-               HexText(run.worldChecksum) + ")";
+               ChecksumText(recorded.worldChecksum) + "), not " + run.worldFileName + " (checksum " +
+               ChecksumText(run.worldChecksum) + ")";
     if (recorded.editorMode != run.editorMode || recorded.windowed != run.windowed)
         return "it was made in " + ModeName(recorded) + ", this run is in " + ModeName(run);
     for (const auto& [name, value] : recorded.settings) {

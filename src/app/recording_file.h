@@ -55,6 +55,12 @@ struct Recording {
     bool truncated = false;  // the file ended inside an entry (a run that was cut off)
 };
 
+// The whole file (the name as the program gives it, see OpenDataFile); false when it cannot
+// be read.
+bool ReadFileBytes(const std::string& fileName, std::vector<uint8_t>& bytes);
+// A checksum as recordings and playbacks print it: 16 lower-case hexadecimal digits.
+std::string ChecksumText(uint64_t checksum);
+
 // The header of a run on this world file, in this mode, window or full screen, frame size and
 // pixel format with the current settings. False (and `problem`) when the world file cannot be
 // read.

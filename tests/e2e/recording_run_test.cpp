@@ -42,8 +42,9 @@ std::string ReadText(const fs::path& path) {
 std::string LastLine(const std::string& text) {
     const size_t end = text.find_last_not_of('\n');
     if (end == std::string::npos) return "";
-    const size_t start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    const size_t newline = text.rfind('\n', end);
+    const size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(start, end + 1 - start);
 }
 
 class RecordingRunTest : public testing::Test {
@@ -72,7 +73,8 @@ protected:
         atexit([] {
             if (presentedFile.empty()) return;
             char text[64];
-            snprintf(text, sizeof text, "frames=%d checksum=%016llx", frames, static_cast<unsigned long long>(checksum));
+            snprintf(text, sizeof text, "frames=%d checksum=%016llx", frames,
+                     static_cast<unsigned long long>(checksum));
             std::ofstream(presentedFile) << text;
         });
         RunProgramIn(OSTREL_DATA_DIR, std::move(args));
