@@ -30,7 +30,8 @@ void SdlControllers::Open(int deviceIndex) {
         Trace("Cannot open game controller %d: %s", deviceIndex, SDL_GetError());
         return;
     }
-    Trace("Game controller plugged in: %s", SDL_GameControllerName(controller));
+    const char* name = SDL_GameControllerName(controller);
+    Trace("Game controller plugged in: %s", name ? name : "(no name)");
     open_.push_back(controller);
 }
 
