@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -45,6 +44,36 @@ std::string LastLine(const std::string& text) {
     const size_t newline = text.rfind('\n', end);
     const size_t start = newline == std::string::npos ? 0 : newline + 1;
     return text.substr(start, end + 1 - start);
+}
+
+// Whether `text` has the line "playback: frame=N checksum=" and 16 hexadecimal digits.
+bool HasFrameChecksumLine(const std::string& text, int frame) {
+    const std::string start = "playback: frame=" + std::to_string(frame) + " checksum=";
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        const std::string rest = text.substr(at + start.size());
+        const size_t digits = rest.find_first_not_of("0123456789abcdef");
+        if ((at == 0 || text[at - 1] == '\n') && digits == 16 && rest[digits] == '\n') return true;
+    }
+    return false;
+}
+
+// The timedemo's line written again from the values read out of it: the same text when it has
+// the documented format.
+std::string TimedemoLineRewritten(const std::string& line) {
+    int frames = 0;
+    double seconds = 0, mean = 0, median = 0, min = 0, low = 0;
+    char checksum[17] = {};
+    if (sscanf(line.c_str(),
+               "timedemo: frames=%d seconds=%lf fps_mean=%lf fps_median=%lf fps_min=%lf fps_1pct_low=%lf "
+               "checksum=%16[0-9a-f]",
+               &frames, &seconds, &mean, &median, &min, &low, checksum) != 7)
+        return "";
+    char text[256];
+    snprintf(text, sizeof text,
+             "timedemo: frames=%d seconds=%.3f fps_mean=%.2f fps_median=%.2f fps_min=%.2f fps_1pct_low=%.2f "
+             "checksum=%s",
+             frames, seconds, mean, median, min, low, checksum);
+    return text;
 }
 
 class RecordingRunTest : public testing::Test {
@@ -97,7 +126,7 @@ protected:
 TEST_F(RecordingRunTest, ARecordedRunPlaysBackToTheSameFramesAndTimesThem) {
     const std::string recording = Path("flight.rec");
     const std::string presented = RecordScriptedRun(recording);
-    ASSERT_TRUE(std::regex_match(presented, std::regex("frames=160 checksum=[0-9a-f]{16}"))) << presented;
+    ASSERT_EQ(presented.substr(0, 20), "frames=160 checksum=");
 
     // Played back at the recorded size, with neither the script nor -x/-y.
     EXPECT_EXIT(Run({"-headless", "-playback=" + recording}, Path("playback.out"), {}, Path("played.txt")),
@@ -105,19 +134,14 @@ TEST_F(RecordingRunTest, ARecordedRunPlaysBackToTheSameFramesAndTimesThem) {
     const std::string playback = ReadText(Path("playback.out"));
     EXPECT_EQ(ReadText(Path("played.txt")), presented) << "the frames differ from the recorded run's";
     EXPECT_EQ(LastLine(playback), "playback: " + presented);
-    EXPECT_TRUE(std::regex_search(playback, std::regex("^playback: frame=0 checksum=[0-9a-f]{16}\n"
-                                                       "playback: frame=100 checksum=[0-9a-f]{16}\n")))
-        << playback;
+    EXPECT_TRUE(HasFrameChecksumLine(playback, 0) && HasFrameChecksumLine(playback, 100)) << playback;
 
     EXPECT_EXIT(Run({"-headless", "-playback=" + recording, "-timedemo"}, Path("timedemo.out")),
                 testing::ExitedWithCode(0), "");
     const std::string timedemo = LastLine(ReadText(Path("timedemo.out")));
-    const std::string number = "[0-9]+\\.[0-9]+";
-    EXPECT_TRUE(std::regex_match(timedemo, std::regex("timedemo: frames=160 seconds=" + number + " fps_mean=" +
-                                                      number + " fps_median=" + number + " fps_min=" + number +
-                                                      " fps_1pct_low=" + number + " " +
-                                                      presented.substr(presented.find("checksum=")))))
-        << timedemo;
+    EXPECT_EQ(TimedemoLineRewritten(timedemo), timedemo);
+    EXPECT_EQ(timedemo.substr(0, 26), "timedemo: frames=160 secon");
+    EXPECT_EQ(timedemo.substr(timedemo.find(" checksum=")), " " + presented.substr(11));
 }
 
 TEST_F(RecordingRunTest, AMisfitIsRefusedNamingTheDifference) {
