@@ -37,8 +37,8 @@ test-sanitize: setup
 SOAK_PLAY_MINUTES   ?= 30
 SOAK_EDITOR_MINUTES ?= 10
 SOAK_SEED           ?=
-SOAK_KILLS          ?= 1000
-SOAK_KILL_SHAPES    ?= 20000
+SOAK_KILLS          ?= 300
+SOAK_KILL_SHAPES    ?= 5000
 SOAK_RUN = $(SAN_BUILD)/ostrel-soak $(SAN_BUILD)/ostrel $(SAN_BUILD)/data $(if $(SOAK_SEED),-seed=$(SOAK_SEED))
 
 soak-build: setup

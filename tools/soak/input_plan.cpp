@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int64_t FramesPerSecond = 1000 / 16;
-
 // Writes the spans of one script; every manoeuvre starts where the previous one ended.
 class ScriptWriter {
 public:
@@ -52,11 +50,9 @@ private:
 // Any few of the flight keys with a random stick (mouse) and buttons.
 void Wander(ScriptWriter& script) {
     std::string items;
-    const int keys = int(script.Int(0, 3));
-    for (int i = 0; i < keys; ++i)
-        items += std::string("key=") +
-                 script.Pick({"Up", "Down", "Left", "Right", "PageUp", "PageDown", "A", "Z", "End", "Home", "LAlt", "LShift", "LCtrl"}) +
-                 " ";
+    const std::vector<const char*> keys = {"Up", "Down", "Left", "Right", "PageUp", "PageDown", "A",
+                                           "Z",  "End",  "Home", "LAlt",  "LShift", "LCtrl"};
+    for (int64_t i = script.Int(0, 3); i > 0; --i) items += std::string("key=") + script.Pick(keys) + " ";
     if (script.Chance(70)) items += script.Mouse(25) + " ";
     if (script.Chance(20)) items += std::string("button=") + script.Pick({"left", "right"});
     script.Hold(script.FramesOf(1, 6), items);
@@ -70,9 +66,10 @@ void FlightManoeuvre(ScriptWriter& script) {
         // Straight on, nose down, for a long while: far beyond the map's edge, over the sea
         // (with the climb key held) or skimming the ground.
         script.Hold(script.FramesOf(1, 3), "key=Up " + script.Mouse(20));
-        script.Hold(script.FramesOf(40, 120), script.Chance(60) ? "key=Up key=PageDown key=A" : "key=Up key=PageDown");
+        const std::string climb = script.Chance(60) ? " key=A" : "";
+        script.Hold(script.FramesOf(40, 120), "key=Up key=PageDown" + climb);
     } else if (choice <= 78) {
-        script.Hold(script.FramesOf(20, 60), "key=A key=End");  // up to the ceiling
+        script.Hold(script.FramesOf(60, 150), "key=A key=End");  // up to the ceiling
     } else if (choice <= 92) {
         script.Hold(script.FramesOf(10, 40), "key=Z key=Home key=PageDown key=Up");  // into the ground
     } else {

@@ -4,7 +4,8 @@
 #include <random>
 #include <string>
 
-// Frames of the headless virtual clock (16 ms a present) in one simulated minute.
+// Frames of the headless virtual clock (16 ms a present) in a simulated second and minute.
+constexpr int64_t FramesPerSecond = 1000 / 16;
 constexpr int64_t FramesPerMinute = 60000 / 16;
 
 // A flight of `frames` frames that climbs to the ceiling, dives into the ground, cruises far

@@ -154,21 +154,20 @@ bool RunEditor(const Options& options, std::mt19937_64& random) {
                                     {"-editor", "-headless", ModeWidth, ModeHeight,
                                      "-frames=" + std::to_string(frames), "-input=editor.txt"},
                                     "editor", ground.Function());
-    bool ok = ReportRun("Editor", run);
+    const bool runsOk = ReportRun("Editor", run);
     const std::string edited = ReadFile(world);
-    if (edited == original) {
-        fprintf(stderr, "World: the editor session changed nothing\n");
-        ok = false;
-    }
-    ok = Same(ReadFile(world.string() + ".bak"), original, "the backup is not the world before the session") && ok;
+    bool worldOk = edited != original;
+    if (!worldOk) fprintf(stderr, "World: the editor session changed nothing\n");
+    worldOk = Same(ReadFile(world.string() + ".bak"), original, "the backup is not the world before the session") &&
+              worldOk;
     const RunFigures again = WatchRun(options.program, options.workDir,
                                       {"-editor", "-headless", ModeWidth, ModeHeight, "-frames=3"}, "reload",
                                       ground.Function());
-    ok = ReportRun("Editor reload", again) && ok;
-    ok = Same(ReadFile(world), edited, "saving the loaded edits changed the file") && ok;
+    const bool reloadOk = ReportRun("Editor reload", again);
+    worldOk = Same(ReadFile(world), edited, "saving the loaded edits changed the file") && reloadOk && worldOk;
     printf("World: %zu bytes edited (%zu before), saved and loaded back %s\n", edited.size(), original.size(),
-           ok ? "identical" : "with faults");
-    return ok;
+           worldOk ? "identical" : "with faults");
+    return runsOk && worldOk;
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int LogDescriptor = 3;  // the child writes its log to "/dev/fd/3"
-constexpr int64_t FramesBetweenSamples = FramesPerMinute / 60;
 constexpr int LoggedValues = 10;  // time, position, three angles, velocity
 
 double ResidentKb(pid_t pid) {
@@ -32,8 +31,10 @@ double ResidentKb(pid_t pid) {
     FILE* errors = freopen((name + ".stderr").c_str(), "w", stderr);
     if (!errors || dup2(logWrite, LogDescriptor) < 0) _exit(126);
     if (logWrite != LogDescriptor) close(logWrite);
-    // Every sanitizer finding ends the run; the caller's own options win.
-    setenv("ASAN_OPTIONS", "detect_leaks=1:halt_on_error=1", 0);
+    // Every sanitizer finding ends the run; the caller's own options win. A small quarantine
+    // of freed blocks: the default one grows the resident set by up to 256 MB, which would
+    // hide (or fake) growth of the program's own.
+    setenv("ASAN_OPTIONS", "detect_leaks=1:halt_on_error=1:quarantine_size_mb=16", 0);
     setenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1", 0);
     setenv("OSTREL_NO_DIALOGS", "1", 1);
     setenv("OSTREL_SETTINGS", "soak-has-no-settings.conf", 1);  // the defaults, not the user's
@@ -106,7 +107,7 @@ void ReadLog(pid_t pid, int logRead, const GroundHeight& groundAt, RunFigures& f
         const int64_t frame = figures.frames - 1;
         if (frame >= nextSample) {
             SampleMemory(pid, frame, figures);
-            nextSample = frame + FramesBetweenSamples;
+            nextSample = frame + FramesPerSecond;
         }
     }
     free(line);
