@@ -51,10 +51,14 @@ inline int32_t StepOver(int32_t from, int32_t to, float reciprocal) {
     return RoundViaFloat(double(int64_t(to) - int64_t(from)) * double(reciprocal));
 }
 
+// Texture coordinates are 16.16 fixed point.
+constexpr int TexelCoordinateShift = 16;
+
 // Texel offsets and shading indices are never negative (the masks are not): kept unsigned,
 // they serve as 64-bit addresses without a sign extension.
 inline uint32_t TexelOffset(uint32_t u, uint32_t v, int32_t uMask, int32_t vMask) {
-    return (uint32_t(int32_t(u) >> 16) & uint32_t(uMask)) + (uint32_t(int32_t(v) >> 16) & uint32_t(vMask));
+    return (uint32_t(int32_t(u) >> TexelCoordinateShift) & uint32_t(uMask)) +
+           (uint32_t(int32_t(v) >> TexelCoordinateShift) & uint32_t(vMask));
 }
 
 // 16.16 light and fog values (0..1) to their 32 levels; fogged pixels take the light in
@@ -150,7 +154,7 @@ inline UInt4 Ramp4(uint32_t start, uint32_t step) { return Splat4(start) + Splat
 
 // TexelOffset of four pixels.
 inline UInt4 Offsets4(UInt4 u, UInt4 v, UInt4 uMask, UInt4 vMask) {
-    return (UInt4(Int4(u) >> 16) & uMask) + (UInt4(Int4(v) >> 16) & vMask);
+    return (UInt4(Int4(u) >> TexelCoordinateShift) & uMask) + (UInt4(Int4(v) >> TexelCoordinateShift) & vMask);
 }
 
 // The shading index of four pixels, as IndexOf computes it for one.
