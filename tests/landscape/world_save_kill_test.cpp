@@ -1,7 +1,7 @@
 // A save killed at any moment leaves the world file whole: the old world or the new one.
 // OSTREL_KILL_SAVES (kills, default 200), OSTREL_KILL_SHAPES (placed shapes, default 200),
-// OSTREL_KILL_SEED and OSTREL_KILL_FOLDER (where the world is saved) set the run; the long run
-// of `make soak` saves a large world on the disk.
+// OSTREL_KILL_SEED and OSTREL_KILL_FOLDER (where the world is saved) set the run; `make soak`
+// kills saves of a large world.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -59,8 +59,8 @@ void BuildWorld(Landscape& land, int shapes, int variant) {
 struct SaveOutcome {
     bool killed = false;          // else the save ended before the kill
     bool leftOld = false;         // the world file is still the one the save replaces
-    bool leftTemp = false;        // killed while "<name>.tmp" was being written
-    bool leftBackupTemp = false;  // killed while the backup copy was being written
+    bool leftTemp = false;        // killed between creating "<name>.tmp" and its rename
+    bool leftBackupTemp = false;  // the same for the backup copy "<name>.bak.tmp"
 };
 
 class WorldSaveKillTest : public ::testing::Test {
