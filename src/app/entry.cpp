@@ -110,6 +110,7 @@ void RunProgram(int argc, char** argv) {
     ShowTitlePicture(*currentEngine, "data2d\\TitlScr3.pcc", 5000);
     // The world is built here, while the third picture is on screen.
     currentWorld = new World(currentEngine, commandLine.worldFileName, commandLine.editorMode);
+    currentWorld->saveWorldAtExit = !PlaybackActive();
     if (!commandLine.editorMode) WaitTitle();
     currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
 

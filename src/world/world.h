@@ -103,6 +103,9 @@ public:
     int32_t objectCount = 0;
     bool editorMode = false;
     std::string worldFileName;
+    // An editor run writes its world back at the end; a played-back recording does not, so
+    // the user's file (and the recording made against it) stays as it was.
+    bool saveWorldAtExit = true;
 
 private:
     void PlaceCameraAtViewer();

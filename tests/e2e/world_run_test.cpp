@@ -153,6 +153,21 @@ TEST_F(WorldRunTest, SecondEditorRunWithoutEditsChangesNoByte) {
     EXPECT_TRUE(ReadAll(world_) == saved);
 }
 
+// Playing back an editor recording replays its edits but leaves the world file alone: the
+// user's world stays, and so does the recording's match with it.
+TEST_F(WorldRunTest, PlayedBackEditorRunDoesNotSaveTheWorld) {
+    const std::string generated = ReadAll(world_);
+    { std::ofstream(dir_ / "edit.txt") << "0-0 key=F3\n2-2 button=left mouse=0,40\n"; }  // raises the land
+    EXPECT_EXIT(Run({"-headless", "-editor", "-frames=6", "-input=edit.txt", "-record=edit.rec"}),
+                testing::ExitedWithCode(0), "");
+    ASSERT_FALSE(ReadAll(world_) == generated) << "the recorded run should have saved an edited world";
+    // The world as the recording was made against it, with no backup beside it.
+    fs::rename(dir_ / "Worlds" / "test.wrp.bak", world_);
+    EXPECT_EXIT(Run({"-headless", "-editor", "-playback=edit.rec"}), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(ReadAll(world_) == generated);
+    EXPECT_FALSE(fs::exists(dir_ / "Worlds" / "test.wrp.bak"));
+}
+
 // The save at the end of an editor run fails (the new file cannot be made): the old world
 // stays, the run's world goes to the .recover file, and the message says so.
 TEST_F(WorldRunTest, FailedSaveAtTheEndLeavesTheWorldAndRecoversTheEdits) {
