@@ -34,14 +34,6 @@ constexpr MessageKey MessageKeys[] = {{KeyEscape, platform::VkEscape},
                                       {KeyF9, platform::VkF9},
                                       {KeyV, platform::VkV}};
 
-// One frame's read of the devices, or what stands for it.
-struct FrameInput {
-    bool keyboardRead = false;  // keyState holds this frame's keys
-    bool mouseRead = false;
-    int32_t dx = 0, dy = 0;
-    bool button0 = false, button1 = false;
-};
-
 platform::Input& Devices() { return *platform::Get().input; }
 
 FrameInput ReadDevices() {
@@ -51,7 +43,7 @@ FrameInput ReadDevices() {
     if (!commandLine.windowed) input.AcquireKeyboard();
     read.keyboardRead = input.ReadKeyboard(keyState);
     if (!commandLine.windowed) input.AcquireMouse();
-    read.mouseRead = input.ReadMouse(read.dx, read.dy, read.button0, read.button1);
+    read.mouseRead = input.ReadMouse(read.mouseDX, read.mouseDY, read.button0, read.button1);
     if (!read.mouseRead) read = FrameInput{read.keyboardRead};
     return read;
 }
@@ -84,8 +76,8 @@ void AddGamepadInput(FrameInput& read) {
     const GamepadCommands commands = CommandsFromController(state);
     if (!read.keyboardRead) memset(keyState, 0, sizeof keyState);
     HoldGamepadKeys(commands, keyState);
-    read.dx = SaturatedSum(read.dx, gamepad.motionX.Step(commands.motionX, seconds));
-    read.dy = SaturatedSum(read.dy, gamepad.motionY.Step(commands.motionY, seconds));
+    read.mouseDX = SaturatedSum(read.mouseDX, gamepad.motionX.Step(commands.motionX, seconds));
+    read.mouseDY = SaturatedSum(read.mouseDY, gamepad.motionY.Step(commands.motionY, seconds));
     read.keyboardRead = read.mouseRead = true;
     if (commands.escape && !gamepad.startHeld)
         platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkEscape});
@@ -105,8 +97,8 @@ void AddScriptedInput(int32_t frame, FrameInput& read) {
     const ScriptedInput scripted = inputScript->Frame(frame);
     if (!read.keyboardRead) memset(keyState, 0, sizeof keyState);
     for (size_t code = 0; code < sizeof keyState; ++code) keyState[code] |= scripted.keys[code];
-    read.dx = SaturatedSum(read.dx, scripted.mouseDX);
-    read.dy = SaturatedSum(read.dy, scripted.mouseDY);
+    read.mouseDX = SaturatedSum(read.mouseDX, scripted.mouseDX);
+    read.mouseDY = SaturatedSum(read.mouseDY, scripted.mouseDY);
     read.button0 = read.button0 || scripted.leftButton;
     read.button1 = read.button1 || scripted.rightButton;
     read.keyboardRead = read.mouseRead = true;
@@ -118,25 +110,13 @@ void AddScriptedInput(int32_t frame, FrameInput& read) {
 FrameInput PlayedInput() {
     const RecordedInput& played = PlaybackInput();
     memcpy(keyState, played.keys, sizeof keyState);
-    FrameInput read;
-    read.keyboardRead = played.keyboardRead;
-    read.mouseRead = played.mouseRead;
-    read.dx = played.mouseDX;
-    read.dy = played.mouseDY;
-    read.button0 = played.button0;
-    read.button1 = played.button1;
-    return read;
+    return played;
 }
 
 void RecordInput(const FrameInput& read) {
     RecordedInput recorded;
+    static_cast<FrameInput&>(recorded) = read;
     memcpy(recorded.keys, keyState, sizeof recorded.keys);
-    recorded.keyboardRead = read.keyboardRead;
-    recorded.mouseRead = read.mouseRead;
-    recorded.mouseDX = read.dx;
-    recorded.mouseDY = read.dy;
-    recorded.button0 = read.button0;
-    recorded.button1 = read.button1;
     RecordFrameInput(recorded);
 }
 
@@ -144,7 +124,7 @@ void RecordInput(const FrameInput& read) {
 void UseFrameInput(const FrameInput& read) {
     if (RecorderActive()) RecordInput(read);
     if (read.keyboardRead) ApplyKeyMapping(keyState);
-    if (read.mouseRead) ApplyMouse(read.dx, read.dy, read.button0, read.button1);
+    if (read.mouseRead) ApplyMouse(read.mouseDX, read.mouseDY, read.button0, read.button1);
 }
 }  // namespace
 

@@ -11,16 +11,21 @@ class InputScript;
 // entries, one per frame of the main loop and one per key-down message the window procedure
 // handled, in the order they happened. Binary, little-endian; README.md describes the layout.
 
-// What one frame read from the keyboard and mouse (or from what stood for them), after the
-// devices and the input script were merged.
-struct RecordedInput {
-    uint8_t keys[256] = {};  // key code -> raw key state byte
+// Which devices one frame read, and what it read from the mouse.
+struct FrameInput {
+    bool keyboardRead = false;  // false: the frame had no keyboard read (keys unused)
+    bool mouseRead = false;     // false: the frame had no mouse read (motion and buttons unused)
     int32_t mouseDX = 0;
     int32_t mouseDY = 0;
     bool button0 = false;
     bool button1 = false;
-    bool keyboardRead = false;  // false: the frame had no keyboard read (keys unused)
-    bool mouseRead = false;     // false: the frame had no mouse read (motion and buttons unused)
+    bool operator==(const FrameInput&) const = default;
+};
+
+// What one frame read from the keyboard and mouse (or from what stood for them), after the
+// devices and the input script were merged.
+struct RecordedInput : FrameInput {
+    uint8_t keys[256] = {};  // key code -> raw key state byte
     bool operator==(const RecordedInput&) const = default;
 };
 
