@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
-#include "data_dir.h"
-#include "engine/soft_engine.h"
 #include "objects/object.h"
-#include "platform/platform.h"
 #include "world/outside_view.h"
 #include "world/world.h"
+#include "world_fixture.h"
 
 namespace {
 
@@ -96,19 +93,8 @@ TEST(OutsideViewTest, TheEyeStaysAboveTheGroundBehindTheTarget) {
     }
 }
 
-class OutsideViewWorldTest : public testing::Test {
+class OutsideViewWorldTest : public DataWorldTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(EnterDataDirectory(inData_));
-        platform::Start(true);
-        engine_ = new SoftEngineWindow(320, 200);
-    }
-    static void TearDownTestSuite() {
-        delete engine_;
-        platform::Stop();
-        inData_.reset();
-    }
-
     static bool PlayerListed(const World& world) {
         for (int32_t i = 0; i < world.drawCount; ++i)
             if (world.drawList[size_t(i)].drawable == world.objects[0].get()) return true;
@@ -119,9 +105,6 @@ protected:
         world.Draw();
         engine_->EndFrame();
     }
-
-    static inline std::unique_ptr<WorkingDirectory> inData_;
-    static inline SoftEngineWindow* engine_ = nullptr;
 };
 
 TEST_F(OutsideViewWorldTest, ThePlayerIsDrawnOnlyInTheOutsideViewAndTheSeatViewComesBack) {

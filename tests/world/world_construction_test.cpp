@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "data_dir.h"
-#include "engine/soft_engine.h"
 #include "landscape/landscape.h"
 #include "objects/editor_cursor.h"
 #include "objects/follower_helicopter.h"
 #include "objects/player_helicopter.h"
 #include "objects/tank.h"
-#include "platform/platform.h"
 #include "textures/texture_bank.h"
 #include "world/world.h"
+#include "world_fixture.h"
 
 namespace {
 
@@ -27,26 +25,7 @@ void LoadEveryLevel(TextBankRamp& bank) {
             for (int32_t level = 0; level < texture->LevelCount(); ++level) texture->LoadLevelNow(level);
 }
 
-class WorldConstructionTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(EnterDataDirectory(inData_));
-        platform::Start(true);
-        engine_ = new SoftEngineWindow(320, 200);
-    }
-    static void TearDownTestSuite() {
-        delete engine_;
-        platform::Stop();
-        inData_.reset();
-    }
-    void SetUp() override { saved_ = settings; }
-    void TearDown() override { settings = saved_; }
-
-    Settings saved_;
-    static inline std::unique_ptr<WorkingDirectory> inData_;
-    static SoftEngineWindow* engine_;
-};
-SoftEngineWindow* WorldConstructionTest::engine_ = nullptr;
+using WorldConstructionTest = DataWorldTest;
 
 TEST_F(WorldConstructionTest, EditorStartsWithTheCursorAndTheVisibilityAsFarPlane) {
     settings.landscapeVisibility = 1000;
