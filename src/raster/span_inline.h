@@ -404,6 +404,32 @@ inline int32_t SpanSingle(uint16_t* frame, const EdgeValues& s, int32_t* depth, 
     return 1;
 }
 
+// The values at both ends of a run of pixels: texture coordinates times the level size,
+// light and fog, all 16.16.
+struct PieceEnd {
+    int32_t u, v, light, fog;
+};
+
+inline void SetEnds(SpanState& st, const PieceEnd& from, const PieceEnd& to) {
+    st.u = from.u, st.v = from.v, st.light = from.light, st.fog = from.fog;
+    st.uEnd = to.u, st.vEnd = to.v, st.lightEnd = to.light, st.fogEnd = to.fog;
+}
+
+// The per-pixel steps between the ends, for a run of 1/r pixels.
+inline void SetStepsOver(SpanState& st, float r) {
+    st.du = StepOver(st.u, st.uEnd, r);
+    st.dv = StepOver(st.v, st.vEnd, r);
+    st.dLight = StepOver(st.light, st.lightEnd, r);
+    st.dFog = StepOver(st.fog, st.fogEnd, r);
+}
+
+// From here on v is in rows of the level (times its width): a texel's offset is then u + v.
+inline void ShiftVToRows(SpanState& st, const SpanTexture& tx) {
+    st.v = WrapShl(st.v, tx.log2Width);
+    st.vEnd = WrapShl(st.vEnd, tx.log2Width);
+    st.dv = WrapShl(st.dv, tx.log2Width);
+}
+
 OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
                           const EdgeValues& g, int32_t* depth, int32_t count,
                           const SpanTexture& tx) {
@@ -437,37 +463,23 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues
         const __m128d high = _mm_mul_pd(
             _mm_sub_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(bi, bi)), _mm_cvtepi32_pd(_mm_unpackhi_epi64(ai, ai))), rd);
         const Int4 steps = Int4(_mm_cvtps_epi32(_mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high))));
-        st.u = a[0], st.v = a[1], st.light = a[2], st.fog = a[3];
-        st.uEnd = b[0], st.vEnd = b[1], st.lightEnd = b[2], st.fogEnd = b[3];
+        SetEnds(st, {a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]});
         st.du = steps[0], st.dv = steps[1], st.dLight = steps[2], st.dFog = steps[3];
     } else
 #endif
     {
-        st.u = ScaledU(s.uq, t0, tx);
-        st.v = ScaledV(s.vq, t0, tx);
-        st.light = ClampShade(RoundToInt(s.lq * t0 * 65536.0f));
-        st.fog = ClampShade(s.fog);
-        st.uEnd = ScaledU(e.uq, t1, tx);
-        st.vEnd = ScaledV(e.vq, t1, tx);
-        st.lightEnd = ClampShade(RoundToInt(e.lq * t1 * 65536.0f));
-        st.fogEnd = ClampShade(e.fog);
-        st.du = StepOver(st.u, st.uEnd, r);
-        st.dv = StepOver(st.v, st.vEnd, r);
-        st.dLight = StepOver(st.light, st.lightEnd, r);
-        st.dFog = StepOver(st.fog, st.fogEnd, r);
+        SetEnds(st,
+                {ScaledU(s.uq, t0, tx), ScaledV(s.vq, t0, tx), ClampShade(RoundToInt(s.lq * t0 * 65536.0f)),
+                 ClampShade(s.fog)},
+                {ScaledU(e.uq, t1, tx), ScaledV(e.vq, t1, tx), ClampShade(RoundToInt(e.lq * t1 * 65536.0f)),
+                 ClampShade(e.fog)});
+        SetStepsOver(st, r);
     }
-    st.v = WrapShl(st.v, tx.log2Width);
-    st.vEnd = WrapShl(st.vEnd, tx.log2Width);
-    st.dv = WrapShl(st.dv, tx.log2Width);
+    ShiftVToRows(st, tx);
     st.depthPtr = depth;
     st.framePtr = frame;
     return RunInner(count, st, tx);
 }
-
-// The values at the end of a piece of a perspective span.
-struct PieceEnd {
-    int32_t u, v, light, fog;
-};
 
 // Walks a perspective span piece by piece: the running values (texture coordinates times
 // the level size, light, depth term, all times q; fog) and their per-pixel and per-piece
@@ -516,23 +528,16 @@ struct PerspectiveWalk {
 // full piece) and the steps between them.
 inline void SetPiece(SpanState& st, const PieceEnd& from, const PieceEnd& to, int32_t n, int shift,
                      const SpanTexture& tx) {
-    st.u = from.u, st.v = from.v, st.light = from.light, st.fog = from.fog;
-    st.uEnd = to.u, st.vEnd = to.v, st.lightEnd = to.light, st.fogEnd = to.fog;
+    SetEnds(st, from, to);
     if (n == (1 << shift)) {
         st.du = StepOver(st.u, st.uEnd, shift);
         st.dv = StepOver(st.v, st.vEnd, shift);
         st.dLight = StepOver(st.light, st.lightEnd, shift);
         st.dFog = StepOver(st.fog, st.fogEnd, shift);
     } else {
-        const float r = Reciprocal(n);
-        st.du = StepOver(st.u, st.uEnd, r);
-        st.dv = StepOver(st.v, st.vEnd, r);
-        st.dLight = StepOver(st.light, st.lightEnd, r);
-        st.dFog = StepOver(st.fog, st.fogEnd, r);
+        SetStepsOver(st, Reciprocal(n));
     }
-    st.v = WrapShl(st.v, tx.log2Width);
-    st.vEnd = WrapShl(st.vEnd, tx.log2Width);
-    st.dv = WrapShl(st.dv, tx.log2Width);
+    ShiftVToRows(st, tx);
 }
 
 OSTREL_RASTER_CLONES inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeValues& g,
