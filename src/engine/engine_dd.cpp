@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/memory_fill.h"
 #include "core/report_error.h"
 #include "core/settings.h"
 #include "engine/font.h"
@@ -43,14 +42,16 @@ uint16_t EngineDD::ClearColour(const PixelFormat& format) {
 }
 
 void EngineDD::BeginFrame() {
+    LockFrame();
+    ClearFrameRows(frameBuffer, 0, frameHeight_, ClearColour(pixelFormat));
+}
+
+void EngineDD::LockFrame() {
     platform::Display& display = Display();
     uint16_t* colour = display.Colour();
     int32_t* depth = display.Depth();
     if (!depth) ReportError("Cannot lock z-buffer.");
     if (!colour) ReportError("Cannot lock Back Buffer.");
-    const size_t pixels = size_t(frameWidth_) * size_t(frameHeight_);
-    FillMemory(colour, pixels, ClearColour(pixelFormat));
-    FillMemory(depth, pixels, DepthFar);
     frameBuffer.colour = colour;
     frameBuffer.depth = depth;
     frameBuffer.width = frameWidth_;

@@ -45,6 +45,8 @@ protected:
     // Reads the frame size and pixel format of the buffers just created.
     void AnalysePixelFormat();
     void Present();
+    // Takes the display's buffers for the frame, without clearing them.
+    void LockFrame();
 
     bool exclusive_ = false;
 

@@ -33,8 +33,10 @@ public:
 
     void BeginFrame() override {
         FinishBands();
-        DisplayEngine::BeginFrame();
-        if (bands_) bands_->Begin(this->frameBuffer);
+        if (!bands_) return DisplayEngine::BeginFrame();
+        // Each band clears its own rows as it starts, while this thread goes on to the frame.
+        this->LockFrame();
+        bands_->Begin(this->frameBuffer, DisplayEngine::ClearColour(this->pixelFormat));
     }
     uint32_t EndFrame() override {
         FinishBands();

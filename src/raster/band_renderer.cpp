@@ -73,7 +73,7 @@ BandRenderer::~BandRenderer() {
     for (Band& band : bands_) band.thread.join();
 }
 
-void BandRenderer::Begin(const FrameBuffer& frame) {
+void BandRenderer::Begin(const FrameBuffer& frame, std::optional<uint16_t> clearColour) {
     Finish();
     {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -91,7 +91,7 @@ void BandRenderer::Begin(const FrameBuffer& frame) {
         frame_ = frame;
     }
     open_ = true;
-    StartRound();
+    StartRound(clearColour);
 }
 
 void BandRenderer::Add(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c, const TexelLevel& level,
@@ -114,7 +114,7 @@ void BandRenderer::Add(const PolyVertex& a, const PolyVertex& b, const PolyVerte
 void BandRenderer::Flush() {
     if (!open_) return;
     EndRound();
-    StartRound();
+    StartRound(std::nullopt);
 }
 
 int64_t BandRenderer::Finish() {
@@ -136,10 +136,11 @@ void BandRenderer::FixBandEdges(std::vector<int32_t> edges) { fixedEdges_ = std:
 
 // A round: the bands draw what is published until the round is closed. A frame is one round,
 // or several when it is flushed.
-void BandRenderer::StartRound() {
+void BandRenderer::StartRound(std::optional<uint16_t> clearColour) {
     recorded_ = 0;
     {
         std::lock_guard<std::mutex> hold(mutex_);
+        clearColour_ = clearColour;
         published_ = 0;
         closing_ = false;
         bandsDone_ = 0;
@@ -169,6 +170,7 @@ void BandRenderer::Run(int32_t band) {
     for (;;) {
         FrameBuffer frame;
         int32_t firstRow = 0, endRow = 0;
+        std::optional<uint16_t> clearColour;
         {
             std::unique_lock<std::mutex> hold(mutex_);
             wake_.wait(hold, [&] { return stop_ || round_ != seen; });
@@ -177,15 +179,23 @@ void BandRenderer::Run(int32_t band) {
             frame = frame_;
             firstRow = edges_[size_t(band)];
             endRow = edges_[size_t(band) + 1];
+            clearColour = clearColour_;
         }
-        DrawRound(band, frame, firstRow, endRow);
+        DrawRound(band, frame, firstRow, endRow, clearColour);
     }
 }
 
-void BandRenderer::DrawRound(int32_t band, const FrameBuffer& frame, int32_t firstRow, int32_t endRow) {
+void BandRenderer::DrawRound(int32_t band, const FrameBuffer& frame, int32_t firstRow, int32_t endRow,
+                             std::optional<uint16_t> clearColour) {
     size_t drawn = 0;
     int64_t written = 0;
     double seconds = 0;
+    if (clearColour) {
+        // Counted with the drawing: it costs by the row, as the band edges assume.
+        const double start = ThreadSeconds();
+        ClearFrameRows(frame, firstRow, endRow, *clearColour);
+        seconds += ThreadSeconds() - start;
+    }
     for (;;) {
         const RecordedTriangle* piece = nullptr;
         size_t count = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -39,8 +40,9 @@ public:
     BandRenderer(const BandRenderer&) = delete;
     BandRenderer& operator=(const BandRenderer&) = delete;
 
-    // Starts recording a frame into `frame` (finishing one still open first).
-    void Begin(const FrameBuffer& frame);
+    // Starts recording a frame into `frame` (finishing one still open first). With a clear
+    // colour, each band first clears its rows to it at the far depth.
+    void Begin(const FrameBuffer& frame, std::optional<uint16_t> clearColour = std::nullopt);
     // Records a triangle of the open frame (DrawTriangle's arguments); ignored when none is.
     void Add(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c, const TexelLevel& level,
              int32_t depthBias);
@@ -69,11 +71,12 @@ private:
         int64_t written = 0;  // pixels written in the frame (guarded by mutex_)
     };
 
-    void StartRound();
+    void StartRound(std::optional<uint16_t> clearColour);
     void EndRound();
     void Publish();
     void Run(int32_t band);
-    void DrawRound(int32_t band, const FrameBuffer& frame, int32_t firstRow, int32_t endRow);
+    void DrawRound(int32_t band, const FrameBuffer& frame, int32_t firstRow, int32_t endRow,
+                   std::optional<uint16_t> clearColour);
 
     // Recording thread only.
     bool open_ = false;
@@ -87,6 +90,7 @@ private:
     std::vector<Band> bands_;
     std::vector<int32_t> edges_;
     FrameBuffer frame_;
+    std::optional<uint16_t> clearColour_;  // of the round: only a frame's first clears
     uint64_t round_ = 0;
     size_t published_ = 0;
     bool closing_ = false;

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "core/memory_fill.h"
 
 // Channel layout of the 16-bit display format: per channel the bit position of its lowest
 // bit and its maximum value (the channel mask shifted down).
@@ -27,3 +30,21 @@ struct FrameBuffer {
 
 // The cleared depth buffer holds the farthest value.
 constexpr int32_t DepthFar = 0x7FFFFFFF;
+
+// Clears rows firstRow..endRow-1 to `colour` at the far depth, as a frame starts. Rows without
+// padding between them are one fill.
+inline void ClearFrameRows(const FrameBuffer& frame, int32_t firstRow, int32_t endRow, uint16_t colour) {
+    if (endRow <= firstRow || frame.width <= 0) return;
+    auto* colourRow = reinterpret_cast<uint8_t*>(frame.colour) + ptrdiff_t(firstRow) * frame.colourPitch;
+    auto* depthRow = reinterpret_cast<uint8_t*>(frame.depth) + ptrdiff_t(firstRow) * frame.depthPitch;
+    const size_t width = size_t(frame.width), rows = size_t(endRow - firstRow);
+    if (frame.colourPitch == frame.width * 2 && frame.depthPitch == frame.width * 4) {
+        FillMemory(reinterpret_cast<uint16_t*>(colourRow), width * rows, colour);
+        FillMemory(reinterpret_cast<int32_t*>(depthRow), width * rows, DepthFar);
+        return;
+    }
+    for (size_t y = 0; y < rows; ++y, colourRow += frame.colourPitch, depthRow += frame.depthPitch) {
+        FillMemory(reinterpret_cast<uint16_t*>(colourRow), width, colour);
+        FillMemory(reinterpret_cast<int32_t*>(depthRow), width, DepthFar);
+    }
+}

@@ -72,10 +72,17 @@ TEST_P(BandsMatchOneThread, EveryPixelAndDepth) {
     for (uint32_t frame = 0; frame < 4; ++frame) {
         const auto list = RandomList(W, H, edgeRows, opaque.level, keyed.level, 100 + frame);
         expected.Clear();
-        banded.Clear();
         int64_t direct = 0;
         for (const ListTriangle& t : list) direct += DrawTriangle(expected.Buffer(), t.bias, t.v[0], t.v[1], t.v[2], *t.level);
-        bands.Begin(banded.Buffer());
+        // From the second frame on the bands clear a frame left over from before themselves,
+        // once: the flush in frame 2 must not clear what its first half drew.
+        if (frame == 0) {
+            banded.Clear();
+            bands.Begin(banded.Buffer());
+        } else {
+            banded.Scribble(frame);
+            bands.Begin(banded.Buffer(), GuardedFrame::ClearColour);
+        }
         for (size_t i = 0; i < list.size(); ++i) {
             const ListTriangle& t = list[i];
             bands.Add(t.v[0], t.v[1], t.v[2], *t.level, t.bias);

@@ -22,11 +22,22 @@ public:
           depth_(size_t(stride_) * (height + 2 * Guard), GuardDepth) {
         Clear();
     }
-    void Clear(uint16_t colour = 0x1234) {
+    static constexpr uint16_t ClearColour = 0x1234;
+
+    void Clear(uint16_t colour = ClearColour) {
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) {
                 Colour(x, y) = colour;
                 Depth(x, y) = DepthFar;
+            }
+    }
+    // Leaves a frame inside the guards that is not cleared, nearer than anything drawn, so
+    // that only a clear lets triangles in.
+    void Scribble(uint32_t seed) {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                Colour(x, y) = uint16_t(seed * 977u + uint32_t(x * 31 + y));
+                Depth(x, y) = INT32_MIN + int32_t(seed * 7919u + uint32_t(x + y * 13)) % 0x10000;
             }
     }
     FrameBuffer Buffer() {
