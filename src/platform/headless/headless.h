@@ -31,7 +31,7 @@ struct HeadlessControl {
     int32_t cursorChanges = 0;  // times the cursor went from shown to hidden or back
     bool keepFrames = false;  // keep every presented frame, not only the count and the last
     std::vector<PresentedFrame> frames;
-    PresentedFrame lastFrame;
+    PresentedFrame lastFrame;  // filled only while keepFrames or onPresent is set
     int32_t presentCount = 0;
     // Called when the program waits for a message on an empty queue; it may post one.
     std::function<void()> onIdle;

@@ -75,10 +75,15 @@ public:
     }
     void Present() override {
         HeadlessControl& control = Headless();
+        // The frame is copied out only for someone who looks at it: a timedemo's present
+        // stays as cheap as a page flip.
+        const bool watched = control.keepFrames || control.onPresent;
         PresentedFrame& frame = control.lastFrame;
-        frame.width = FrameSize().width;
-        frame.height = FrameSize().height;
-        frame.pixels.assign(Colour(), Colour() + size_t(frame.width) * size_t(frame.height));
+        if (watched) {
+            frame.width = FrameSize().width;
+            frame.height = FrameSize().height;
+            frame.pixels.assign(Colour(), Colour() + size_t(frame.width) * size_t(frame.height));
+        }
         if (control.keepFrames) control.frames.push_back(frame);
         ++control.presentCount;
         control.timeMs += control.msPerPresent;
