@@ -11,9 +11,10 @@
 
 // The software-rendering engine on either display set-up: it owns the texture bank and
 // sends triangles to the rasterizer. With more than one "Render Threads" the triangles of a
-// frame are drawn in bands of rows on other threads while the frame is put together; the
-// levels they use stay pinned in the bank until the bands are done, and EndFrame (or
-// WaitForDrawing, for anything that reads the frame before) waits for them.
+// frame are drawn in bands of rows on other threads while the frame is put together, the
+// last band on this thread once it is; the levels they use stay pinned in the bank until the
+// bands are done, and EndFrame (or WaitForDrawing, for anything that reads the frame before)
+// waits for them.
 template <class DisplayEngine>
 class SoftEngine final : public DisplayEngine {
 public:

@@ -60,7 +60,7 @@ std::vector<int32_t> BalancedBandEdges(const std::vector<int32_t>& edges, const 
 
 BandRenderer::BandRenderer(int32_t threadCount) : bands_(size_t(std::clamp(threadCount, 1, MaxThreads))) {
     edges_ = EvenBandEdges(bands_.size(), 0);
-    for (size_t i = 0; i < bands_.size(); ++i) bands_[i].thread = std::thread([this, i] { Run(int32_t(i)); });
+    for (size_t i = 0; i + 1 < bands_.size(); ++i) bands_[i].thread = std::thread([this, i] { Run(int32_t(i)); });
 }
 
 BandRenderer::~BandRenderer() {
@@ -70,7 +70,8 @@ BandRenderer::~BandRenderer() {
         stop_ = true;
     }
     wake_.notify_all();
-    for (Band& band : bands_) band.thread.join();
+    for (Band& band : bands_)
+        if (band.thread.joinable()) band.thread.join();
 }
 
 void BandRenderer::Begin(const FrameBuffer& frame, std::optional<uint16_t> clearColour) {
@@ -147,13 +148,28 @@ void BandRenderer::StartRound(std::optional<uint16_t> clearColour) {
         ++round_;
     }
     wake_.notify_all();
+    roundStartSeconds_ = ThreadSeconds();
 }
 
+// Hands over the rest, draws the recording thread's band and waits for the others.
 void BandRenderer::EndRound() {
-    std::unique_lock<std::mutex> hold(mutex_);
-    published_ = recorded_;
-    closing_ = true;
+    const int32_t own = int32_t(bands_.size()) - 1;
+    FrameBuffer frame;
+    int32_t firstRow = 0, endRow = 0;
+    std::optional<uint16_t> clearColour;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        published_ = recorded_;
+        closing_ = true;
+        bands_[size_t(own)].seconds += ThreadSeconds() - roundStartSeconds_;
+        frame = frame_;
+        firstRow = edges_[size_t(own)];
+        endRow = edges_[size_t(own) + 1];
+        clearColour = clearColour_;
+    }
     wake_.notify_all();
+    DrawRound(own, frame, firstRow, endRow, clearColour);
+    std::unique_lock<std::mutex> hold(mutex_);
     done_.wait(hold, [this] { return bandsDone_ == int32_t(bands_.size()); });
 }
 

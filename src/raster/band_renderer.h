@@ -22,19 +22,24 @@ struct RecordedTriangle {
 // Draws a frame's triangles on several threads, each owning a band of rows. The triangles
 // are recorded in submission order and handed over in pieces while recording goes on; every
 // band draws every triangle clipped to its rows, in that order, so each pixel sees the
-// writes DrawTriangle would give it and the frame is bit for bit the one-thread frame. Band
-// edges follow the drawing time each band took in the frame before.
+// writes DrawTriangle would give it and the frame is bit for bit the one-thread frame.
+//
+// The recording thread draws the last band itself once the frame is recorded, so that N
+// drawing threads are N busy processors, not N + 1 threads sharing N. Band edges follow the
+// time each band took in the frame before; the recording thread's includes its recording,
+// which leaves it the smaller band.
 //
 // Begin, Add, Flush and Finish belong to one thread (the recording one). The frame buffer
 // and the levels of recorded triangles must not be touched otherwise until Flush or Finish
-// returns. The threads live as long as the renderer and sleep while there is nothing to draw.
+// returns. The other threads live as long as the renderer and sleep while there is nothing
+// to draw.
 class BandRenderer {
 public:
     static constexpr int32_t MaxThreads = 8;
     // Triangles handed to the bands at a time.
     static constexpr int32_t PieceTriangles = 256;
 
-    // threadCount is held to 1..MaxThreads.
+    // threadCount (the recording thread and threadCount - 1 others) is held to 1..MaxThreads.
     explicit BandRenderer(int32_t threadCount);
     ~BandRenderer();
     BandRenderer(const BandRenderer&) = delete;
@@ -66,7 +71,7 @@ private:
         RecordedTriangle triangles[PieceTriangles];
     };
     struct Band {
-        std::thread thread;
+        std::thread thread;   // none for the recording thread's band
         double seconds = 0;   // drawing time in the frame (guarded by mutex_)
         int64_t written = 0;  // pixels written in the frame (guarded by mutex_)
     };
@@ -81,6 +86,7 @@ private:
     // Recording thread only.
     bool open_ = false;
     size_t recorded_ = 0;
+    double roundStartSeconds_ = 0;  // the recording thread's processor time at the round's start
     std::vector<int32_t> fixedEdges_;
 
     mutable std::mutex mutex_;

@@ -14,7 +14,6 @@
 
 #include <time.h>
 
-#include "core/memory_fill.h"
 #include "core/png_writer.h"
 #include "engine/prtl_scene.h"
 #include "raster/band_renderer.h"
@@ -217,14 +216,13 @@ int main(int argc, char** argv) {
     // -threads=N above 1: drawn in bands of rows by N threads.
     std::unique_ptr<BandRenderer> bands = threads > 1 ? std::make_unique<BandRenderer>(threads) : nullptr;
     auto drawFrame = [&] {
-        FillMemory(colour.data(), colour.size(), clearColour);
-        FillMemory(depth.data(), depth.size(), DepthFar);
         int64_t written = 0;
         if (!bands) {
+            ClearFrameRows(frame, 0, height, clearColour);
             for (const Draw& d : draws) written += DrawTriangle(frame, d.depthBias, d.v[0], d.v[1], d.v[2], *d.level);
             return written;
         }
-        bands->Begin(frame);
+        bands->Begin(frame, clearColour);  // each band clears its rows
         for (const Draw& d : draws) bands->Add(d.v[0], d.v[1], d.v[2], *d.level, d.depthBias);
         return bands->Finish();
     };
