@@ -3,6 +3,8 @@
 #include <random>
 #include <vector>
 
+#include <time.h>
+
 #include "raster/band_renderer.h"
 #include "raster/triangle.h"
 #include "raster_fixture.h"
@@ -150,6 +152,30 @@ TEST(BalancedBandEdges, EqualSharesOfTheMeasuredCost) {
         {"one band", {0, 80}, {5}, 80, {0, 80}},
     };
     for (const BalanceCase& c : cases) EXPECT_EQ(BalancedBandEdges(c.edges, c.costs, c.height), c.expected) << c.name;
+}
+
+// The recording thread draws the last band after recording the frame, so its recording
+// counts as its cost: a slow recorder is left a smaller band than the other thread.
+TEST(BandRenderer, TheRecordingThreadsBandShrinksByItsRecordingTime) {
+    const int W = 64, H = 100;
+    TestLevel tex(16, 16, -1, 2);
+    GuardedFrame frame(W, H);
+    BandRenderer bands(2);
+    for (int n = 0; n < 4; ++n) {
+        bands.Begin(frame.Buffer(), GuardedFrame::ClearColour);
+        for (int y = 0; y < H; y += 4) {
+            bands.Add(Vertex(0, float(y)), Vertex(0, float(y + 4)), Vertex(float(W), float(y)), tex.level, 0);
+            bands.Add(Vertex(float(W), float(y)), Vertex(0, float(y + 4)), Vertex(float(W), float(y + 4)), tex.level, 0);
+        }
+        // About 20 ms of the processor on this thread, far more than drawing the frame takes.
+        timespec start{}, now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < 20000000L);
+        bands.Finish();
+    }
+    const std::vector<int32_t> edges = bands.BandEdges();
+    EXPECT_GT(edges[1], 3 * H / 4) << "the recording thread's band starts at row " << edges[1];
 }
 
 // A band renderer without frames starts and stops its threads; Finish and Flush without a
