@@ -108,6 +108,10 @@ void PrintRun(const char* what, const RunFigures& run) {
            Mb(run.rssFirstMinuteKb), Mb(run.rssEndKb), Mb(run.rssPeakAfterFirstMinuteKb), run.values,
            run.badValues, run.low.x, run.high.x, run.low.y, run.high.y, run.low.z, run.high.z,
            run.lowestAboveGround, run.highestAboveGround);
+    if (run.rssEveryFiveMinutesKb.empty()) return;
+    printf("%s: RSS at every fifth simulated minute:", what);
+    for (double kb : run.rssEveryFiveMinutesKb) printf(" %.1f", Mb(kb));
+    printf(" MB\n");
 }
 
 // The figures of a run and its checks; false (and why on stderr) when a check failed.

@@ -91,6 +91,8 @@ void SampleMemory(pid_t pid, int64_t frame, RunFigures& figures) {
     if (frame < FramesPerMinute) return;
     if (figures.rssFirstMinuteKb == 0) figures.rssFirstMinuteKb = kb;
     figures.rssPeakAfterFirstMinuteKb = std::max(figures.rssPeakAfterFirstMinuteKb, kb);
+    if (frame >= int64_t(figures.rssEveryFiveMinutesKb.size() + 1) * 5 * FramesPerMinute)
+        figures.rssEveryFiveMinutesKb.push_back(kb);
 }
 
 void ReadLog(pid_t pid, int logRead, const GroundHeight& groundAt, RunFigures& figures) {

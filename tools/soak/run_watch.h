@@ -17,6 +17,7 @@ struct RunFigures {
     double rssFirstMinuteKb = 0;  // at the end of the first simulated minute (0: shorter run)
     double rssEndKb = 0;          // at the last frame
     double rssPeakAfterFirstMinuteKb = 0;
+    std::vector<double> rssEveryFiveMinutesKb;  // at the end of each fifth simulated minute
     Vector3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};  // object 0's position
     float lowestAboveGround = 1e30f, highestAboveGround = -1e30f;   // over the ground as loaded
     bool exitedCleanly = false;
