@@ -100,12 +100,17 @@ bool MemoryFlat(const RunFigures& run) {
 }
 
 void PrintRun(const char* what, const RunFigures& run) {
-    printf("%s: %.1f simulated minutes (%" PRId64 " frames) in %.0f s; RSS after the first minute %.1f MB, "
-           "at the end %.1f MB, highest after the first minute %.1f MB; %" PRId64 " logged values, %" PRId64
+    char memory[160];
+    if (run.rssFirstMinuteKb > 0)
+        snprintf(memory, sizeof memory,
+                 "RSS after the first minute %.1f MB, at the end %.1f MB, highest after the first minute %.1f MB",
+                 Mb(run.rssFirstMinuteKb), Mb(run.rssEndKb), Mb(run.rssPeakAfterFirstMinuteKb));
+    else
+        snprintf(memory, sizeof memory, "RSS at the end %.1f MB", Mb(run.rssEndKb));  // shorter than a minute
+    printf("%s: %.1f simulated minutes (%" PRId64 " frames) in %.0f s; %s; %" PRId64 " logged values, %" PRId64
            " not finite; object 0 x %.0f..%.0f, y %.0f..%.0f, z %.0f..%.0f, height above the ground "
            "%.1f..%.1f\n",
-           what, double(run.frames) / double(FramesPerMinute), run.frames, run.wallSeconds,
-           Mb(run.rssFirstMinuteKb), Mb(run.rssEndKb), Mb(run.rssPeakAfterFirstMinuteKb), run.values,
+           what, double(run.frames) / double(FramesPerMinute), run.frames, run.wallSeconds, memory, run.values,
            run.badValues, run.low.x, run.high.x, run.low.y, run.high.y, run.low.z, run.high.z,
            run.lowestAboveGround, run.highestAboveGround);
     if (run.rssEveryFiveMinutesKb.empty()) return;
