@@ -205,13 +205,10 @@ void BandRenderer::DrawRound(int32_t band, const FrameBuffer& frame, int32_t fir
                              std::optional<uint16_t> clearColour) {
     size_t drawn = 0;
     int64_t written = 0;
-    double seconds = 0;
-    if (clearColour) {
-        // Counted with the drawing: it costs by the row, as the band edges assume.
-        const double start = ThreadSeconds();
-        ClearFrameRows(frame, firstRow, endRow, *clearColour);
-        seconds += ThreadSeconds() - start;
-    }
+    // Processor time, so the waits for more triangles do not count; the clear does, as it
+    // costs by the row as the band edges assume.
+    const double start = ThreadSeconds();
+    if (clearColour) ClearFrameRows(frame, firstRow, endRow, *clearColour);
     for (;;) {
         const RecordedTriangle* piece = nullptr;
         size_t count = 0;
@@ -220,7 +217,7 @@ void BandRenderer::DrawRound(int32_t band, const FrameBuffer& frame, int32_t fir
             wake_.wait(hold, [&] { return published_ > drawn || closing_; });
             if (published_ == drawn) {
                 Band& own = bands_[size_t(band)];
-                own.seconds += seconds;
+                own.seconds += ThreadSeconds() - start;
                 own.written += written;
                 ++bandsDone_;
                 hold.unlock();
@@ -231,10 +228,8 @@ void BandRenderer::DrawRound(int32_t band, const FrameBuffer& frame, int32_t fir
             piece = blocks_[block]->triangles + drawn % PieceTriangles;
             count = std::min(published_, (block + 1) * PieceTriangles) - drawn;
         }
-        const double start = ThreadSeconds();
         for (const RecordedTriangle* t = piece; t != piece + count; ++t)
             written += DrawTriangleRows(frame, t->depthBias, t->a, t->b, t->c, t->level, firstRow, endRow);
-        seconds += ThreadSeconds() - start;
         drawn += count;
     }
 }
