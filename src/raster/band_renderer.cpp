@@ -154,21 +154,16 @@ void BandRenderer::StartRound(std::optional<uint16_t> clearColour) {
 // Hands over the rest, draws the recording thread's band and waits for the others.
 void BandRenderer::EndRound() {
     const int32_t own = int32_t(bands_.size()) - 1;
-    FrameBuffer frame;
-    int32_t firstRow = 0, endRow = 0;
-    std::optional<uint16_t> clearColour;
+    BandWork work;
     {
         std::lock_guard<std::mutex> hold(mutex_);
         published_ = recorded_;
         closing_ = true;
         bands_[size_t(own)].seconds += ThreadSeconds() - roundStartSeconds_;
-        frame = frame_;
-        firstRow = edges_[size_t(own)];
-        endRow = edges_[size_t(own) + 1];
-        clearColour = clearColour_;
+        work = WorkOf(own);
     }
     wake_.notify_all();
-    DrawRound(own, frame, firstRow, endRow, clearColour);
+    DrawRound(own, work);
     std::unique_lock<std::mutex> hold(mutex_);
     done_.wait(hold, [this] { return bandsDone_ == int32_t(bands_.size()); });
 }
@@ -184,31 +179,29 @@ void BandRenderer::Publish() {
 void BandRenderer::Run(int32_t band) {
     uint64_t seen = 0;
     for (;;) {
-        FrameBuffer frame;
-        int32_t firstRow = 0, endRow = 0;
-        std::optional<uint16_t> clearColour;
+        BandWork work;
         {
             std::unique_lock<std::mutex> hold(mutex_);
             wake_.wait(hold, [&] { return stop_ || round_ != seen; });
             if (stop_) return;
             seen = round_;
-            frame = frame_;
-            firstRow = edges_[size_t(band)];
-            endRow = edges_[size_t(band) + 1];
-            clearColour = clearColour_;
+            work = WorkOf(band);
         }
-        DrawRound(band, frame, firstRow, endRow, clearColour);
+        DrawRound(band, work);
     }
 }
 
-void BandRenderer::DrawRound(int32_t band, const FrameBuffer& frame, int32_t firstRow, int32_t endRow,
-                             std::optional<uint16_t> clearColour) {
+BandRenderer::BandWork BandRenderer::WorkOf(int32_t band) const {
+    return BandWork{frame_, edges_[size_t(band)], edges_[size_t(band) + 1], clearColour_};
+}
+
+void BandRenderer::DrawRound(int32_t band, const BandWork& work) {
     size_t drawn = 0;
     int64_t written = 0;
     // Processor time, so the waits for more triangles do not count; the clear does, as it
     // costs by the row as the band edges assume.
     const double start = ThreadSeconds();
-    if (clearColour) ClearFrameRows(frame, firstRow, endRow, *clearColour);
+    if (work.clearColour) ClearFrameRows(work.frame, work.firstRow, work.endRow, *work.clearColour);
     for (;;) {
         const RecordedTriangle* piece = nullptr;
         size_t count = 0;
@@ -229,7 +222,8 @@ void BandRenderer::DrawRound(int32_t band, const FrameBuffer& frame, int32_t fir
             count = std::min(published_, (block + 1) * PieceTriangles) - drawn;
         }
         for (const RecordedTriangle* t = piece; t != piece + count; ++t)
-            written += DrawTriangleRows(frame, t->depthBias, t->a, t->b, t->c, t->level, firstRow, endRow);
+            written += DrawTriangleRows(work.frame, t->depthBias, t->a, t->b, t->c, t->level, work.firstRow,
+                                        work.endRow);
         drawn += count;
     }
 }

@@ -70,6 +70,12 @@ private:
     struct Block {
         RecordedTriangle triangles[PieceTriangles];
     };
+    // What a band draws into in a round.
+    struct BandWork {
+        FrameBuffer frame;
+        int32_t firstRow = 0, endRow = 0;
+        std::optional<uint16_t> clearColour;
+    };
     struct Band {
         std::thread thread;   // none for the recording thread's band
         double seconds = 0;   // drawing time in the frame (guarded by mutex_)
@@ -80,8 +86,8 @@ private:
     void EndRound();
     void Publish();
     void Run(int32_t band);
-    void DrawRound(int32_t band, const FrameBuffer& frame, int32_t firstRow, int32_t endRow,
-                   std::optional<uint16_t> clearColour);
+    BandWork WorkOf(int32_t band) const;  // with mutex_ held
+    void DrawRound(int32_t band, const BandWork& work);
 
     // Recording thread only.
     bool open_ = false;

@@ -163,7 +163,8 @@ void World::GatherObjects() {
 
 void World::Shutdown() {
     DeleteObjects();
-    if (editorMode && saveWorldAtExit && !worldFileName.empty() && landscape) landscape->SaveWorld(worldFileName.c_str());
+    if (editorMode && saveWorldAtExit && !worldFileName.empty() && landscape)
+        landscape->SaveWorld(worldFileName.c_str());
     Release();
 }
 
