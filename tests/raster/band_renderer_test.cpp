@@ -165,7 +165,8 @@ TEST(BandRenderer, TheRecordingThreadsBandShrinksByItsRecordingTime) {
         bands.Begin(frame.Buffer(), GuardedFrame::ClearColour);
         for (int y = 0; y < H; y += 4) {
             bands.Add(Vertex(0, float(y)), Vertex(0, float(y + 4)), Vertex(float(W), float(y)), tex.level, 0);
-            bands.Add(Vertex(float(W), float(y)), Vertex(0, float(y + 4)), Vertex(float(W), float(y + 4)), tex.level, 0);
+            bands.Add(Vertex(float(W), float(y)), Vertex(0, float(y + 4)), Vertex(float(W), float(y + 4)), tex.level,
+                      0);
         }
         // About 20 ms of the processor on this thread, far more than drawing the frame takes.
         timespec start{}, now{};
