@@ -192,7 +192,12 @@ int main(int argc, char** argv) {
            options.workDir.c_str());
     fflush(stdout);
     std::error_code error;
-    fs::remove_all(options.workDir, error);
+    // The folder is emptied at the end of a passing run: it must hold nothing of anyone else's.
+    if (fs::exists(options.workDir, error) && !fs::is_empty(options.workDir, error)) {
+        fprintf(stderr, "The work folder %s is not empty; give a new or empty one with -work=DIR\n",
+                options.workDir.c_str());
+        return 1;
+    }
     fs::copy(options.dataDir, options.workDir, fs::copy_options::recursive, error);
     if (error) {
         fprintf(stderr, "Cannot copy %s to %s: %s\n", options.dataDir.c_str(), options.workDir.c_str(),
