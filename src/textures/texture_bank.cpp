@@ -264,16 +264,21 @@ void TextBankRamp::SetDrawingFence(std::function<void()> fence) {
 }
 
 void TextBankRamp::PinLevel(const PacLevel& level) {
+    // Triangles in a row mostly share their level, and a pinned level stays pinned (and in
+    // place) until UnpinLevels: no need to take the lock again for it.
+    if (&level == lastPinned_) return;
     std::lock_guard<TextureLoader> hold(*loader_);
     if (!level.lruNode) return;
     static_cast<LruNode*>(level.lruNode)->pin = pinGeneration_;
     anyPinned_ = true;
+    lastPinned_ = &level;
 }
 
 void TextBankRamp::UnpinLevels() {
     std::lock_guard<TextureLoader> hold(*loader_);
     ++pinGeneration_;
     anyPinned_ = false;
+    lastPinned_ = nullptr;
 }
 
 bool TextBankRamp::IsPinned(const PacLevel& level) {

@@ -161,6 +161,7 @@ private:
     uint32_t nextSerial_ = 1;
     uint64_t pinGeneration_ = 1;
     bool anyPinned_ = false;
+    const PacLevel* lastPinned_ = nullptr;  // pinned in this generation; drawing thread only
     std::function<void()> drawingFence_;
     std::atomic<int64_t> backgroundLoads_{0};
     std::unique_ptr<TextureLoader> loader_;  // created last, deleted first

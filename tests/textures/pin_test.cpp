@@ -59,6 +59,19 @@ TEST_F(Pins, AnEvictionOnTheDrawingThreadWaitsForTheFence) {
     EXPECT_EQ(fences, 1);
 }
 
+// Pinning a level twice changes nothing; pinned again after the drawing is done, it is
+// pinned again, and its eviction waits for the fence once more.
+TEST_F(Pins, ALevelPinnedAgainAfterUnpinningIsPinned) {
+    bank.PinLevel(t[0]->Level(0));
+    EXPECT_TRUE(bank.IsPinned(t[0]->Level(0)));
+    bank.UnpinLevels();
+    EXPECT_FALSE(bank.IsPinned(t[0]->Level(0)));
+    bank.PinLevel(t[0]->Level(0));
+    EXPECT_TRUE(bank.IsPinned(t[0]->Level(0)));
+    Use(4);
+    EXPECT_EQ(fences, 1);
+}
+
 // The loader thread cannot wait for the drawing: it passes the pinned level by.
 TEST_F(Pins, TheLoaderThreadLeavesAPinnedLevelAlone) {
     t[4]->RequestLevel(0);
