@@ -11,7 +11,7 @@
 #include "app/flight_recorder.h"
 #include "app/gamepad_input.h"
 #include "app/input_script.h"
-#include "app/program.h"
+#include "app/time_step.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "objects/input_state.h"
@@ -120,11 +120,16 @@ void RecordInput(const FrameInput& read) {
     RecordFrameInput(recorded);
 }
 
-// Records the frame's input and hands it to the controlled objects.
-void UseFrameInput(const FrameInput& read) {
+// Records the frame's input and makes the objects' input of it: a failed read keeps the key
+// flags cleared and the mouse of the last successful read.
+ObjectInput UseFrameInput(const FrameInput& read) {
     if (RecorderActive()) RecordInput(read);
-    if (read.keyboardRead) ApplyKeyMapping(keyState);
-    if (read.mouseRead) ApplyMouse(read.mouseDX, read.mouseDY, read.button0, read.button1);
+    if (read.keyboardRead) ApplyKeyMapping(keyState, inputState);
+    if (read.mouseRead) ApplyMouse(read.mouseDX, read.mouseDY, read.button0, read.button1, inputState);
+    ObjectInput input;
+    input.state = inputState;
+    memcpy(input.keys, keyState, sizeof input.keys);
+    return input;
 }
 }  // namespace
 
@@ -134,18 +139,15 @@ bool InitInput() {
     return devicesPresent;
 }
 
-void ReadInput() {
-    ClearKeyFlags();
+ObjectInput ReadInput(int32_t frame) {
+    ClearKeyFlags(inputState);
     // A playback's input stands for the devices and the script alike.
-    if (PlaybackActive()) {
-        UseFrameInput(PlayedInput());
-        return;
-    }
+    if (PlaybackActive()) return UseFrameInput(PlayedInput());
     const bool scriptOnly = inputScript && commandLine.headless;
     FrameInput read = scriptOnly ? FrameInput{} : ReadDevices();
     if (!scriptOnly) AddGamepadInput(read);
-    if (inputScript) AddScriptedInput(MainLoopFrame(), read);
-    UseFrameInput(read);
+    if (inputScript) AddScriptedInput(frame, read);
+    return UseFrameInput(read);
 }
 
 void LoadInputScript(const std::string& fileName) {

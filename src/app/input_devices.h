@@ -1,11 +1,16 @@
 #pragma once
+#include <cstdint>
 #include <string>
+
+#include "objects/input_state.h"
 
 // The keyboard and mouse as the program uses them: created with the window, read once a
 // frame into the key state and InputState, acquired per frame in full screen and by a click
 // in a window.
 bool InitInput();
-void ReadInput();
+// Reads main-loop frame `frame`'s input (devices, game controller, -input script, or the
+// playback) into keyState and inputState, records it, and returns it for the objects.
+ObjectInput ReadInput(int32_t frame);
 void UnacquireInput();        // deactivation and menu loops; clears mouseAcquired
 void AcquireInputByClick();   // windowed: a click acquires mouse, then keyboard
 void ReleaseInput();          // the window's destruction

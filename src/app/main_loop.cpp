@@ -1,5 +1,4 @@
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 #include "app/command_line.h"
@@ -9,6 +8,7 @@
 #include "app/object_log.h"
 #include "app/program.h"
 #include "app/screenshot.h"
+#include "app/time_step.h"
 #include "app/user_screenshot.h"
 #include "core/app_flags.h"
 #include "engine/engine_dd.h"
@@ -59,9 +59,9 @@ bool PlayRecordedKeyDown() {
 
 void SimulateFrame(float dt) {
     totalTime += dt;
-    ReadInput();
+    const ObjectInput input = ReadInput(MainLoopFrame());
     if (currentWorld) {
-        currentWorld->Simulate(dt);
+        currentWorld->Simulate(dt, input);
         // The log line carries the number of the frame this simulation belongs to, the one
         // -input and -screenshot use.
         objectLog.WriteFrame(MainLoopFrame(), totalTime, *currentWorld);
@@ -88,12 +88,6 @@ bool RunRecordedFrame() {
     return false;
 }
 }  // namespace
-
-float TimeStepFromElapsed(uint32_t elapsedMs) {
-    const double seconds = double(elapsedMs) * 0.001;
-    const double limit = double(0.2f);
-    return float(((seconds + limit) - std::fabs(seconds - limit)) / 2);
-}
 
 void PumpMessages(bool noIdle) {
     platform::Window& window = *platform::Get().window;

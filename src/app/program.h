@@ -32,9 +32,6 @@ World* TakeCurrentWorld();
 // The World being shut down (and saving) at this moment, if any.
 World* WorldShuttingDown();
 
-// The time step of a frame from the elapsed milliseconds: at most 0.2 s.
-float TimeStepFromElapsed(uint32_t elapsedMs);
-
 // The window procedure and the clean-up of the window's destruction.
 void WindowProcedure(const platform::Message& message);
 void ReleaseWindowResources();

@@ -17,7 +17,7 @@ namespace {
 class ListeningObject : public Object {
 public:
     ListeningObject(Shape* shape, std::vector<SoundInterface*>* seen) : Object(shape), seen(seen) {}
-    void Simulate(float) override {}
+    void Simulate(float, const ObjectInput&) override {}
     void UpdateSound() override {}
     void ReleaseSound() override { seen->push_back(soundSystem); }
     std::vector<SoundInterface*>* seen;
