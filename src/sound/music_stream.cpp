@@ -37,6 +37,15 @@ int32_t MusicMs(uint32_t bytes) {
     return int32_t(lrintf(float(bytes) / float(MusicStream::kBytesPerSecond) * kMsPerSecond));
 }
 
+// A loop end past the file ends at the file's last whole frame, so that a short file plays
+// what it holds; a loop start past that end too starts the loop at the file's start.
+void FitLoopToFile(int64_t& start, int64_t& end, int64_t fileSize) {
+    const int64_t fileEnd = fileSize - fileSize % MusicStream::kFrameBytes;
+    if (end <= fileEnd) return;
+    end = fileEnd;
+    if (start >= end) start = 0;
+}
+
 // True when [start, end) in bytes is a non-empty section inside a file of `fileSize` bytes
 // that the 32-bit positions can address.
 bool LoopInsideFile(int64_t start, int64_t end, int64_t fileSize) {
@@ -49,10 +58,12 @@ void MusicStream::Open(SoundSystem* owner, const char* fileName, int32_t loopSta
     system = owner;
     const int fd = open(ResolveDataPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
-    const int64_t start = int64_t(loopStartFrame) * kFrameBytes;
-    const int64_t end = int64_t(loopEndFrame) * kFrameBytes;
+    int64_t start = int64_t(loopStartFrame) * kFrameBytes;
+    int64_t end = int64_t(loopEndFrame) * kFrameBytes;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !LoopInsideFile(start, end, int64_t(info.st_size))) {
+    const bool sized = fstat(fd, &info) == 0;
+    if (sized) FitLoopToFile(start, end, int64_t(info.st_size));
+    if (!sized || !LoopInsideFile(start, end, int64_t(info.st_size))) {
         Trace("Music %s: loop section not inside the file; the music is silent.", fileName);
         close(fd);
         return;

@@ -28,8 +28,9 @@ public:
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
 
-    // Opens the file and fills the ring. A missing file, or a loop section that is empty or
-    // not inside the file, leaves the stream not valid and silent, without a message.
+    // Opens the file and fills the ring. A file shorter than the loop end loops within what
+    // it holds. A missing file, or a loop section that is empty, reversed or negative, leaves
+    // the stream not valid and silent, without a message.
     void Open(SoundSystem* owner, const char* fileName, int32_t loopStartFrame, int32_t loopEndFrame);
     void Play() override;       // starts the ring and its filling
     void Stop() override;       // ends the filling, then stops the ring
