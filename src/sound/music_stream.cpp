@@ -156,15 +156,7 @@ bool MusicStream::WaitForFileMutex(int32_t ms) {
 
 void MusicStream::SleepUnlessStopped(int32_t ms) { WaitUnlessStopped(std::chrono::milliseconds(ms)); }
 
-bool MusicStream::WaitUnlessStopped(std::chrono::steady_clock::duration time) {
-    std::unique_lock<std::mutex> lock(stopLock_);
-    return stopSignal_.wait_for(lock, time, [this] { return stopRequested_; });
-}
-
-bool MusicStream::StopRequested() {
-    std::lock_guard<std::mutex> lock(stopLock_);
-    return stopRequested_;
-}
+bool MusicStream::WaitUnlessStopped(std::chrono::steady_clock::duration time) { return stop_.WaitFor(time); }
 
 void MusicStream::CopyFromFile(void* part, uint32_t bytes) {
     // A short file leaves the older ring contents in the rest of the part.
@@ -178,7 +170,7 @@ void MusicStream::CopyFromFile(void* part, uint32_t bytes) {
 }
 
 void MusicStream::FillLoop() {
-    while (!StopRequested() && !unlockFailed_) Fill(FillMode::Paced);
+    while (!stop_.Requested() && !unlockFailed_) Fill(FillMode::Paced);
 }
 
 void MusicStream::Play() {
@@ -192,10 +184,7 @@ void MusicStream::Play() {
         playing = true;
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(stopLock_);
-        stopRequested_ = false;
-    }
+    stop_.Clear();
     try {
         thread_ = std::thread(&MusicStream::FillLoop, this);
     } catch (const std::system_error&) {
@@ -208,11 +197,7 @@ void MusicStream::Play() {
 }
 
 void MusicStream::StopThread() {
-    {
-        std::lock_guard<std::mutex> lock(stopLock_);
-        stopRequested_ = true;
-    }
-    stopSignal_.notify_all();
+    stop_.Request();
     if (thread_.joinable()) thread_.join();
 }
 

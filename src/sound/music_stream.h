@@ -1,12 +1,11 @@
 #pragma once
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include "core/stop_signal.h"
 #include "platform/audio.h"
 #include "sound/sample.h"
 #include "sound/sound_interface.h"
@@ -62,7 +61,6 @@ private:
     void FillLoop();
     // Ends the thread, or takes the feeder back from the mixer.
     void StopFilling();
-    bool StopRequested();
     void StopThread();
     // The waits of a fill while music is queued; false when this pass ends without filling.
     bool WaitForRoom(uint32_t freeBytes, uint32_t chunk);
@@ -77,9 +75,7 @@ private:
     void ReportThreadError();
 
     std::thread thread_;
-    std::mutex stopLock_;
-    std::condition_variable stopSignal_;
-    bool stopRequested_ = false;  // guarded by stopLock_
+    StopSignal stop_;
     std::atomic<bool> unlockFailed_{false};
     bool fedByMixer_ = false;
 };
