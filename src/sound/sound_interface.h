@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/vector3.h"
 
@@ -48,3 +49,14 @@ public:
 
 // The process's sound system; null while none exists (vehicles then make no sound).
 extern SoundInterface* soundSystem;
+
+// Makes `held` with `make` unless it exists or an earlier try failed: a sound file that cannot
+// be opened is tried once (until `failed` is cleared with the sounds), not every frame. True
+// when this call made it.
+template <class T, class Make>
+bool CreateOnce(std::unique_ptr<T>& held, bool& failed, Make make) {
+    if (held || failed) return false;
+    held.reset(make());
+    failed = !held;
+    return !failed;
+}
