@@ -110,8 +110,10 @@ void PlayerHelicopter::UpdateSound() {
 
 // A music file that cannot be opened is tried once per sound system, not every frame.
 void PlayerHelicopter::UpdateMusic() {
-    if (settings.inGameMusic && soundSystem)
-        CreateOnce(music, musicFailed_, [] { return soundSystem->CreateStream(MusicFile, MusicLoopStart, MusicEnd); });
+    if (settings.inGameMusic && soundSystem) {
+        CreateOnce(music, musicFailed_,
+                   [] { return soundSystem->CreateStream(MusicFile, MusicLoopStart, MusicEnd); });
+    }
     if (music) music->Play();
 }
 

@@ -269,7 +269,8 @@ TEST_F(WorldTest, EditorModeDrawsTheViewerAndPlayModeDoesNot) {
         world.editorMode = editor;
         drawn_.clear();
         Shape* shape = MakeShape(1);
-        for (int i = 0; i < 2; ++i) world.AddObject(std::make_unique<TestObject>(shape, i, &drawn_), {0, 50, 100.0f + 20 * i});
+        for (int i = 0; i < 2; ++i)
+            world.AddObject(std::make_unique<TestObject>(shape, i, &drawn_), {0, 50, 100.0f + 20 * i});
         shape->Release();
         world.Draw();
         EXPECT_EQ(drawn_, editor ? std::vector<int>({0, 1}) : std::vector<int>({1})) << editor;

@@ -62,7 +62,8 @@ void TakeShapesAndNets(Landscape& land, MapWorld& world) {
         for (const auto& d : cell.items) {
             if (d->shape->name[0] == 0) continue;  // road pieces are drawn from their nets
             const Vector3 at = d->transform.Translation();
-            world.shapes.push_back({at.x / float(Landscape::CellSize), at.z / float(Landscape::CellSize), d->shape->name});
+            const float cell = float(Landscape::CellSize);
+            world.shapes.push_back({at.x / cell, at.z / cell, d->shape->name});
         }
     for (const std::unique_ptr<Net>& net : land.nets) {
         if (!net) continue;
