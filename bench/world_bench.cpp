@@ -88,8 +88,7 @@ struct BenchWorld {
         turn.SetRotationY(-at.heading);
         tilt.SetRotationX(at.pitch);
         world->camera->transform.SetMultiply(turn, tilt);
-        world->camera->transform.SetTranslationPart({at.x, ground + at.altitude, at.z});
-        world->camera->inverseDirty = true;
+        world->camera->SetPosition({at.x, ground + at.altitude, at.z});
     }
 
     PartTimes Frame() {

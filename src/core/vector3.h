@@ -1,10 +1,20 @@
 #pragma once
+#include <cmath>
 
-// A point or direction in single precision. Sums, differences and dot products are written
-// out inline by the users; only the operations with rounding rules of their own live here.
+// A point or direction in single precision.
 struct Vector3 {
     float x = 0, y = 0, z = 0;
 };
+
+// The sums, products and lengths every part of the program shares. Each is evaluated in the
+// order written (x, then y, then z), so that results are the same bit for bit wherever they
+// are used.
+inline Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector3 Scaled(const Vector3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
+inline Vector3 Negated(const Vector3& v) { return {-v.x, -v.y, -v.z}; }
+inline float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Length(const Vector3& v) { return std::sqrt(Dot(v, v)); }
 
 inline Vector3 CrossProduct(const Vector3& a, const Vector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

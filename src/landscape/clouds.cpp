@@ -77,8 +77,7 @@ void Landscape::DrawClouds(Engine& engine, Scene& scene, int32_t clip) {
                 if (SphereOutside(camera, view, cloud.shape->radius) & ~ClipFar) continue;
                 if (WhollyFogged(eye, {px, l.height, pz}, cloud.shape->radius)) continue;
                 cloud.transform.SetRotationY(float(CrtRand() & AngleMask) * AngleStep);
-                cloud.transform.SetTranslationPart({px, l.height, pz});
-                cloud.inverseDirty = true;
+                cloud.SetPosition({px, l.height, pz});
                 cloud.Draw(engine, scene, drawMask);
             }
         }

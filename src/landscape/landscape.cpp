@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
 
 #include "core/app_flags.h"
 #include "engine/engine.h"
@@ -15,7 +14,7 @@ constexpr float DegreesToRadians = 0.017453292f;
 constexpr float WaveAmplitude = 2.5f;
 constexpr float WaveFrequency = 0.2f;
 constexpr float WaveSpeed = 1.5f;
-constexpr float SlopePerUnit = 0.02f;  // 1 / CellSize: height difference per world unit
+constexpr float SlopePerUnit = TerrainCellsPerUnit;  // height difference per world unit
 constexpr float SearchAllLimit = 1e10f;
 // Larger than any cell index of interest and still exact as an integer.
 constexpr float CellIndexLimit = 1e9f;
@@ -74,17 +73,8 @@ Landscape::Landscape(Engine* engineToUse, const char* worldFileName, bool editor
 }
 
 Landscape::~Landscape() {
-    // A drawable listed twice by mistake is still deleted once.
-    std::unordered_set<ShapeDrawable*> owned;
-    for (PlacedList& cell : cells) {
-        for (ShapeDrawable* drawable : cell.items)
-            if (drawable && owned.insert(drawable).second) delete drawable;
-        cell.items.clear();
-    }
-    for (Net*& net : nets) {
-        delete net;
-        net = nullptr;
-    }
+    // The drawables go first: road pieces carry their net as tag.
+    for (PlacedList& cell : cells) cell.items.clear();
     for (Texture*& texture : textures) {
         ReleaseTextureRef(engine, texture);
         texture = nullptr;
@@ -145,60 +135,53 @@ void Landscape::SetTexture(int32_t slot, const char* fileName) {
     Texture* loaded = bank && fileName && fileName[0] ? bank->Load(fileName) : nullptr;
     Texture* old = textures[slot];
     textures[slot] = loaded;
+    textureNames[slot] = fileName ? fileName : "";
     ReleaseTextureRef(engine, old);
 }
 
 void Landscape::AddPlacedShape(float x, float y, float z, float angleDegrees, const char* name) {
     if (!name || !IsFinite({x, y, z}) || !std::isfinite(angleDegrees)) return;
-    Shape* shape = nullptr;
     for (const Ref<Shape>& cached : shapeCache) {
         if (cached && strcmp(cached->name, name) == 0) {
-            shape = cached.Get();
-            shape->AddRef();  // the reference PlaceShape uses up
+            PlaceShape({x, y, z}, angleDegrees, cached, nullptr);
+            return;
+        }
+    }
+    Ref<Shape> loaded = Ref<Shape>::Adopt(new Shape);  // freed should the load fail
+    loaded->Load(engine, name);
+    for (Ref<Shape>& slot : shapeCache) {
+        if (!slot) {
+            slot = loaded;
             break;
         }
     }
-    if (!shape) {
-        Ref<Shape> loaded = Ref<Shape>::Adopt(new Shape);  // freed should the load fail
-        loaded->Load(engine, name);
-        for (Ref<Shape>& slot : shapeCache) {
-            if (!slot) {
-                slot = loaded;
-                break;
-            }
-        }
-        shape = loaded.Get();
-        shape->AddRef();  // the reference PlaceShape uses up
-    }
-    PlaceShape({x, y, z}, angleDegrees, shape, nullptr);
+    PlaceShape({x, y, z}, angleDegrees, std::move(loaded), nullptr);
 }
 
-void Landscape::PlaceShape(const Vector3& position, float angleDegrees, Shape* shape,
+void Landscape::PlaceShape(const Vector3& position, float angleDegrees, Ref<Shape> shape,
                            void* tag) {
-    if (IsFinite(position) && std::isfinite(angleDegrees)) {
-        auto* drawable = new ShapeDrawable(shape, tag);
-        if (angleDegrees != 0) drawable->transform.SetRotationY(angleDegrees * DegreesToRadians);
-        drawable->transform.SetTranslationPart(position);
-        drawable->inverseDirty = true;
-        if (!PlaceDrawable(drawable)) delete drawable;
-    }
-    if (shape) shape->Release();
+    if (!IsFinite(position) || !std::isfinite(angleDegrees)) return;
+    auto drawable = std::make_unique<ShapeDrawable>(shape.Get(), tag);
+    if (angleDegrees != 0) drawable->transform.SetRotationY(angleDegrees * DegreesToRadians);
+    drawable->SetPosition(position);
+    PlaceDrawable(std::move(drawable));
 }
 
-bool Landscape::PlaceDrawable(ShapeDrawable* drawable) {
-    if (!drawable) return false;
+ShapeDrawable* Landscape::PlaceDrawable(std::unique_ptr<ShapeDrawable> drawable) {
+    if (!drawable) return nullptr;
     const Vector3 p = drawable->transform.Translation();
     const int32_t z = CellIndex(p.z), x = CellIndex(p.x);
-    if (!InGrid(z, x)) return false;
-    cells[z * GridSize + x].items.push_back(drawable);
-    return true;
+    if (!InGrid(z, x)) return nullptr;
+    return cells[z * GridSize + x].items.emplace_back(std::move(drawable)).get();
 }
 
-void Landscape::RemoveDrawable(ShapeDrawable* drawable) {
-    if (!drawable) return;
-    auto removeFrom = [drawable](PlacedList& list) {
+std::unique_ptr<ShapeDrawable> Landscape::TakeDrawable(const ShapeDrawable* drawable) {
+    std::unique_ptr<ShapeDrawable> taken;
+    if (!drawable) return taken;
+    auto takeFrom = [drawable, &taken](PlacedList& list) {
         for (auto it = list.items.begin(); it != list.items.end(); ++it) {
-            if (*it == drawable) {
+            if (it->get() == drawable) {
+                taken = std::move(*it);
                 list.items.erase(it);
                 return true;
             }
@@ -207,11 +190,11 @@ void Landscape::RemoveDrawable(ShapeDrawable* drawable) {
     };
     const Vector3 p = drawable->transform.Translation();
     const int32_t z = CellIndex(p.z), x = CellIndex(p.x);
-    if (InGrid(z, x) && removeFrom(cells[z * GridSize + x])) return;
-    // Moved before it was taken out: left listed it would be drawn at its old cell and
-    // deleted twice, so the other lists are searched as well.
+    if (InGrid(z, x) && takeFrom(cells[z * GridSize + x])) return taken;
+    // Moved before it was taken out: the other lists are searched as well.
     for (PlacedList& list : cells)
-        if (removeFrom(list)) return;
+        if (takeFrom(list)) break;
+    return taken;
 }
 
 ShapeDrawable* Landscape::FindNearestPlaced(const Vector3& point, float radius,
@@ -229,8 +212,8 @@ ShapeDrawable* Landscape::FindNearestPlaced(const Vector3& point, float radius,
     ShapeDrawable* nearest = nullptr;
     for (int32_t z = z0; z <= z1; ++z) {
         for (int32_t x = x0; x <= x1; ++x) {
-            for (ShapeDrawable* drawable : cells[z * GridSize + x].items) {
-                if (!drawable) continue;
+            for (const std::unique_ptr<ShapeDrawable>& item : cells[z * GridSize + x].items) {
+                ShapeDrawable* drawable = item.get();
                 const bool named = drawable->shape && drawable->shape->name[0] != 0;
                 if (!((named ? NamedShapes : RoadPieces) & kindMask)) continue;
                 const Vector3 p = drawable->transform.Translation();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ref_count.h"
+#include "core/terrain_cell.h"
 #include "core/vector3.h"
 #include "landscape/net.h"
 #include "shapes/shape.h"
@@ -20,9 +21,9 @@ struct TerrainBuffers;
 // halves to even (floor(v / 50) except on odd cell boundaries, which fall into the cell below).
 int32_t CellIndex(float v);
 
-// The placed shapes whose origin lies in one cell; null entries may occur and are skipped.
+// The placed shapes whose origin lies in one cell.
 struct PlacedList {
-    std::vector<ShapeDrawable*> items;  // owned by the Landscape
+    std::vector<std::unique_ptr<ShapeDrawable>> items;
 };
 
 // Cell range of a view rectangle: cells x0 <= x < x1, z0 <= z < z1 (not clamped).
@@ -36,7 +37,7 @@ struct CellRect {
 class Landscape : public Drawable {
 public:
     static constexpr int32_t GridSize = 128;
-    static constexpr int32_t CellSize = 50;
+    static constexpr int32_t CellSize = TerrainCellSize;
     static constexpr int32_t TextureSlots = 256;
     static constexpr int32_t CacheSlots = 256;
     static constexpr int32_t NetSlots = 256;
@@ -76,13 +77,15 @@ public:
 
     // Placed shapes.
     void AddPlacedShape(float x, float y, float z, float angleDegrees, const char* name);
-    // Uses up one reference on `shape` that the caller owns: for a cached or otherwise shared
-    // Shape the caller takes that reference first (AddRef). A position or angle that is not
-    // finite, or a position outside the grid, places nothing.
-    void PlaceShape(const Vector3& position, float angleDegrees, Shape* shape, void* tag);
-    // False when the position lies outside the grid (the drawable is then not listed).
-    bool PlaceDrawable(ShapeDrawable* drawable);
-    void RemoveDrawable(ShapeDrawable* drawable);
+    // A drawable of `shape` turned about y and moved to `position`. A position or angle that
+    // is not finite, or a position outside the grid, places nothing.
+    void PlaceShape(const Vector3& position, float angleDegrees, Ref<Shape> shape, void* tag);
+    // Lists the drawable in the cell of its position and returns it; a position outside the
+    // grid lists nothing, and the drawable is deleted (null returned).
+    ShapeDrawable* PlaceDrawable(std::unique_ptr<ShapeDrawable> drawable);
+    // Takes a listed drawable off the landscape and hands it to the caller; null when it is
+    // not listed. Found even when it was moved since it was listed.
+    std::unique_ptr<ShapeDrawable> TakeDrawable(const ShapeDrawable* drawable);
     // kindMask: NamedShapes, RoadPieces or both.
     ShapeDrawable* FindNearestPlaced(const Vector3& point, float radius, int32_t kindMask);
 
@@ -109,13 +112,16 @@ public:
 
     Engine* engine = nullptr;
     Texture* textures[TextureSlots] = {};  // one counted reference each; slot 0 is water
+    // The name each slot was set to: a slot whose texture the full bank could not take keeps
+    // it, so that saving writes the names that were read.
+    std::string textureNames[TextureSlots];
     int16_t heights[GridSize * GridSize] = {};
     int16_t textureIndex[GridSize * GridSize] = {};
     PlacedList cells[GridSize * GridSize];
     Ref<Shape> shapeCache[CacheSlots];
     Ref<Shape> clouds[4];
     bool editorMode = false;
-    Net* nets[NetSlots] = {};  // owned
+    std::unique_ptr<Net> nets[NetSlots];
     // Nets read while the table was full: built and drawn (their pieces carry them as tag),
     // never written back.
     std::vector<std::unique_ptr<Net>> overflowNets;

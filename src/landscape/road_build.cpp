@@ -11,18 +11,14 @@
 
 namespace {
 
-constexpr float HalfWidthPerGridUnit = 25.0f;  // a width of 1 is one 50-unit cell across
+constexpr float HalfWidthPerGridUnit = float(Landscape::CellSize) / 2;  // a width of 1 is one cell across
 constexpr uint32_t RoadMeshMark = 0x2000000;  // nothing in the drawing reads it
 constexpr uint32_t FlatRoadFlags = RoadMeshMark | FaceOnGround | FaceDrapedFlat;
 constexpr uint32_t RaisedRoadFlags = RoadMeshMark | FaceDrapedRaised;
 constexpr float DefaultRoadLift = 0.1f;  // the engines' value, for a landscape without one
 constexpr Vector3 Up{0, 1, 0};
 
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Scale(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vector3 Negated(const Vector3& a) { return {-a.x, -a.y, -a.z}; }
-Vector3 Middle(const Vector3& a, const Vector3& b) { return Scale(Add(a, b), 0.5f); }
+Vector3 Middle(const Vector3& a, const Vector3& b) { return Scaled(Add(a, b), 0.5f); }
 Vector3 Raised(const Vector3& a, float h) { return {a.x, a.y + h, a.z}; }
 Vector3 LeftOf(const Vector3& direction) { return Normalized(CrossProduct(direction, Up)); }
 
@@ -75,7 +71,7 @@ void PlacePiece(Landscape& land, Net& net, RoadPiece& piece, uint32_t flags) {
     Texture* texture = bank ? bank->Load(net.name) : nullptr;
     for (Face& face : piece.faces) face.texture = texture;
 
-    auto* shape = new Shape;
+    Ref<Shape> shape = Ref<Shape>::Adopt(new Shape);
     shape->engine = land.engine;
     shape->SetVertices(piece.vertices.data(), int32_t(piece.vertices.size()),
                        piece.normals.data(), int32_t(piece.normals.size()));
@@ -84,7 +80,7 @@ void PlacePiece(Landscape& land, Net& net, RoadPiece& piece, uint32_t flags) {
     shape->SetFlags(flags);
     // The faces hold their own references now.
     if (texture) bank->Release(texture->Slot());
-    land.PlaceShape(piece.origin, 0.0f, shape, &net);
+    land.PlaceShape(piece.origin, 0.0f, std::move(shape), &net);
 }
 
 // Side and normal directions at both ends of a stretch, smoothed with the stretches before
@@ -145,8 +141,8 @@ void BuildSegment(Landscape& land, const NetNode& p, const NetNode& q, const Vec
     piece.origin = Middle(A, B);
     const Vector3 a = Sub(A, piece.origin), b = Sub(B, piece.origin);
     const StretchFrame frame = FrameOf(Sub(S, piece.origin), a, b, Sub(N, piece.origin));
-    const Vector3 wa = Scale(frame.sideA, HalfWidthPerGridUnit * p.width);
-    const Vector3 wb = Scale(frame.sideB, HalfWidthPerGridUnit * q.width);
+    const Vector3 wa = Scaled(frame.sideA, HalfWidthPerGridUnit * p.width);
+    const Vector3 wb = Scaled(frame.sideB, HalfWidthPerGridUnit * q.width);
     piece.normals = {frame.normalA, frame.normalB};
 
     // v kept small while its difference along the stretch is preserved.
@@ -160,8 +156,8 @@ void BuildSegment(Landscape& land, const NetNode& p, const NetNode& q, const Vec
         PlacePiece(land, net, piece, FlatRoadFlags);
         return;
     }
-    const Vector3 oa = Scale(frame.sideA, HalfWidthPerGridUnit * p.outerWidth);
-    const Vector3 ob = Scale(frame.sideB, HalfWidthPerGridUnit * q.outerWidth);
+    const Vector3 oa = Scaled(frame.sideA, HalfWidthPerGridUnit * p.outerWidth);
+    const Vector3 ob = Scaled(frame.sideB, HalfWidthPerGridUnit * q.outerWidth);
     piece.AddVertex(Raised(Sub(a, wa), p.height), VertexAboveSurface);
     piece.AddVertex(Raised(Add(a, wa), p.height), VertexAboveSurface);
     piece.AddVertex(Raised(Sub(b, wb), q.height), VertexAboveSurface);
@@ -182,8 +178,8 @@ void BuildEndCap(Landscape& land, const NetNode& p, const NetNode& q, const Vect
     piece.origin = Middle(A, B);
     const Vector3 a = Sub(A, piece.origin), along = Sub(Sub(B, piece.origin), a);
     const Vector3 side = LeftOf(along);
-    const Vector3 w = Scale(side, HalfWidthPerGridUnit * p.width);
-    const Vector3 o = Scale(side, HalfWidthPerGridUnit * p.outerWidth);
+    const Vector3 w = Scaled(side, HalfWidthPerGridUnit * p.width);
+    const Vector3 o = Scaled(side, HalfWidthPerGridUnit * p.outerWidth);
     piece.AddVertex(Raised(Sub(a, w), p.height), VertexAboveSurface);
     piece.AddVertex(Raised(Add(a, w), p.height), VertexAboveSurface);
     piece.AddVertex(Sub(a, o), VertexBelowSurface);

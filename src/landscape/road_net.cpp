@@ -14,8 +14,8 @@ namespace {
 constexpr size_t NetHeaderBytes = 64;
 constexpr size_t NodeRecordBytes = 32;
 constexpr char EndOfNetsName[] = "EndOfNets";
-constexpr float GridUnit = 50.0f;
-constexpr float GridUnitsPerWorldUnit = 0.02f;
+constexpr float GridUnit = float(Landscape::CellSize);
+constexpr float GridUnitsPerWorldUnit = TerrainCellsPerUnit;
 constexpr float FarthestNode = 1e20f;
 
 Net NetFromHeader(const uint8_t* header) {
@@ -88,9 +88,9 @@ int32_t WriteNet(std::ostream& out, const Net& net) {
 // Puts a freshly read net into the first free slot, or when the table is full among the
 // nets that are built and drawn but never written back.
 Net& AdoptNet(Landscape& land, std::unique_ptr<Net> net) {
-    for (Net*& slot : land.nets) {
+    for (std::unique_ptr<Net>& slot : land.nets) {
         if (!slot) {
-            slot = net.release();
+            slot = std::move(net);
             return *slot;
         }
     }
@@ -134,12 +134,8 @@ void DeriveNodeFields(Net& net) {
 // Deletes the generated pieces whose tag is `net`.
 void RemovePieces(Landscape& land, const Net& net) {
     for (PlacedList& cell : land.cells) {
-        std::erase_if(cell.items, [&net](ShapeDrawable* drawable) {
-            if (!drawable || drawable->tag != &net || !drawable->shape ||
-                drawable->shape->name[0] != 0)
-                return false;
-            delete drawable;
-            return true;
+        std::erase_if(cell.items, [&net](const std::unique_ptr<ShapeDrawable>& drawable) {
+            return drawable->tag == &net && drawable->shape && drawable->shape->name[0] == 0;
         });
     }
 }
@@ -201,7 +197,7 @@ int32_t Landscape::ReadNet(std::istream& in) {
 }
 
 int32_t Landscape::WriteNets(std::ostream& out) {
-    for (const Net* net : nets) {
+    for (const std::unique_ptr<Net>& net : nets) {
         if (!net) break;
         if (WriteNet(out, *net) < 0) return -1;
     }
@@ -220,7 +216,7 @@ Vector3 Landscape::MoveNearestNode(const Vector3& p, const Vector3& d) {
     Net* nearestNet = nullptr;
     NetNode* nearest = nullptr;
     float nearestDistance = FarthestNode;
-    for (Net* net : nets) {
+    for (const std::unique_ptr<Net>& net : nets) {
         if (!net) continue;
         for (NetNode& node : net->nodes) {
             const float dx = GridUnit * node.x - p.x, dz = GridUnit * node.z - p.z;
@@ -228,7 +224,7 @@ Vector3 Landscape::MoveNearestNode(const Vector3& p, const Vector3& d) {
             if (distance < nearestDistance) {
                 nearestDistance = distance;
                 nearest = &node;
-                nearestNet = net;
+                nearestNet = net.get();
             }
         }
     }
@@ -248,12 +244,11 @@ void Landscape::RefreshArea(float x, float z, float r) {
     std::vector<Net*> netsToRebuild;
     for (int32_t cz = z0; cz <= z1; ++cz) {
         for (int32_t cx = x0; cx <= x1; ++cx) {
-            for (ShapeDrawable* drawable : cells[cz * GridSize + cx].items) {
-                if (!drawable || !drawable->shape) continue;
+            for (const std::unique_ptr<ShapeDrawable>& drawable : cells[cz * GridSize + cx].items) {
+                if (!drawable->shape) continue;
                 if (drawable->shape->name[0] != 0) {
                     const Vector3 t = drawable->transform.Translation();
-                    drawable->transform.m[1][3] = GroundHeightAt(t.x, t.z);
-                    drawable->inverseDirty = true;
+                    drawable->SetPosition({t.x, GroundHeightAt(t.x, t.z), t.z});
                     continue;
                 }
                 Net* net = static_cast<Net*>(drawable->tag);

@@ -119,8 +119,8 @@ void Landscape::ListVisibleShapes(Scene& scene) {
 void Landscape::ListPlacedShapes(Scene& scene, const CellRect& rect) {
     for (int32_t z = rect.z0; z < rect.z1; ++z)
         for (int32_t x = rect.x0; x < rect.x1; ++x)
-            for (ShapeDrawable* drawable : cells[z * GridSize + x].items)
-                if (drawable) scene.AddToDrawList(*drawable);
+            for (const std::unique_ptr<ShapeDrawable>& drawable : cells[z * GridSize + x].items)
+                scene.AddToDrawList(*drawable);
 }
 
 namespace {

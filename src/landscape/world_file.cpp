@@ -32,7 +32,7 @@ constexpr size_t PlacedRecordBytes = 64;
 constexpr size_t PlacedNameOffset = 16;
 constexpr size_t PlacedNameBytes = PlacedRecordBytes - PlacedNameOffset;
 constexpr float FileHeightScale = 0.045f;
-constexpr float GridUnit = 50.0f;
+constexpr float GridUnit = float(Landscape::CellSize);
 constexpr double DegreesPerRadianTurned = -57.29577791868204;  // the file turns the other way
 constexpr float DegreesToRadians = 0.017453292f;
 constexpr int32_t AngleSearchSteps = 4;
@@ -106,8 +106,10 @@ int32_t WriteGrid(Landscape& land, std::ostream& out) {
 
 int32_t WriteTextureNames(Landscape& land, std::ostream& out) {
     uint8_t record[TextureNameBytes];
-    for (Texture* texture : land.textures) {
-        if (!PutName(record, sizeof record, texture ? texture->Name() : "")) return -1;
+    for (int32_t slot = 0; slot < Landscape::TextureSlots; ++slot) {
+        const Texture* texture = land.textures[slot];
+        const char* name = texture ? texture->Name() : land.textureNames[slot].c_str();
+        if (!PutName(record, sizeof record, name)) return -1;
         if (!WriteBytes(out, record, sizeof record)) return -1;
     }
     return 0;
@@ -163,8 +165,8 @@ int32_t WritePlacedShape(Landscape& land, std::ostream& out, const ShapeDrawable
 
 int32_t WritePlacedShapes(Landscape& land, std::ostream& out) {
     for (const PlacedList& cell : land.cells) {
-        for (const ShapeDrawable* drawable : cell.items) {
-            if (!drawable || !drawable->shape || drawable->shape->name[0] == 0) continue;
+        for (const std::unique_ptr<ShapeDrawable>& drawable : cell.items) {
+            if (!drawable->shape || drawable->shape->name[0] == 0) continue;
             if (WritePlacedShape(land, out, *drawable) < 0) return -1;
         }
     }

@@ -167,11 +167,11 @@ void EditorCursor::MoveObject(Step& step) {
     Vector3 at = object->transform.Translation();
     const float lift = at.y - landscape_->HeightAt(at.x, at.z);
     const Vector3 o = MouseGroundOffset(step.input.state);
-    landscape_->RemoveDrawable(object);
+    std::unique_ptr<ShapeDrawable> taken = landscape_->TakeDrawable(object);
     at.x = KeepOnMap(at.x + o.x);
     at.z = KeepOnMap(at.z + o.z);
     at.y = landscape_->HeightAt(at.x, at.z) + lift;
-    PutBackAt(object, at, step);
+    PutBackAt(std::move(taken), at, step);
 }
 
 void EditorCursor::TurnAndLiftObject(Step& step) {
@@ -187,17 +187,17 @@ void EditorCursor::TurnAndLiftObject(Step& step) {
     const Vector3 forward{turned.m[0][2], turned.m[1][2], turned.m[2][2]};
     const Vector3 up{turned.m[0][1], turned.m[1][1], turned.m[2][1]};
     object->transform.SetDirectionAndUp(forward, up);
-    landscape_->RemoveDrawable(object);
+    std::unique_ptr<ShapeDrawable> taken = landscape_->TakeDrawable(object);
     at.y = landscape_->HeightAt(at.x, at.z) + lift -
            float(in.mouseDY) * viewDistance * MouseLiftFactor;
-    PutBackAt(object, at, step);
+    PutBackAt(std::move(taken), at, step);
 }
 
 // Lists a shape taken off the landscape again at its new place; the cursor follows it.
-void EditorCursor::PutBackAt(ShapeDrawable* object, const Vector3& at, Step& step) {
-    object->transform.SetTranslationPart(at);
-    object->inverseDirty = true;
-    landscape_->PlaceDrawable(object);
+void EditorCursor::PutBackAt(std::unique_ptr<ShapeDrawable> object, const Vector3& at, Step& step) {
+    if (!object) return;
+    object->SetPosition(at);
+    step.nearestObject = landscape_->PlaceDrawable(std::move(object));
     step.position = at;
     step.edited = true;
 }
@@ -344,11 +344,8 @@ void EditorCursor::ExchangeShape(Step& step, int32_t direction) {
 
     const Vector3 at = object->transform.Translation();
     const float angle = HeadingDegrees(object->transform);
-    landscape_->RemoveDrawable(object);
-    delete object;
-    Shape* replacement = landscape_->shapeCache[slot].Get();
-    replacement->AddRef();  // PlaceShape uses up a reference of ours
-    landscape_->PlaceShape(at, angle, replacement, nullptr);
+    landscape_->TakeDrawable(object).reset();  // the drawable is deleted
+    landscape_->PlaceShape(at, angle, landscape_->shapeCache[slot], nullptr);
     // Later keys of the frame must not touch the deleted drawable.
     step.nearestObject = NearestObject(step.committed);
 }
@@ -357,14 +354,11 @@ void EditorCursor::CopyShape(const Step& step) {
     ShapeDrawable* object = step.nearestObject;
     const Vector3& c = step.committed;
     const Vector3 at{c.x, landscape_->HeightAt(c.x, c.z), c.z};
-    Shape* shape = object->shape.Get();
-    shape->AddRef();  // PlaceShape uses up a reference of ours
-    landscape_->PlaceShape(at, HeadingDegrees(object->transform), shape, nullptr);
+    landscape_->PlaceShape(at, HeadingDegrees(object->transform), object->shape, nullptr);
 }
 
 void EditorCursor::DeleteObject(Step& step) {
-    landscape_->RemoveDrawable(step.nearestObject);
-    delete step.nearestObject;
+    landscape_->TakeDrawable(step.nearestObject).reset();  // the drawable is deleted
     // Later keys of the frame must not touch the deleted drawable.
     step.nearestObject = NearestObject(step.committed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/matrix4.h"
 #include "core/vector3.h"
@@ -58,7 +59,7 @@ private:
     void DragWithRightButton(Step& step);
     void MoveObject(Step& step);
     void TurnAndLiftObject(Step& step);
-    void PutBackAt(ShapeDrawable* object, const Vector3& at, Step& step);
+    void PutBackAt(std::unique_ptr<ShapeDrawable> object, const Vector3& at, Step& step);
     void MoveRoadNode(Step& step);
     void LiftRoadNode(Step& step);
     void RaiseVertex(Step& step);

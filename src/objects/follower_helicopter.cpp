@@ -21,8 +21,6 @@ constexpr float ElevationRange = 0.3f;
 constexpr float NearMaxBackward = 2;
 constexpr float MaxBankCommand = 0.4f;
 
-Vector3 Scaled(const Vector3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
-
 }  // namespace
 
 Vector3 FollowerAimPoint(const Helicopter& leader) {

@@ -162,13 +162,9 @@ void Helicopter::AnimateRotors(float dt) {
 // A sound file that cannot be opened is tried once per sound system, not every frame.
 void Helicopter::UpdateSound() {
     const Vector3 position = TransformPoint(attitude, RotorSoundOffset);
-    if (!rotorSound && soundSystem && !rotorSoundFailed_) {
-        rotorSound.reset(soundSystem->CreateSound(RotorSoundFile));
-        if (rotorSound)
-            rotorSound->Play();
-        else
-            rotorSoundFailed_ = true;
-    }
+    if (soundSystem &&
+        CreateOnce(rotorSound, rotorSoundFailed_, [] { return soundSystem->CreateSound(RotorSoundFile); }))
+        rotorSound->Play();
     if (rotorSound) rotorSound->Update3D(position, *GetVelocity(), soundVolume, soundPitch);
 }
 

@@ -10,8 +10,7 @@ Object::Object(Shape* s) : ShapeDrawable(s, nullptr) {
 Vector3* Object::GetVelocity() { return &velocity; }
 
 void Object::CommitPlacement(float) {
-    transform = pending;
-    inverseDirty = true;
+    SetTransform(pending);
 }
 
 Vector3& Object::GetEyeOffset(Vector3& out) {

@@ -110,9 +110,9 @@ void PlayerHelicopter::UpdateSound() {
 
 // A music file that cannot be opened is tried once per sound system, not every frame.
 void PlayerHelicopter::UpdateMusic() {
-    if (!music && settings.inGameMusic && soundSystem && !musicFailed_) {
-        music.reset(soundSystem->CreateStream(MusicFile, MusicLoopStart, MusicEnd));
-        if (!music) musicFailed_ = true;
+    if (settings.inGameMusic && soundSystem) {
+        CreateOnce(music, musicFailed_,
+                   [] { return soundSystem->CreateStream(MusicFile, MusicLoopStart, MusicEnd); });
     }
     if (music) music->Play();
 }

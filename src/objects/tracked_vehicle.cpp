@@ -17,12 +17,6 @@ const Vector3 EngineSoundOffset{0, -1, 0};
 
 float Sign(float u) { return u >= 0 ? 1.0f : -1.0f; }
 
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vector3 Minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vector3 Scaled(const Vector3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
-
 }  // namespace
 
 TrackedVehicle::TrackedVehicle(Shape* s, Scene* scene) : Object(s), scene_(scene) {}
@@ -64,7 +58,7 @@ Vector3 TrackedVehicle::SurfaceNormalAt(float x, float z, float* height) const {
 // Gravity minus its part along the surface normal, in object space.
 Vector3 TrackedVehicle::GravityAlongSurface(const Vector3& position) {
     const Vector3 n = SurfaceNormalAt(position.x, position.z, nullptr);
-    const Vector3 along = Minus({0, Gravity, 0}, Scaled(n, n.y * Gravity));
+    const Vector3 along = Sub({0, Gravity, 0}, Scaled(n, n.y * Gravity));
     return RotateVector(GetInverse(), along);
 }
 
@@ -83,7 +77,7 @@ Vector3 TrackedVehicle::TurnedForward(float dt) const {
 void TrackedVehicle::PlaceOnSurface(const Vector3& position, const Vector3& forward) {
     float height = 0;
     const Vector3 n = SurfaceNormalAt(position.x, position.z, &height);
-    Vector3 inSurface = Minus(forward, Scaled(n, Dot(forward, n)));
+    Vector3 inSurface = Sub(forward, Scaled(n, Dot(forward, n)));
     if (Dot(inSurface, inSurface) < VanishingLength2) inSurface = {forward.x, 0, forward.z};
     if (Dot(inSurface, inSurface) < VanishingLength2)
         pending.SetRotationPart(transform);
@@ -94,13 +88,9 @@ void TrackedVehicle::PlaceOnSurface(const Vector3& position, const Vector3& forw
 
 // A sound file that cannot be opened is tried once per sound system, not every frame.
 void TrackedVehicle::UpdateSound() {
-    if (!engineSound && soundSystem && !engineSoundFailed_) {
-        engineSound.reset(soundSystem->CreateSound(EngineSoundFile));
-        if (engineSound)
-            engineSound->Play();
-        else
-            engineSoundFailed_ = true;
-    }
+    if (soundSystem &&
+        CreateOnce(engineSound, engineSoundFailed_, [] { return soundSystem->CreateSound(EngineSoundFile); }))
+        engineSound->Play();
     if (!engineSound) return;
     engineSound->Update3D(TransformPoint(transform, EngineSoundOffset), velocity, soundVolume,
                           soundPitch);

@@ -1,10 +1,9 @@
 #include "platform/null_audio.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
+#include "core/stop_signal.h"
 #include "platform/mixer.h"
 
 namespace platform {
@@ -18,11 +17,7 @@ public:
     NullAudio() : Mixer(false), thread_([this] { Run(); }) {}
     // The thread ends first, so no mix runs while the mixer goes away.
     ~NullAudio() override {
-        {
-            std::lock_guard<std::mutex> guard(stopLock_);
-            stop_ = true;
-        }
-        wake_.notify_one();
+        stop_.Request();
         thread_.join();
     }
 
@@ -32,8 +27,7 @@ private:
         const Clock::time_point start = Clock::now();
         int64_t mixedFrames = 0;
         std::vector<int16_t> out;
-        std::unique_lock<std::mutex> guard(stopLock_);
-        while (!wake_.wait_for(guard, Tick, [this] { return stop_; })) {
+        while (!stop_.WaitFor(Tick)) {
             const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
             const int64_t due = elapsed.count() * OutputFramesPerSecond / 1000000;
             const int32_t frames = int32_t(due - mixedFrames);
@@ -43,9 +37,7 @@ private:
         }
     }
 
-    std::mutex stopLock_;
-    std::condition_variable wake_;
-    bool stop_ = false;
+    StopSignal stop_;
     std::thread thread_;  // last: started once everything it uses exists
 };
 

@@ -11,10 +11,6 @@ constexpr float QuarterPi = 0.78539816f;
 // projected speeds are held inside it.
 constexpr float MaxSpeedFraction = 0.5f;
 
-Vector3 Difference(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const Vector3& v) { return std::sqrt(Dot(v, v)); }
-
 struct ListenerAxes {
     Vector3 right, up, front;
 };
@@ -63,7 +59,7 @@ Spatialized Spatialize(const ListenerParameters& listener, const Buffer3DParamet
     Vector3 listenerVelocity{};
     Vector3 sourceVelocity = source.velocity;
     if (!source.headRelative) {
-        offset = InListenerSpace(axes, Difference(source.position, listener.position));
+        offset = InListenerSpace(axes, Sub(source.position, listener.position));
         listenerVelocity = InListenerSpace(axes, listener.velocity);
         sourceVelocity = InListenerSpace(axes, source.velocity);
     }

@@ -1,8 +1,9 @@
 #pragma once
 #include "core/matrix4.h"
 
-// Where a thing is: object space to world space, with a cached rigid inverse. Every writer
-// of `transform` sets `inverseDirty`.
+// Where a thing is: object space to world space, with a cached rigid inverse. The setters
+// mark the inverse for recomputing; code that changes `transform` in place sets
+// `inverseDirty` itself.
 class Placement {
 public:
     Placement() {
@@ -10,6 +11,16 @@ public:
         inverse.SetIdentity();
     }
     virtual ~Placement() = default;
+
+    void SetTransform(const Matrix4& objectToWorld) {
+        transform = objectToWorld;
+        inverseDirty = true;
+    }
+    // Moves the origin to `position`; the turn stays.
+    void SetPosition(const Vector3& position) {
+        transform.SetTranslationPart(position);
+        inverseDirty = true;
+    }
 
     const Matrix4& GetInverse() {
         if (inverseDirty) {

@@ -151,6 +151,130 @@ namespace {
 
 constexpr int32_t FaceRecordSizeShort = 100;
 constexpr int32_t FaceRecordSizeLong = 104;
+constexpr int32_t HeaderSizeLong = 28;
+constexpr int32_t HeaderSizeShort = 16;
+constexpr int32_t NormalSize = 12;
+constexpr int32_t FaceCornersOffset = 32;  // after the texture name
+constexpr int32_t CornerSize = 16;
+constexpr int32_t FaceFlagsOffset = 100;   // long records only
+
+// The counts and the layout a shape file's header gives.
+struct ShapeFileHeader {
+    bool extended = false;  // "SP3X": flags per vertex and face, vertices at a given offset
+    int32_t vertexCount = 0, normalCount = 0, faceCount = 0;
+    int32_t VertexSize() const { return extended ? 16 : 12; }
+    int32_t FaceSize() const { return extended ? FaceRecordSizeLong : FaceRecordSizeShort; }
+};
+
+// Reads the header and leaves the file at the vertex table. Neither magic ends the program.
+ShapeFileHeader ReadShapeHeader(FileBuffer& file, const char* fileName) {
+    ShapeFileHeader header;
+    uint8_t bytes[HeaderSizeLong];
+    file.Read(bytes, HeaderSizeLong);
+    if (!file.failed && memcmp(bytes, "SP3X", 4) == 0) {
+        header.extended = true;
+        file.Seek(int32_t(Uint32At(bytes + 4)));
+        header.vertexCount = int32_t(Uint32At(bytes + 12));
+        header.normalCount = int32_t(Uint32At(bytes + 16));
+        header.faceCount = int32_t(Uint32At(bytes + 20));
+        return header;
+    }
+    // The failure flag of the longer read is kept: a file shorter than 28 bytes is never a
+    // valid shape.
+    file.position = 0;
+    file.Read(bytes, HeaderSizeShort);
+    if (file.failed || memcmp(bytes, "SP3D", 4) != 0) ReportWarning("Bad file format %s", fileName);
+    header.vertexCount = int32_t(Uint32At(bytes + 4));
+    header.normalCount = int32_t(Uint32At(bytes + 8));
+    header.faceCount = int32_t(Uint32At(bytes + 12));
+    return header;
+}
+
+// Counts that are negative or cannot fit in the file would make the tables meaningless (or
+// enormous); such a file is a bad object before anything is allocated.
+void CheckCounts(const ShapeFileHeader& header, const FileBuffer& file, const char* fileName) {
+    const int64_t needed = int64_t(header.vertexCount) * header.VertexSize() +
+                           int64_t(header.normalCount) * NormalSize +
+                           int64_t(header.faceCount) * header.FaceSize();
+    if (header.vertexCount < 0 || header.normalCount < 0 || header.faceCount < 0 ||
+        needed > int64_t(file.size))
+        ReportWarning("Bad object %s", fileName);
+}
+
+// Both tables stop at the first short read; the caller reports it once all is read.
+void ReadVertices(FileBuffer& file, const ShapeFileHeader& header, ShapeVertex* vertices, int32_t count) {
+    uint8_t record[16];
+    for (int32_t i = 0; i < count; ++i) {
+        file.Read(record, header.VertexSize());
+        if (file.failed) break;
+        ShapeVertex& v = vertices[i];
+        v.x = FloatAt(record);
+        v.y = FloatAt(record + 4);
+        v.z = FloatAt(record + 8);
+        v.flags = header.extended ? VertexFlagsFromFile(Uint32At(record + 12)) : 0;
+    }
+}
+
+void ReadNormals(FileBuffer& file, Vector3* normals, int32_t count) {
+    uint8_t record[NormalSize];
+    for (int32_t i = 0; i < count; ++i) {
+        file.Read(record, NormalSize);
+        if (file.failed) break;
+        normals[i] = {FloatAt(record), FloatAt(record + 4), FloatAt(record + 8)};
+    }
+}
+
+// The corners of a face record in drawing order (the file runs them in the opposite
+// rotational sense). A corner count other than 3 or 4, or an index outside its table, is a
+// bad object: nothing is ever read outside a table.
+int32_t ReadCorners(const uint8_t* record, const ShapeFileHeader& header, const char* fileName,
+                    FaceVertex (&corners)[4]) {
+    const int32_t n = int32_t(Uint32At(record + FaceCornersOffset));
+    if (n < 3 || n > 4) ReportWarning("Bad object %s", fileName);
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t* c = record + FaceCornersOffset + 4 + CornerSize * k;
+        corners[k] = {int32_t(Uint32At(c)), int32_t(Uint32At(c + 4)), FloatAt(c + 8), FloatAt(c + 12)};
+    }
+    if (n == 4) {
+        std::swap(corners[0], corners[1]);
+        std::swap(corners[2], corners[3]);
+    } else {
+        std::swap(corners[1], corners[2]);
+    }
+    for (int k = 0; k < n; ++k) {
+        if (corners[k].vertex < 0 || corners[k].vertex >= header.vertexCount ||
+            corners[k].normal < 0 || corners[k].normal >= header.normalCount)
+            ReportWarning("Bad object %s", fileName);
+    }
+    return n;
+}
+
+// One face record: its corners, its texture (the default one for an empty name) and flags.
+void ReadFace(FileBuffer& file, const ShapeFileHeader& header, TextBankRamp* bank,
+              const char* fileName, Face& face) {
+    // A short record is a bad object; the failure flag of the tables before it is kept.
+    uint8_t record[FaceRecordSizeLong];
+    const bool before = file.failed;
+    file.failed = false;
+    file.Read(record, header.FaceSize());
+    const bool shortRecord = file.failed;
+    file.failed = file.failed || before;
+    if (shortRecord) ReportWarning("Bad object %s", fileName);
+
+    FaceVertex corners[4];
+    const int32_t n = ReadCorners(record, header, fileName, corners);
+    char textureName[33];
+    memcpy(textureName, record, 32);
+    textureName[32] = 0;
+    if (textureName[0] == 0) strcpy(textureName, "data\\default.pac");
+    face.texture = bank ? bank->Load(textureName) : nullptr;
+    for (int k = 0; k < n; ++k) face.corners[k] = corners[k];
+    face.n = n;
+    uint32_t faceFlags = FaceFlagsFromFile(header.extended ? (Uint32At(record + FaceFlagsOffset) & 0xFF) : 0);
+    if (face.texture && face.texture->IsTranslucent()) faceFlags |= FaceTextureFlag;
+    face.flags = faceFlags;
+}
+
 }  // namespace
 
 void Shape::Load(Engine* engineToUse, const char* fileName) {
@@ -164,103 +288,17 @@ void Shape::Load(Engine* engineToUse, const char* fileName) {
     engine = engineToUse;
     flags = ProjectedShadow;
 
-    uint8_t header[28];
-    bool extended = false;
-    int32_t vertexCount, normalCount, faceCount;
-    file.Read(header, 28);
-    if (!file.failed && memcmp(header, "SP3X", 4) == 0) {
-        extended = true;
-        file.Seek(int32_t(Uint32At(header + 4)));
-        vertexCount = int32_t(Uint32At(header + 12));
-        normalCount = int32_t(Uint32At(header + 16));
-        faceCount = int32_t(Uint32At(header + 20));
-    } else {
-        // The failure flag of the longer read is kept: a file shorter than 28 bytes is
-        // never a valid shape.
-        file.position = 0;
-        file.Read(header, 16);
-        if (file.failed || memcmp(header, "SP3D", 4) != 0)
-            ReportWarning("Bad file format %s", fileName);
-        vertexCount = int32_t(Uint32At(header + 4));
-        normalCount = int32_t(Uint32At(header + 8));
-        faceCount = int32_t(Uint32At(header + 12));
+    const ShapeFileHeader header = ReadShapeHeader(file, fileName);
+    CheckCounts(header, file, fileName);
+    if (header.faceCount > 0) {
+        faces = new Face[size_t(header.faceCount)];
+        nFaces = header.faceCount;
     }
-
-    // Counts that are negative or cannot fit in the file would make the tables meaningless
-    // (or enormous); such a file is a bad object before anything is allocated.
-    const int32_t vertexSize = extended ? 16 : 12;
-    const int32_t faceSize = extended ? FaceRecordSizeLong : FaceRecordSizeShort;
-    int64_t needed = int64_t(vertexCount) * vertexSize + int64_t(normalCount) * 12 +
-                     int64_t(faceCount) * faceSize;
-    if (vertexCount < 0 || normalCount < 0 || faceCount < 0 || needed > int64_t(file.size))
-        ReportWarning("Bad object %s", fileName);
-
-    if (faceCount > 0) {
-        faces = new Face[size_t(faceCount)];
-        nFaces = faceCount;
-    }
-    AllocateTables(vertexCount, normalCount);
-
-    uint8_t record[FaceRecordSizeLong];
-    for (int32_t i = 0; i < nVertices; ++i) {
-        file.Read(record, vertexSize);
-        if (file.failed) break;
-        ShapeVertex& v = vertices[i];
-        v.x = FloatAt(record);
-        v.y = FloatAt(record + 4);
-        v.z = FloatAt(record + 8);
-        v.flags = extended ? VertexFlagsFromFile(Uint32At(record + 12)) : 0;
-    }
-    for (int32_t i = 0; i < nNormals; ++i) {
-        file.Read(record, 12);
-        if (file.failed) break;
-        normals[i] = {FloatAt(record), FloatAt(record + 4), FloatAt(record + 8)};
-    }
-
+    AllocateTables(header.vertexCount, header.normalCount);
+    ReadVertices(file, header, vertices, nVertices);
+    ReadNormals(file, normals, nNormals);
     TextBankRamp* bank = engine ? engine->GetTextureBank() : nullptr;
-    for (int32_t i = 0; i < nFaces; ++i) {
-        Face& face = faces[i];
-        // A short face record, a corner count other than 3 or 4, or an index outside its
-        // table is a bad object: nothing is ever read outside a table.
-        bool before = file.failed;
-        file.failed = false;
-        file.Read(record, faceSize);
-        bool shortRecord = file.failed;
-        file.failed = file.failed || before;
-        if (shortRecord) ReportWarning("Bad object %s", fileName);
-
-        int32_t n = int32_t(Uint32At(record + 32));
-        if (n < 3 || n > 4) ReportWarning("Bad object %s", fileName);
-        FaceVertex corners[4];
-        for (int k = 0; k < 4; ++k) {
-            const uint8_t* c = record + 36 + 16 * k;
-            corners[k] = {int32_t(Uint32At(c)), int32_t(Uint32At(c + 4)),
-                          FloatAt(c + 8), FloatAt(c + 12)};
-        }
-        // The file runs the corners in the opposite rotational sense.
-        if (n == 4) {
-            std::swap(corners[0], corners[1]);
-            std::swap(corners[2], corners[3]);
-        } else {
-            std::swap(corners[1], corners[2]);
-        }
-        for (int k = 0; k < n; ++k) {
-            if (corners[k].vertex < 0 || corners[k].vertex >= vertexCount ||
-                corners[k].normal < 0 || corners[k].normal >= normalCount)
-                ReportWarning("Bad object %s", fileName);
-        }
-
-        char textureName[33];
-        memcpy(textureName, record, 32);
-        textureName[32] = 0;
-        if (textureName[0] == 0) strcpy(textureName, "data\\default.pac");
-        face.texture = bank ? bank->Load(textureName) : nullptr;
-        for (int k = 0; k < n; ++k) face.corners[k] = corners[k];
-        face.n = n;
-        uint32_t faceFlags = FaceFlagsFromFile(extended ? (Uint32At(record + 100) & 0xFF) : 0);
-        if (face.texture && face.texture->IsTranslucent()) faceFlags |= FaceTextureFlag;
-        face.flags = faceFlags;
-    }
+    for (int32_t i = 0; i < nFaces; ++i) ReadFace(file, header, bank, fileName, faces[i]);
 
     if (file.failed) ReportWarning("Bad object %s", fileName);
     CalculateBounds();

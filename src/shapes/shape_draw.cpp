@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "core/terrain_cell.h"
 #include "engine/engine.h"
 #include "shapes/scene.h"
 #include "shapes/shape.h"
@@ -152,9 +153,10 @@ void DrapeAlongTerrain(const Polygon& polygon, const Scene& scene, int32_t mask,
         minZ = std::min(minZ, w.z);
         maxZ = std::max(maxZ, w.z);
     }
-    // The terrain cells of 50 units that the face touches.
-    const long cellMinX = lrintf(minX * 0.02f - 0.5f), cellMaxX = lrintf(maxX * 0.02f - 0.5f);
-    const long cellMinZ = lrintf(minZ * 0.02f - 0.5f), cellMaxZ = lrintf(maxZ * 0.02f - 0.5f);
+    // The terrain cells that the face touches.
+    constexpr float CellUnits = float(TerrainCellSize), PerUnit = TerrainCellsPerUnit;
+    const long cellMinX = lrintf(minX * PerUnit - 0.5f), cellMaxX = lrintf(maxX * PerUnit - 0.5f);
+    const long cellMinZ = lrintf(minZ * PerUnit - 0.5f), cellMaxZ = lrintf(maxZ * PerUnit - 0.5f);
 
     auto piece = [&](Polygon& part) {
         if (part.count < 3) return;
@@ -166,8 +168,8 @@ void DrapeAlongTerrain(const Polygon& polygon, const Scene& scene, int32_t mask,
     Polygon rest = polygon, row, rowRest, cell, lower, upper;
     for (long i = cellMinZ; i <= cellMaxZ && rest.count >= 3; ++i) {
         if (i < cellMaxZ) {
-            // The row keeps z <= (i + 1) * 50: the plane's kept side faces -z.
-            Plane cut = WorldPlaneToView(scene, {0, 0, float(i + 1) * 50.0f}, {0, 0, -1});
+            // The row keeps z <= (i + 1) * cell size: the plane's kept side faces -z.
+            Plane cut = WorldPlaneToView(scene, {0, 0, float(i + 1) * CellUnits}, {0, 0, -1});
             SplitByPlane(rest, cut, row, rest);
         } else {
             row = rest;
@@ -176,7 +178,7 @@ void DrapeAlongTerrain(const Polygon& polygon, const Scene& scene, int32_t mask,
         rowRest = row;
         for (long k = cellMinX; k <= cellMaxX && rowRest.count >= 3; ++k) {
             if (k < cellMaxX) {
-                Plane cut = WorldPlaneToView(scene, {float(k + 1) * 50.0f, 0, 0}, {-1, 0, 0});
+                Plane cut = WorldPlaneToView(scene, {float(k + 1) * CellUnits, 0, 0}, {-1, 0, 0});
                 SplitByPlane(rowRest, cut, cell, rowRest);
             } else {
                 cell = rowRest;
@@ -188,7 +190,7 @@ void DrapeAlongTerrain(const Polygon& polygon, const Scene& scene, int32_t mask,
             // x + z below the diagonal is drawn first.
             const float s = 0.70710678f;
             Plane diagonal =
-                WorldPlaneToView(scene, {float(k + 1) * 50.0f, 0, float(i) * 50.0f}, {s, 0, s});
+                WorldPlaneToView(scene, {float(k + 1) * CellUnits, 0, float(i) * CellUnits}, {s, 0, s});
             SplitByPlane(cell, diagonal, upper, lower);
             piece(lower);
             piece(upper);

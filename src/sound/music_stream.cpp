@@ -37,6 +37,15 @@ int32_t MusicMs(uint32_t bytes) {
     return int32_t(lrintf(float(bytes) / float(MusicStream::kBytesPerSecond) * kMsPerSecond));
 }
 
+// A loop end past the file ends at the file's last whole frame, so that a short file plays
+// what it holds; a loop start past that end too starts the loop at the file's start.
+void FitLoopToFile(int64_t& start, int64_t& end, int64_t fileSize) {
+    const int64_t fileEnd = fileSize - fileSize % MusicStream::kFrameBytes;
+    if (end <= fileEnd) return;
+    end = fileEnd;
+    if (start >= end) start = 0;
+}
+
 // True when [start, end) in bytes is a non-empty section inside a file of `fileSize` bytes
 // that the 32-bit positions can address.
 bool LoopInsideFile(int64_t start, int64_t end, int64_t fileSize) {
@@ -49,10 +58,12 @@ void MusicStream::Open(SoundSystem* owner, const char* fileName, int32_t loopSta
     system = owner;
     const int fd = open(ResolveDataPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
-    const int64_t start = int64_t(loopStartFrame) * kFrameBytes;
-    const int64_t end = int64_t(loopEndFrame) * kFrameBytes;
+    int64_t start = int64_t(loopStartFrame) * kFrameBytes;
+    int64_t end = int64_t(loopEndFrame) * kFrameBytes;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !LoopInsideFile(start, end, int64_t(info.st_size))) {
+    const bool sized = fstat(fd, &info) == 0;
+    if (sized) FitLoopToFile(start, end, int64_t(info.st_size));
+    if (!sized || !LoopInsideFile(start, end, int64_t(info.st_size))) {
         Trace("Music %s: loop section not inside the file; the music is silent.", fileName);
         close(fd);
         return;
@@ -145,15 +156,7 @@ bool MusicStream::WaitForFileMutex(int32_t ms) {
 
 void MusicStream::SleepUnlessStopped(int32_t ms) { WaitUnlessStopped(std::chrono::milliseconds(ms)); }
 
-bool MusicStream::WaitUnlessStopped(std::chrono::steady_clock::duration time) {
-    std::unique_lock<std::mutex> lock(stopLock_);
-    return stopSignal_.wait_for(lock, time, [this] { return stopRequested_; });
-}
-
-bool MusicStream::StopRequested() {
-    std::lock_guard<std::mutex> lock(stopLock_);
-    return stopRequested_;
-}
+bool MusicStream::WaitUnlessStopped(std::chrono::steady_clock::duration time) { return stop_.WaitFor(time); }
 
 void MusicStream::CopyFromFile(void* part, uint32_t bytes) {
     // A short file leaves the older ring contents in the rest of the part.
@@ -167,7 +170,7 @@ void MusicStream::CopyFromFile(void* part, uint32_t bytes) {
 }
 
 void MusicStream::FillLoop() {
-    while (!StopRequested() && !unlockFailed_) Fill(FillMode::Paced);
+    while (!stop_.Requested() && !unlockFailed_) Fill(FillMode::Paced);
 }
 
 void MusicStream::Play() {
@@ -181,10 +184,7 @@ void MusicStream::Play() {
         playing = true;
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(stopLock_);
-        stopRequested_ = false;
-    }
+    stop_.Clear();
     try {
         thread_ = std::thread(&MusicStream::FillLoop, this);
     } catch (const std::system_error&) {
@@ -197,11 +197,7 @@ void MusicStream::Play() {
 }
 
 void MusicStream::StopThread() {
-    {
-        std::lock_guard<std::mutex> lock(stopLock_);
-        stopRequested_ = true;
-    }
-    stopSignal_.notify_all();
+    stop_.Request();
     if (thread_.joinable()) thread_.join();
 }
 

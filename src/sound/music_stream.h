@@ -1,12 +1,11 @@
 #pragma once
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include "core/stop_signal.h"
 #include "platform/audio.h"
 #include "sound/sample.h"
 #include "sound/sound_interface.h"
@@ -28,8 +27,9 @@ public:
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
 
-    // Opens the file and fills the ring. A missing file, or a loop section that is empty or
-    // not inside the file, leaves the stream not valid and silent, without a message.
+    // Opens the file and fills the ring. A file shorter than the loop end loops within what
+    // it holds. A missing file, or a loop section that is empty, reversed or negative, leaves
+    // the stream not valid and silent, without a message.
     void Open(SoundSystem* owner, const char* fileName, int32_t loopStartFrame, int32_t loopEndFrame);
     void Play() override;       // starts the ring and its filling
     void Stop() override;       // ends the filling, then stops the ring
@@ -61,7 +61,6 @@ private:
     void FillLoop();
     // Ends the thread, or takes the feeder back from the mixer.
     void StopFilling();
-    bool StopRequested();
     void StopThread();
     // The waits of a fill while music is queued; false when this pass ends without filling.
     bool WaitForRoom(uint32_t freeBytes, uint32_t chunk);
@@ -76,9 +75,7 @@ private:
     void ReportThreadError();
 
     std::thread thread_;
-    std::mutex stopLock_;
-    std::condition_variable stopSignal_;
-    bool stopRequested_ = false;  // guarded by stopLock_
+    StopSignal stop_;
     std::atomic<bool> unlockFailed_{false};
     bool fedByMixer_ = false;
 };

@@ -96,10 +96,11 @@ Sample* ParseWave(const uint8_t* bytes, size_t size, SoundFileFault& fault) {
     fault = SoundFileFault::WaveData;
     Chunk dataChunk;
     if (!FindChunk(bytes, kRiffHeaderBytes, riffEnd, "data", dataChunk)) return nullptr;
-    if (dataChunk.size == 0 || dataChunk.size % format.blockAlign != 0) return nullptr;
-    if (dataChunk.size > uint32_t(INT32_MAX)) return nullptr;
+    // A partial last frame is dropped: the whole frames before it still play.
+    const uint32_t wholeBytes = dataChunk.size - dataChunk.size % format.blockAlign;
+    if (wholeBytes == 0 || wholeBytes > uint32_t(INT32_MAX)) return nullptr;
     fault = SoundFileFault::None;
-    return MakeSample(bytes + dataChunk.offset, dataChunk.size, format);
+    return MakeSample(bytes + dataChunk.offset, wholeBytes, format);
 }
 
 Sample* ParseSss(const uint8_t* bytes, size_t size, SoundFileFault& fault) {

@@ -54,3 +54,14 @@ extern SoundInterface* soundSystem;
 // `next` (none by default) and points soundSystem at it. Tests may point soundSystem at a
 // system of their own, which this never deletes.
 void ResetSoundSystem(std::unique_ptr<SoundInterface> next = nullptr);
+
+// Makes `held` with `make` unless it exists or an earlier try failed: a sound file that cannot
+// be opened is tried once (until `failed` is cleared with the sounds), not every frame. True
+// when this call made it.
+template <class T, class Make>
+bool CreateOnce(std::unique_ptr<T>& held, bool& failed, Make make) {
+    if (held || failed) return false;
+    held.reset(make());
+    failed = !held;
+    return !failed;
+}

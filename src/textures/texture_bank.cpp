@@ -68,6 +68,41 @@ void Texture::CancelRequest(int32_t level) {
     if (requested[level]) bank->Loader().Cancel(this, level);
 }
 
+// ---- LruList ------------------------------------------------------------------------------
+
+LruList::~LruList() {
+    while (First() != End()) Remove(First());
+}
+
+LruNode* LruList::Add(Texture* texture, int32_t level) {
+    auto* node = new LruNode{texture, level, nullptr, nullptr};
+    Append(node);
+    return node;
+}
+
+void LruList::Remove(LruNode* node) {
+    Unlink(node);
+    delete node;
+}
+
+void LruList::Touch(LruNode* node) {
+    if (node == end_.prev) return;
+    Unlink(node);
+    Append(node);
+}
+
+void LruList::Unlink(LruNode* node) {
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+}
+
+void LruList::Append(LruNode* node) {
+    node->prev = end_.prev;
+    node->next = &end_;
+    end_.prev->next = node;
+    end_.prev = node;
+}
+
 // ---- TextBankRamp -------------------------------------------------------------------------
 
 TextBankRamp::TextBankRamp(int32_t* bytesThisFrame, const PixelFormat& format)
@@ -77,7 +112,6 @@ TextBankRamp::TextBankRamp(int32_t* bytesThisFrame, const PixelFormat& format)
 TextBankRamp::TextBankRamp(int32_t* bytesThisFrame, const PixelFormat& format, size_t heapBytes)
     : heap_(heapBytes), shadeTables_(format) {
     bytesThisFrame_ = bytesThisFrame ? bytesThisFrame : &ownBytesThisFrame_;
-    lru_.next = lru_.prev = &lru_;
     loader_ = std::make_unique<TextureLoader>(*this);
 }
 
@@ -195,10 +229,7 @@ void TextBankRamp::DeleteTexture(Texture* texture) {
     for (int32_t i = Texture::MaxLevels - 1; i >= 0; --i) {
         PacLevel& level = texture->levels[i];
         if (level.lruNode) {
-            LruNode* node = static_cast<LruNode*>(level.lruNode);
-            node->prev->next = node->next;
-            node->next->prev = node->prev;
-            delete node;
+            lru_.Remove(static_cast<LruNode*>(level.lruNode));
             level.lruNode = nullptr;
         }
         level.Free();
@@ -212,41 +243,29 @@ bool TextBankRamp::IsAlive(const Texture* texture, int32_t slot, uint32_t serial
 }
 
 void TextBankRamp::Publish(Texture* texture, int32_t level) {
-    auto* node = new LruNode{texture, level, lru_.prev, &lru_};
-    lru_.prev->next = node;
-    lru_.prev = node;
-    texture->levels[level].lruNode = node;
+    texture->levels[level].lruNode = lru_.Add(texture, level);
 }
 
 void TextBankRamp::Touch(PacLevel& level) {
-    auto* node = static_cast<LruNode*>(level.lruNode);
-    if (!node || node == lru_.prev) return;
-    node->prev->next = node->next;
-    node->next->prev = node->prev;
-    node->prev = lru_.prev;
-    node->next = &lru_;
-    lru_.prev->next = node;
-    lru_.prev = node;
+    if (level.lruNode) lru_.Touch(static_cast<LruNode*>(level.lruNode));
 }
 
 void TextBankRamp::Evict(LruNode* node) {
     PacLevel& level = node->texture->levels[node->level];
     level.Free();
     level.lruNode = nullptr;
-    node->prev->next = node->next;
-    node->next->prev = node->prev;
-    delete node;
+    lru_.Remove(node);
 }
 
 void TextBankRamp::ReserveMemory(int32_t bytes) { MakeRoom(bytes, true); }
 
 void TextBankRamp::MakeRoom(int32_t bytes, bool onDrawingThread) {
     std::lock_guard<TextureLoader> hold(*loader_);
-    LruNode* node = lru_.next;
+    LruNode* node = lru_.First();
     while (heap_.LargestFree() < bytes) {
         if (!onDrawingThread)
-            while (node != &lru_ && Pinned(node)) node = node->next;
-        if (node == &lru_) {
+            while (node != lru_.End() && Pinned(node)) node = node->next;
+        if (node == lru_.End()) {
             Trace("TextBankRamp::ReserveMemory has nothing to release.");
             return;
         }
@@ -432,6 +451,6 @@ int32_t TextBankRamp::RefCount(int32_t slot) {
 std::vector<std::pair<const Texture*, int32_t>> TextBankRamp::LruOrder() {
     std::lock_guard<TextureLoader> hold(*loader_);
     std::vector<std::pair<const Texture*, int32_t>> order;
-    for (LruNode* n = lru_.next; n != &lru_; n = n->next) order.emplace_back(n->texture, n->level);
+    for (const LruNode* n = lru_.First(); n != lru_.End(); n = n->next) order.emplace_back(n->texture, n->level);
     return order;
 }

@@ -34,6 +34,32 @@ struct LruNode {
     uint64_t pin = 0;  // pinned while equal to the bank's pin generation
 };
 
+// The loaded levels in the order of their last use, least recently used first: a ring of
+// nodes through a sentinel. The list owns its nodes.
+class LruList {
+public:
+    LruList() { end_.next = end_.prev = &end_; }
+    ~LruList();
+    LruList(const LruList&) = delete;
+    LruList& operator=(const LruList&) = delete;
+
+    // A new node for the level, as the most recently used.
+    LruNode* Add(Texture* texture, int32_t level);
+    // Unlinks and deletes the node.
+    void Remove(LruNode* node);
+    // Makes the node the most recently used.
+    void Touch(LruNode* node);
+    // Walking: from First() along `next` until End().
+    LruNode* First() const { return end_.next; }
+    const LruNode* End() const { return &end_; }
+
+private:
+    void Unlink(LruNode* node);
+    void Append(LruNode* node);
+
+    LruNode end_;
+};
+
 // One texture of the bank: palette, ramp and up to eight mip levels (level 0 the largest).
 class Texture {
 public:
@@ -157,7 +183,7 @@ private:
     int32_t refCounts_[SlotCount] = {};
     TextureHeap heap_;
     ShadeTableCache shadeTables_;
-    LruNode lru_;  // sentinel: next is the least recently used, prev the most recent
+    LruList lru_;
     uint32_t nextSerial_ = 1;
     uint64_t pinGeneration_ = 1;
     bool anyPinned_ = false;

@@ -33,8 +33,7 @@ void DrawModelView(Engine& engine, World& world, const Shape& shape, const Model
     Camera camera;
     camera.SetProjection(0.1f, distance * 4 + 100, 0.7f, 0.7f * height / width);
     camera.transform.SetOrientation({centre.x - eye.x, centre.y - eye.y, centre.z - eye.z}, {0, 1, 0});
-    camera.transform.SetTranslationPart(eye);
-    camera.inverseDirty = true;
+    camera.SetPosition(eye);
     world.SetCamera(camera);
     world.BeginView();
 

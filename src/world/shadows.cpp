@@ -123,9 +123,10 @@ void World::MakeShadowShape(ShapeDrawable& drawable) {
     Shape& shadow = *drawable.shadowShape;
     for (int32_t i = 0; i < shadow.nFaces; ++i) {
         Face& face = shadow.faces[i];
-        // Faces with see-through texels keep their texture, so that the holes stay holes.
-        const bool seeThrough = face.texture && (face.texture->HasTransparentColor() || face.texture->IsTranslucent());
-        if (!seeThrough && defaultTexture) {
+        // Faces with see-through texels keep their texture, so that the holes stay holes;
+        // faces without a texture stay without one.
+        const bool keep = !face.texture || face.texture->HasTransparentColor() || face.texture->IsTranslucent();
+        if (!keep && defaultTexture) {
             ReleaseTextureRef(shadow.engine, face.texture);
             AddTextureRef(shadow.engine, defaultTexture);
             face.texture = defaultTexture;

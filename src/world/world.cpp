@@ -25,16 +25,16 @@ void GiveBack(Engine* engine, Texture*& texture) {
 
 World::World() = default;
 
-World::World(Engine* drawingEngine) : engine(drawingEngine), engine2(drawingEngine) {}
+World::World(Engine* drawingEngine) : engine(drawingEngine) {}
 
 World::~World() {
     DeleteObjects();
     Release();
 }
 
-void World::Init(Engine* drawingEngine, Landscape* ownedLandscape) {
+void World::Init(Engine* drawingEngine, std::unique_ptr<Landscape> ownedLandscape) {
     engine = drawingEngine;
-    landscape.reset(ownedLandscape);
+    landscape = std::move(ownedLandscape);
     worldToView.SetIdentity();
     normalToView.SetIdentity();
     viewToWorld.SetIdentity();
@@ -64,16 +64,11 @@ void World::MakeSun() {
                                              diffuse, ambient);
 }
 
-bool World::AddObject(Object* object, const Vector3& position) {
+bool World::AddObject(std::unique_ptr<Object> object, const Vector3& position) {
     if (!object) return false;
-    object->transform.SetTranslationPart(position);
-    object->inverseDirty = true;
-    if (objectCount >= MaxObjects) {
-        // Not listed means nobody would ever delete it.
-        delete object;
-        return false;
-    }
-    objects[size_t(objectCount++)].reset(object);
+    object->SetPosition(position);
+    if (objectCount >= MaxObjects) return false;
+    objects[size_t(objectCount++)] = std::move(object);
     return true;
 }
 
@@ -143,14 +138,13 @@ void World::PlaceCameraAtViewer() {
     if (objectCount == 0 || !objects[0]) return;
     Object& viewer = *objects[0];
     if (outsideViewOn_) {
-        camera->transform = outsideView_.CameraTransform(viewer.transform);
+        camera->SetTransform(outsideView_.CameraTransform(viewer.transform));
     } else {
         Vector3 eye;
         viewer.GetEyeOffset(eye);
-        camera->transform = viewer.transform;
-        camera->transform.SetTranslationPart(TransformPoint(viewer.transform, {-eye.x, -eye.y, -eye.z}));
+        camera->SetTransform(viewer.transform);
+        camera->SetPosition(TransformPoint(viewer.transform, Negated(eye)));
     }
-    camera->inverseDirty = true;
     camera->velocity = *viewer.GetVelocity();
 }
 

@@ -44,17 +44,17 @@ public:
     // Deletes the objects and releases everything; never saves (that is Shutdown's job).
     ~World() override;
 
-    // Stores the engine and the landscape (owned from now on), resets the view matrices,
-    // reads the object and shadow budgets and loads the two shadow textures.
-    void Init(Engine* drawingEngine, Landscape* ownedLandscape);
+    // Stores the engine and the landscape, resets the view matrices, reads the object and
+    // shadow budgets and loads the two shadow textures.
+    void Init(Engine* drawingEngine, std::unique_ptr<Landscape> ownedLandscape);
     // Deletes the current camera and keeps a copy of the given one.
     void SetCamera(const Camera& newCamera);
     // The sun: a directional light from above, travelling towards +x and +z, lit as the
     // engine lights (intensity only or colour).
     void MakeSun();
-    // Places the object at `position` and takes it into the list (owned). When the list is
-    // full the object is deleted and false returned.
-    bool AddObject(Object* object, const Vector3& position);
+    // Places the object at `position` and takes it into the list. When the list is full the
+    // object is deleted and false returned.
+    bool AddObject(std::unique_ptr<Object> object, const Vector3& position);
 
     // Every object's Simulate, then every object's CommitPlacement: all of them see the
     // placements of the previous frame.
@@ -99,7 +99,6 @@ public:
     int32_t drawCount = 0;
     int32_t maxObjects = 48;
     int32_t maxShadows = 32;
-    Engine* engine2 = nullptr;
     std::array<std::unique_ptr<Object>, MaxObjects> objects;
     int32_t objectCount = 0;
     bool editorMode = false;

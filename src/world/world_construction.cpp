@@ -31,20 +31,18 @@ void SetFog(Engine& engine) {
 // The viewer is object 0; in play mode the follower is object 1, which the tank chases.
 void AddObjects(World& world) {
     if (world.editorMode) {
-        world.AddObject(new EditorCursor(world.engine, world.landscape.get()), ViewerStart);
+        world.AddObject(std::make_unique<EditorCursor>(world.engine, world.landscape.get()), ViewerStart);
         return;
     }
-    world.AddObject(new PlayerHelicopter(world.engine, &world), ViewerStart);
-    world.AddObject(new FollowerHelicopter(world.engine, &world), FollowerStart);
-    world.AddObject(new Tank(world.engine, &world), TankStart);
+    world.AddObject(std::make_unique<PlayerHelicopter>(world.engine, &world), ViewerStart);
+    world.AddObject(std::make_unique<FollowerHelicopter>(world.engine, &world), FollowerStart);
+    world.AddObject(std::make_unique<Tank>(world.engine, &world), TankStart);
 }
 }  // namespace
 
 World::World(Engine* drawingEngine, const char* fileName, bool editor)
     : worldFileName(fileName ? fileName : "") {
-    auto* ground = new Landscape(drawingEngine, worldFileName.c_str(), editor);
-    Init(drawingEngine, ground);
-    engine2 = drawingEngine;
+    Init(drawingEngine, std::make_unique<Landscape>(drawingEngine, worldFileName.c_str(), editor));
     objectCount = 0;
     editorMode = editor;
     MakeSun();
@@ -54,8 +52,7 @@ World::World(Engine* drawingEngine, const char* fileName, bool editor)
 
     Camera start;
     Object& viewer = *objects[0];
-    start.transform = viewer.transform;
-    start.inverseDirty = true;
+    start.SetTransform(viewer.transform);
     start.velocity = *viewer.GetVelocity();
     start.SetProjection(CameraNear, settings.landscapeVisibility, CameraFovX, CameraFovY);
     SetCamera(start);

@@ -2,6 +2,7 @@
 // the World's sounds are gone) and deleted on the window's destruction after them.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/program.h"
@@ -29,7 +30,7 @@ TEST(WindowSound, MadeWithTheWindowAndDeletedAfterTheWorldsSounds) {
     std::vector<SoundInterface*> seen;
     Shape* shape = new Shape;
     World world;
-    world.AddObject(new ListeningObject(shape, &seen), {0, 0, 0});
+    world.AddObject(std::make_unique<ListeningObject>(shape, &seen), {0, 0, 0});
     shape->Release();
     currentWorld = &world;
     RunSession session;

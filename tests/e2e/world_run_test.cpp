@@ -246,13 +246,13 @@ WorldSummary ReadWorldSummary(const fs::path& dir, const char* fileName) {
         Landscape land(&engine, fileName, true);
         summary.heights.assign(land.heights, land.heights + Landscape::GridSize * Landscape::GridSize);
         for (const PlacedList& cell : land.cells)
-            for (const ShapeDrawable* d : cell.items) {
-                if (!d || !d->shape || d->shape->name[0] == 0) continue;
+            for (const auto& d : cell.items) {
+                if (!d->shape || d->shape->name[0] == 0) continue;
                 const Matrix4& m = d->transform;
                 summary.placed.push_back({d->shape->name, m.Translation(),
                                           float(atan2(m.m[0][2], m.m[2][2]) * -57.29577791868204)});
             }
-        for (const Net* net : land.nets)
+        for (const auto& net : land.nets)
             if (net) summary.nets.push_back(net->nodes);
     }
     platform::Stop();

@@ -148,8 +148,8 @@ TEST_F(HeightTest, WavesRiseZeroToFiveAboveWaterAndMoveWithTime) {
 }
 
 // A shape made in memory with the given file name (empty: a generated road piece).
-Shape* NamedShape(const char* name) {
-    auto* shape = new Shape;
+Ref<Shape> NamedShape(const char* name) {
+    Ref<Shape> shape = Ref<Shape>::Adopt(new Shape);
     snprintf(shape->name, sizeof shape->name, "%s", name);
     return shape;
 }
@@ -162,7 +162,7 @@ class PlacedShapeTest : public LandscapeTest {};
 
 TEST_F(PlacedShapeTest, ListsByCellAndDropsWhatLiesOutside) {
     Landscape land(engine.get());
-    Shape* shape = NamedShape("data3d\\thing.p3d");
+    Ref<Shape> shape = NamedShape("data3d\\thing.p3d");
     const struct {
         float x, z;
         int32_t cellZ, cellX;  // -1: not listed
@@ -170,7 +170,6 @@ TEST_F(PlacedShapeTest, ListsByCellAndDropsWhatLiesOutside) {
                  {6400, 10, -1, -1}, {-1, 10, -1, -1},   {10, -0.5f, -1, -1}, {1e30f, 10, -1, -1}};
     size_t listedCount = 0;
     for (const auto& c : cases) {
-        shape->AddRef();
         land.PlaceShape({c.x, 5, c.z}, 0, shape, nullptr);
         if (c.cellZ >= 0) {
             ++listedCount;
@@ -182,7 +181,6 @@ TEST_F(PlacedShapeTest, ListsByCellAndDropsWhatLiesOutside) {
     EXPECT_EQ(total, listedCount);
     // One reference per listed drawable plus ours: the dropped ones gave theirs back.
     EXPECT_EQ(shape->refCount, int32_t(listedCount) + 1);
-    shape->Release();
 }
 
 TEST_F(PlacedShapeTest, NonFiniteValuesPlaceNothing) {
@@ -193,13 +191,10 @@ TEST_F(PlacedShapeTest, NonFiniteValuesPlaceNothing) {
     land.AddPlacedShape(nan, 0, 100, 0, "data3d\\no such file.p3d");
     land.AddPlacedShape(100, inf, 100, 0, "data3d\\no such file.p3d");
     land.AddPlacedShape(100, 0, 100, -inf, "data3d\\no such file.p3d");
-    Shape* shape = NamedShape("x");
-    shape->AddRef();
+    Ref<Shape> shape = NamedShape("x");
     land.PlaceShape({100, nan, 100}, 0, shape, nullptr);
-    shape->AddRef();
     land.PlaceShape({100, 0, 100}, nan, shape, nullptr);
     EXPECT_EQ(shape->refCount, 1);
-    shape->Release();
     for (const PlacedList& cell : land.cells) EXPECT_TRUE(cell.items.empty());
 }
 
@@ -208,7 +203,7 @@ TEST_F(PlacedShapeTest, PlacementTurnsAndTranslates) {
     int tag = 0;
     land.PlaceShape({120, 7, 260}, 90, NamedShape("a"), &tag);
     ASSERT_EQ(Listed(land, 5, 2), 1u);
-    ShapeDrawable* d = land.cells[5 * 128 + 2].items[0];
+    ShapeDrawable* d = land.cells[5 * 128 + 2].items[0].get();
     EXPECT_EQ(d->tag, &tag);
     EXPECT_EQ(d->shape->refCount, 1);  // the caller's reference was used up
     const Vector3 t = d->transform.Translation();
@@ -222,38 +217,36 @@ TEST_F(PlacedShapeTest, PlacementTurnsAndTranslates) {
     EXPECT_TRUE(d->inverseDirty);
 }
 
-TEST_F(PlacedShapeTest, RemoveAndPlaceAgainMovesBetweenCells) {
+TEST_F(PlacedShapeTest, TakeAndPlaceAgainMovesBetweenCells) {
     Landscape land(engine.get());
     land.PlaceShape({10, 0, 10}, 0, NamedShape("a"), nullptr);
     land.PlaceShape({20, 0, 20}, 0, NamedShape("b"), nullptr);
     land.PlaceShape({30, 0, 30}, 0, NamedShape("c"), nullptr);
-    std::vector<ShapeDrawable*>& items = land.cells[0].items;
+    std::vector<std::unique_ptr<ShapeDrawable>>& items = land.cells[0].items;
     ASSERT_EQ(items.size(), 3u);
-    ShapeDrawable* b = items[1];
-    land.RemoveDrawable(b);
+    std::unique_ptr<ShapeDrawable> b = land.TakeDrawable(items[1].get());
+    ASSERT_NE(b, nullptr);
     ASSERT_EQ(items.size(), 2u);  // the gap is closed, order kept
     EXPECT_STREQ(items[0]->shape->name, "a");
     EXPECT_STREQ(items[1]->shape->name, "c");
+    EXPECT_EQ(land.TakeDrawable(b.get()), nullptr);  // no longer listed
     b->transform.SetTranslationPart({1000, 0, 2000});
-    EXPECT_TRUE(land.PlaceDrawable(b));
+    EXPECT_TRUE(land.PlaceDrawable(std::move(b)));
     EXPECT_EQ(Listed(land, 40, 20), 1u);
 
-    // Moved before being taken out: it still leaves its old list (and is not freed twice).
-    ShapeDrawable* c = items[1];
+    // Moved before being taken out: it still leaves its old list.
+    ShapeDrawable* c = items[1].get();
     c->transform.SetTranslationPart({3000, 0, 3000});
-    land.RemoveDrawable(c);
+    std::unique_ptr<ShapeDrawable> taken = land.TakeDrawable(c);
+    EXPECT_EQ(taken.get(), c);
     EXPECT_EQ(items.size(), 1u);
-    EXPECT_TRUE(land.PlaceDrawable(c));
+    EXPECT_TRUE(land.PlaceDrawable(std::move(taken)));
 
-    // A position outside the grid is refused; the caller keeps the drawable.
-    ShapeDrawable* a = items[0];
-    land.RemoveDrawable(a);
+    // A position outside the grid is refused (and the drawable deleted).
+    std::unique_ptr<ShapeDrawable> a = land.TakeDrawable(items[0].get());
     a->transform.SetTranslationPart({-10, 0, 10});
-    EXPECT_FALSE(land.PlaceDrawable(a));
-    delete a;
-
-    // Listed twice by mistake: the landscape still frees it once (ASan would tell).
-    EXPECT_TRUE(land.PlaceDrawable(b));
+    EXPECT_FALSE(land.PlaceDrawable(std::move(a)));
+    EXPECT_TRUE(items.empty());
 }
 
 TEST_F(PlacedShapeTest, FindNearestPlacedByRadiusAndKind) {

@@ -38,8 +38,8 @@ Net MakeNet(int32_t roadType, const std::vector<NodeSpec>& nodes) {
 std::vector<const ShapeDrawable*> PiecesOf(const Landscape& land, const Net* net) {
     std::vector<const ShapeDrawable*> pieces;
     for (const PlacedList& cell : land.cells)
-        for (const ShapeDrawable* d : cell.items)
-            if (d && d->tag == net) pieces.push_back(d);
+        for (const auto& d : cell.items)
+            if (d->tag == net) pieces.push_back(d.get());
     return pieces;
 }
 
@@ -254,7 +254,7 @@ TEST_F(RoadNetTest, NetSectionReadsAndWritesBackTheSameBytes) {
     EXPECT_EQ(land_.nets[2], nullptr);
     EXPECT_EQ(land_.nets[0]->slopeWidth1, 2);  // header order: type, width 1, width 0
     EXPECT_EQ(land_.nets[0]->slopeWidth0, 1);
-    EXPECT_EQ(PiecesOf(land_, land_.nets[0]).size(), 3u);
+    EXPECT_EQ(PiecesOf(land_, land_.nets[0].get()).size(), 3u);
     EXPECT_EQ(WrittenNets(land_), bytes.Str());
 }
 
@@ -287,7 +287,7 @@ TEST_F(RoadNetTest, DamagedNetRecords) {
         EXPECT_EQ(land_.ReadNet(in), -1);
         ASSERT_NE(land_.nets[0], nullptr);
         EXPECT_EQ(land_.nets[0]->nodes.size(), 1u);
-        EXPECT_TRUE(PiecesOf(land_, land_.nets[0]).empty());
+        EXPECT_TRUE(PiecesOf(land_, land_.nets[0].get()).empty());
     }
     {
         // A name without its terminator.
@@ -314,7 +314,7 @@ TEST_F(RoadNetTest, NodesThatAreNotNumbersAreKeptButBuildNothing) {
     EXPECT_EQ(ReadAllNets(land_, in), 1);
     ASSERT_EQ(land_.nets[0]->nodes.size(), 5u);
     // Only the stretch between the two good nodes 2 and 3 is built.
-    const auto pieces = PiecesOf(land_, land_.nets[0]);
+    const auto pieces = PiecesOf(land_, land_.nets[0].get());
     ASSERT_EQ(pieces.size(), 1u);
     ExpectSamePoint(pieces[0]->transform.Translation(), {500, 0, 750}, "origin");
     EXPECT_EQ(WrittenNets(land_), bytes.Str());
@@ -323,9 +323,9 @@ TEST_F(RoadNetTest, NodesThatAreNotNumbersAreKeptButBuildNothing) {
 TEST_F(RoadNetTest, MoveNearestNodeMovesOneNodeAndKeepsItOnTheMap) {
     EXPECT_FLOAT_EQ(land_.MoveNearestNode({7, 8, 9}, {50, 0, 0}).x, 7);  // no nets: unchanged
 
-    land_.nets[0] = new Net(MakeNet(2, {{10, 10, 1, 0}, {10, 12, 1, 0}}));
-    land_.nets[1] = new Net(MakeNet(2, {{100, 100, 1, 0}, {126, 100, 1, 0}}));
-    for (Net* net : {land_.nets[0], land_.nets[1]}) land_.BuildNet(*net);
+    land_.nets[0] = std::make_unique<Net>(MakeNet(2, {{10, 10, 1, 0}, {10, 12, 1, 0}}));
+    land_.nets[1] = std::make_unique<Net>(MakeNet(2, {{100, 100, 1, 0}, {126, 100, 1, 0}}));
+    for (int n = 0; n < 2; ++n) land_.BuildNet(*land_.nets[n]);
     land_.Height(100, 127) = 20;
 
     Vector3 moved = land_.MoveNearestNode({6250, 0, 4990}, {50, 100, -50});
@@ -334,7 +334,7 @@ TEST_F(RoadNetTest, MoveNearestNodeMovesOneNodeAndKeepsItOnTheMap) {
     EXPECT_FLOAT_EQ(node.z, 99);
     EXPECT_FLOAT_EQ(node.height, 2);
     ExpectSamePoint(moved, {6350, land_.GroundHeightAt(6350, 4950), 4950}, "moved");
-    ExpectSamePoint(Segments(land_, land_.nets[1])[0]->transform.Translation(),
+    ExpectSamePoint(Segments(land_, land_.nets[1].get())[0]->transform.Translation(),
                     {(5000 + 6350) / 2.0f, moved.y / 2, (5000 + 4950) / 2.0f}, "rebuilt");
     EXPECT_FLOAT_EQ(land_.nets[0]->nodes[0].x, 10);
 
@@ -351,7 +351,7 @@ TEST_F(RoadNetTest, RefreshAreaSetsShapesOnTheGroundAndRebuildsTheNetsThere) {
     InWorldDirectory directory;
     land_.AddPlacedShape(1025, 30, 1025, 0, "data3d\\house.p3d");  // 30 above the ground
     land_.AddPlacedShape(5025, 30, 5025, 0, "data3d\\house.p3d");  // outside the area
-    land_.nets[0] = new Net(MakeNet(2, {{19, 20, 1, 0}, {22, 20, 1, 0}}));
+    land_.nets[0] = std::make_unique<Net>(MakeNet(2, {{19, 20, 1, 0}, {22, 20, 1, 0}}));
     land_.BuildNet(*land_.nets[0]);
     for (int z = 15; z < 26; ++z)
         for (int x = 15; x < 26; ++x) land_.Height(z, x) = 40;
@@ -359,10 +359,10 @@ TEST_F(RoadNetTest, RefreshAreaSetsShapesOnTheGroundAndRebuildsTheNetsThere) {
     land_.RefreshArea(1025, 1025, 100);
     std::vector<float> shapeHeights;
     for (const PlacedList& cell : land_.cells)
-        for (const ShapeDrawable* d : cell.items)
+        for (const auto& d : cell.items)
             if (d->shape->name[0]) shapeHeights.push_back(d->transform.Translation().y);
     EXPECT_EQ(shapeHeights, (std::vector<float>{40, 30}));
-    const auto pieces = PiecesOf(land_, land_.nets[0]);
+    const auto pieces = PiecesOf(land_, land_.nets[0].get());
     ASSERT_EQ(pieces.size(), 1u);
     for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(WorldVertex(pieces[0], i).y, 40) << i;
 }

@@ -230,7 +230,7 @@ TEST_F(TerrainDrawTest, DrawListsPlacedShapesWithinObjectVisibility) {
     settings.clouds = false;
     settings.objectVisibility = 400;
     auto shape = [] {
-        auto* s = new Shape;
+        Ref<Shape> s = Ref<Shape>::Adopt(new Shape);
         snprintf(s->name, sizeof s->name, "thing");
         return s;
     };

@@ -44,8 +44,8 @@ int FileHeightAt(const std::string& file, int index) {
 std::vector<const ShapeDrawable*> NamedPlaced(const Landscape& land) {
     std::vector<const ShapeDrawable*> found;
     for (const PlacedList& cell : land.cells)
-        for (const ShapeDrawable* d : cell.items)
-            if (d && d->shape && d->shape->name[0]) found.push_back(d);
+        for (const auto& d : cell.items)
+            if (d->shape && d->shape->name[0]) found.push_back(d.get());
     return found;
 }
 
@@ -127,6 +127,33 @@ TEST_F(WorldFileTest, AnUneditedWorldIsWrittenBackByteForByte) {
     EXPECT_EQ(placed[0]->shape.Get(), placed[1]->shape.Get());  // the long name is shared whole
     EXPECT_EQ(land.textures[1], land.textures[7]);
     EXPECT_EQ(Written(land), bytes.Str());
+}
+
+TEST_F(WorldFileTest, SlotsTheFullBankCannotTakeKeepTheirNamesForTheSave) {
+    TextBankRamp bank(nullptr, Rgb565(), 1 << 20);
+    std::vector<Texture*> filling;  // all slots of the bank but one
+    for (int i = 0; i + 1 < TextBankRamp::SlotCount; ++i) {
+        Texture* texture = bank.Load(WriteSquareTexture("fill" + std::to_string(i), {2}).c_str());
+        ASSERT_TRUE(texture) << i;
+        filling.push_back(texture);
+    }
+    WrpBytes bytes;
+    bytes.FlatGrid()
+        .Textures({{0, "data\\water.pac"}, {1, "data\\ground.pac"}, {7, "data\\default.pac"}})
+        .PlacedEnd()
+        .EndOfNets();
+    RecordingEngine engine(&bank);
+    {
+        Landscape land(&engine);
+        auto in = bytes.Stream();
+        ASSERT_EQ(land.ReadWorld(in), 0);
+        // The clouds read first took the last slot for the default texture, which slot 7 shares.
+        EXPECT_EQ(land.textures[0], nullptr);
+        EXPECT_EQ(land.textures[1], nullptr);
+        EXPECT_NE(land.textures[7], nullptr);
+        EXPECT_EQ(Written(land), bytes.Str());
+    }
+    for (Texture* texture : filling) bank.Release(texture->Slot());
 }
 
 TEST_F(WorldFileTest, PlacedShapeRecords) {

@@ -86,8 +86,8 @@ TEST_F(WorldReadBack, PlacedShapesStandOnTheGroundWhereAndHowTheyWerePlaced) {
     for (const wrp::PlacedShape& s : world->shapes) expected.insert({s.name, &s});
     size_t named = 0;
     for (const PlacedList& cell : land->cells)
-        for (const ShapeDrawable* d : cell.items) {
-            if (!d || d->shape->name[0] == 0) continue;
+        for (const auto& d : cell.items) {
+            if (d->shape->name[0] == 0) continue;
             ++named;
             const Vector3 at = d->transform.Translation();
             EXPECT_FLOAT_EQ(at.y, land->GroundHeightAt(at.x, at.z));
@@ -109,7 +109,7 @@ TEST_F(WorldReadBack, PlacedShapesStandOnTheGroundWhereAndHowTheyWerePlaced) {
 TEST_F(WorldReadBack, RoadNetsAreBuiltIntoPieces) {
     size_t nets = 0, expectedPieces = 0;
     for (const wrp::Net& net : world->nets) {
-        const Net* read = land->nets[nets++];
+        const Net* read = land->nets[nets++].get();
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(std::string(read->name), net.name);
         EXPECT_EQ(read->roadType, net.roadType);
@@ -125,7 +125,7 @@ TEST_F(WorldReadBack, RoadNetsAreBuiltIntoPieces) {
     EXPECT_EQ(land->nets[nets], nullptr);
     size_t pieces = 0;
     for (const PlacedList& cell : land->cells)
-        for (const ShapeDrawable* d : cell.items) pieces += d && d->shape->name[0] == 0;
+        for (const auto& d : cell.items) pieces += d->shape->name[0] == 0;
     EXPECT_EQ(pieces, expectedPieces);
 }
 

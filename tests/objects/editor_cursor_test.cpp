@@ -66,17 +66,14 @@ protected:
         return shape;
     }
 
-    void Place(Shape* shape, Vector3 at, float angle = 0) {
-        shape->AddRef();
-        landscape_->PlaceShape(at, angle, shape, nullptr);
-    }
+    void Place(Shape* shape, Vector3 at, float angle = 0) { landscape_->PlaceShape(at, angle, shape, nullptr); }
 
     // Every listed placed shape with a name.
     std::vector<ShapeDrawable*> Listed() {
         std::vector<ShapeDrawable*> found;
         for (const PlacedList& cell : landscape_->cells)
-            for (ShapeDrawable* d : cell.items)
-                if (d && d->shape && d->shape->name[0]) found.push_back(d);
+            for (const auto& d : cell.items)
+                if (d->shape && d->shape->name[0]) found.push_back(d.get());
         return found;
     }
 
@@ -341,12 +338,12 @@ TEST_F(EditorCursorTest, NetModeMovesAndLiftsTheNearestNode) {
     EXPECT_EQ(Position().x, 1000);
     EXPECT_EQ(Position().z, 1000);
 
-    auto* net = new Net;
+    landscape_->nets[0] = std::make_unique<Net>();
+    Net* net = landscape_->nets[0].get();
     net->roadType = 2;
     net->nodes.resize(2);
     net->nodes[0] = {20, 20, 0, 0.2f, 0, 0, {0, 0}};
     net->nodes[1] = {22, 20, 0, 0.2f, 0, 0, {0, 0}};
-    landscape_->nets[0] = net;
     landscape_->BuildNet(*net);
     ASSERT_NE(landscape_->FindNearestPlaced(Position(), 100, Landscape::RoadPieces), nullptr);
 

@@ -52,7 +52,6 @@ inline Ref<Shape> RotorShape(int32_t count = 135) {
     return shape;
 }
 
-inline float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 inline bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_builder.h"
 #include "shapes/shape.h"
 #include "test_engine.h"
 
@@ -21,20 +22,6 @@ struct RawFace {
     const char* texture = "";
 };
 
-class Bytes {
-public:
-    void Tag(const char* t) { out.insert(out.end(), t, t + 4); }
-    void I32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-    }
-    void F32(float f) {
-        uint32_t b;
-        memcpy(&b, &f, 4);
-        I32(b);
-    }
-    std::vector<uint8_t> out;
-};
-
 struct RawShape {
     std::vector<std::array<float, 3>> vertices;
     std::vector<uint32_t> vertexFlags;
@@ -45,23 +32,23 @@ struct RawShape {
 std::vector<uint8_t> Encode(const RawShape& s, bool extended, int32_t vertexOffset = 28) {
     Bytes b;
     if (extended) {
-        b.Tag("SP3X");
-        b.I32(uint32_t(vertexOffset));
-        b.I32(0);
-        b.I32(uint32_t(s.vertices.size()));
-        b.I32(uint32_t(s.normals));
-        b.I32(uint32_t(s.faces.size()));
-        b.I32(0);
-        while (int32_t(b.out.size()) < vertexOffset) b.out.push_back(0xEE);
+        b.Text("SP3X");
+        b.Le32(uint32_t(vertexOffset));
+        b.Le32(0);
+        b.Le32(uint32_t(s.vertices.size()));
+        b.Le32(uint32_t(s.normals));
+        b.Le32(uint32_t(s.faces.size()));
+        b.Le32(0);
+        while (int32_t(b.bytes.size()) < vertexOffset) b.bytes.push_back(0xEE);
     } else {
-        b.Tag("SP3D");
-        b.I32(uint32_t(s.vertices.size()));
-        b.I32(uint32_t(s.normals));
-        b.I32(uint32_t(s.faces.size()));
+        b.Text("SP3D");
+        b.Le32(uint32_t(s.vertices.size()));
+        b.Le32(uint32_t(s.normals));
+        b.Le32(uint32_t(s.faces.size()));
     }
     for (size_t i = 0; i < s.vertices.size(); ++i) {
         for (float c : s.vertices[i]) b.F32(c);
-        if (extended) b.I32(i < s.vertexFlags.size() ? s.vertexFlags[i] : 0);
+        if (extended) b.Le32(i < s.vertexFlags.size() ? s.vertexFlags[i] : 0);
     }
     for (int32_t i = 0; i < s.normals; ++i) {
         b.F32(0);
@@ -71,17 +58,17 @@ std::vector<uint8_t> Encode(const RawShape& s, bool extended, int32_t vertexOffs
     for (const RawFace& f : s.faces) {
         char name[32] = {};
         strncpy(name, f.texture, 31);
-        b.out.insert(b.out.end(), name, name + 32);
-        b.I32(uint32_t(f.n));
+        b.bytes.insert(b.bytes.end(), name, name + 32);
+        b.Le32(uint32_t(f.n));
         for (int k = 0; k < 4; ++k) {
-            b.I32(uint32_t(f.corners[k][0]));
-            b.I32(uint32_t(f.corners[k][1]));
+            b.Le32(uint32_t(f.corners[k][0]));
+            b.Le32(uint32_t(f.corners[k][1]));
             b.F32(float(k) * 0.25f);  // u tells the corners apart
             b.F32(1.0f);
         }
-        if (extended) b.I32(f.fileFlags);
+        if (extended) b.Le32(f.fileFlags);
     }
-    return b.out;
+    return b.bytes;
 }
 
 RawShape Square() {

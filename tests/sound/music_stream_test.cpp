@@ -32,9 +32,9 @@ std::vector<uint8_t> MusicBytes() {
 }
 
 // The byte the stream plays at `offset`: the file up to the loop end, then the loop again and again.
-uint8_t ExpectedByte(const std::vector<uint8_t>& music, uint64_t offset) {
-    if (offset < kLoopEnd) return music[offset];
-    return music[kLoopStart + (offset - kLoopEnd) % (kLoopEnd - kLoopStart)];
+uint8_t ExpectedByte(const std::vector<uint8_t>& music, uint64_t offset, uint32_t loopStart, uint32_t loopEnd) {
+    if (offset < loopEnd) return music[offset];
+    return music[loopStart + (offset - loopEnd) % (loopEnd - loopStart)];
 }
 
 // Polls until `condition` holds; the generous bound only keeps a broken build from hanging.
@@ -61,11 +61,12 @@ protected:
         ASSERT_TRUE(Eventually([&] { return ring_->unlockedBytes >= played_ + kRestingQueue; }))
             << "queued " << ring_->unlockedBytes - played_ << " after " << played_;
     }
-    void ExpectRingHoldsTheLastWrittenMusic() {
+    void ExpectRingHoldsTheLastWrittenMusic(uint32_t loopStart = kLoopStart, uint32_t loopEnd = kLoopEnd) {
         const uint64_t written = ring_->unlockedBytes;
         ASSERT_GE(written, kRing);
         for (uint64_t offset = written - kRing; offset < written; ++offset) {
-            ASSERT_EQ(ring_->data[offset % kRing], ExpectedByte(music_, offset)) << "stream byte " << offset;
+            ASSERT_EQ(ring_->data[offset % kRing], ExpectedByte(music_, offset, loopStart, loopEnd))
+                << "stream byte " << offset;
         }
     }
 
@@ -143,7 +144,6 @@ TEST_F(MusicStreamTest, MissingFileOrLoopOutsideTheFileStaysSilent) {
         int32_t loopStart, loopEnd;
     } cases[] = {
         {"missing file", true, kLoopStartFrame, kLoopEndFrame},
-        {"loop end past the file", false, 0, int32_t(kFrames) + 1},
         {"reversed", false, 2000, 1000},
         {"empty loop", false, 0, 0},
         {"negative start", false, -1, 1000},
@@ -163,6 +163,36 @@ TEST_F(MusicStreamTest, MissingFileOrLoopOutsideTheFileStaysSilent) {
     // The whole file as the loop is fine.
     std::unique_ptr<SoundStream> whole = Open(0, int32_t(kFrames));
     EXPECT_TRUE(static_cast<MusicStream*>(whole.get())->valid);
+}
+
+TEST_F(MusicStreamTest, AFileShorterThanItsLoopEndLoopsWithinWhatItHolds) {
+    // Half a frame at the end is never played.
+    music_.push_back(0xAB);
+    music_.push_back(0xCD);
+    path_ = dir_.Write("short.raw", music_);
+    constexpr uint32_t kFileEnd = kFrames * 4;
+    struct Case {
+        const char* what;
+        int32_t loopStart, loopEnd;
+        uint32_t playedLoopStart;
+    } cases[] = {
+        {"loop end past the file", kLoopStartFrame, int32_t(kFrames) + 5000, kLoopStart},
+        {"whole loop past the file", int32_t(kFrames) + 10, int32_t(kFrames) + 20, 0},
+    };
+    for (const Case& c : cases) {
+        played_ = 0;
+        std::unique_ptr<SoundStream> stream = Open(c.loopStart, c.loopEnd);
+        const auto& music = static_cast<const MusicStream&>(*stream);
+        ASSERT_TRUE(music.valid) << c.what;
+        EXPECT_EQ(ring_->unlockedBytes, kFileEnd) << c.what;  // the first fill stops at the file's end
+        stream->Play();
+        PlayOn(2 * kSecond);
+        PlayOn(2 * kSecond);
+        PlayOn(2 * kSecond);
+        stream->Stop();
+        ExpectRingHoldsTheLastWrittenMusic(c.playedLoopStart, kFileEnd);
+        EXPECT_GT(ring_->unlockedBytes, 2 * uint64_t(kFileEnd)) << c.what;
+    }
 }
 
 TEST_F(MusicStreamTest, UnlockFailureEndsTheProgramFromTheMainThread) {

@@ -8,25 +8,9 @@
 #include <string>
 #include <vector>
 
-struct SoundBytes {
-    std::vector<uint8_t> bytes;
+#include "byte_builder.h"
 
-    SoundBytes& U8(uint32_t v) {
-        bytes.push_back(uint8_t(v));
-        return *this;
-    }
-    SoundBytes& Le16(uint32_t v) { return U8(v).U8(v >> 8); }
-    SoundBytes& Le32(uint32_t v) { return Le16(v).Le16(v >> 16); }
-    SoundBytes& Be16(uint32_t v) { return U8(v >> 8).U8(v); }
-    SoundBytes& Be32(uint32_t v) { return Be16(v >> 16).Be16(v); }
-    SoundBytes& Text(const std::string& s) {
-        bytes.insert(bytes.end(), s.begin(), s.end());
-        return *this;
-    }
-    SoundBytes& Append(const std::vector<uint8_t>& more) {
-        bytes.insert(bytes.end(), more.begin(), more.end());
-        return *this;
-    }
+struct SoundBytes : ByteBuilder<SoundBytes> {
     // A chunk with the given declared size holding `body` (the pad byte is added for odd sizes).
     SoundBytes& Chunk(const std::string& id, const std::vector<uint8_t>& body, uint32_t declared) {
         Text(id).Le32(declared).Append(body);

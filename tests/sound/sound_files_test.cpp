@@ -67,6 +67,19 @@ TEST(WaveFile, LoadsPcmWhateverTheChunkOrderAndPadding) {
     }
 }
 
+TEST(WaveFile, DropsAPartialLastFrame) {
+    WaveFormatFields stereo;
+    stereo.channels = 2;
+    stereo.blockAlign = 4;
+    const std::vector<uint8_t> data = Ramp(11);  // two frames of four bytes and three more
+    Parsed p;
+    ParseWaveInto(SimpleWave(stereo, data), p);
+    ASSERT_TRUE(p.sample);
+    EXPECT_EQ(int(p.fault), int(SoundFileFault::None));
+    EXPECT_EQ(p.sample->data, std::vector<uint8_t>(data.begin(), data.begin() + 8));
+    EXPECT_EQ(p.sample->size, 8);
+}
+
 TEST(WaveFile, RefusesDamagedFilesWithTheirMessage) {
     const std::vector<uint8_t> data = Ramp(8);
     auto withFormat = [&](auto change) {
@@ -107,7 +120,7 @@ TEST(WaveFile, RefusesDamagedFilesWithTheirMessage) {
         {"data past the RIFF chunk",
          RiffWave(SoundBytes().Chunk("fmt ", WaveFormatBody({})).Chunk("data", data, 10).bytes), F::WaveData},
         {"empty data", SimpleWave({}, {}), F::WaveData},
-        {"half a frame", SimpleWave({}, Ramp(7)), F::WaveData},
+        {"half a frame only", SimpleWave({}, Ramp(1)), F::WaveData},
         {"odd chunk without its pad byte",
          RiffWave(SoundBytes().Chunk("fmt ", WaveFormatBody({})).Text("LIST").Le32(3).Append(odd)
                       .Chunk("data", data).bytes), F::WaveData},

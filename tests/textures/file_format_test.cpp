@@ -56,7 +56,7 @@ TEST(Palette, ReadsColoursKeysAndTheLastTransparentEntry) {
 
 TEST(Palette, FileOrderIsBlueGreenRed) {
     // Stored as (255, 0, 255) and (255, 255, 0): magenta and cyan.
-    Buffer file(PacBytes().U16(2).U8(255).U8(0).U8(255).U8(255).U8(255).U8(0).Terminator().bytes);
+    Buffer file(PacBytes().Le16(2).U8(255).U8(0).U8(255).U8(255).U8(255).U8(0).Terminator().bytes);
     TexturePalette palette;
     ASSERT_EQ(ReadPalette(file, palette), 0);
     EXPECT_EQ(palette.colours[0], 0xFF00FFu);
@@ -71,12 +71,12 @@ TEST(Palette, BadCountsAndShortFiles) {
         int result;
     } cases[] = {
         {"count 256 accepted", PacBytes().Palette(std::vector<uint32_t>(256, 7)).Terminator().bytes, 0},
-        {"count 257", PacBytes().U16(257).Append(std::vector<uint8_t>(800, 0)).bytes, 1},
-        {"count 0xFFFF", PacBytes().U16(0xFFFF).Terminator().bytes, 1},
-        {"entries cut short", PacBytes().U16(3).U8(1).U8(2).U8(3).U8(4).bytes, -1},
+        {"count 257", PacBytes().Le16(257).Append(std::vector<uint8_t>(800, 0)).bytes, 1},
+        {"count 0xFFFF", PacBytes().Le16(0xFFFF).Terminator().bytes, 1},
+        {"entries cut short", PacBytes().Le16(3).U8(1).U8(2).U8(3).U8(4).bytes, -1},
         {"nothing follows", PacBytes().Palette({1, 2}).bytes, -1},
         {"one count byte", PacBytes().U8(0).bytes, -1},
-        {"count 0, nothing follows", PacBytes().U16(0).bytes, -1},
+        {"count 0, nothing follows", PacBytes().Le16(0).bytes, -1},
     };
     for (const Case& c : cases) {
         Buffer a(c.bytes);
@@ -162,7 +162,7 @@ TEST(Decode, DamagedRecordsNeverWritePastTheLevel) {
         {"record larger than the scanned level",
          PacBytes().Level(8, 8, {0xBF, 1}).Terminator().bytes, 4, 4, -1},
         {"terminator", PacBytes().Terminator().Terminator().bytes, 2, 2, 1},
-        {"header cut short", PacBytes().U16(2).U8(2).bytes, 2, 2, -1},
+        {"header cut short", PacBytes().Le16(2).U8(2).bytes, 2, 2, -1},
     };
     for (const Case& c : cases) {
         const Decoded d = Decode(c.bytes, c.width, c.height);
@@ -207,7 +207,7 @@ TEST(ScanHeader, LevelsTerminatorAndBadWidths) {
     }
 
     // A packed size past the end fails the buffer: the next record cannot be read.
-    Buffer past(PacBytes().U16(4).U16(4).U24(1000).U8(0x8F).U8(1).Terminator().bytes);
+    Buffer past(PacBytes().Le16(4).Le16(4).Le24(1000).U8(0x8F).U8(1).Terminator().bytes);
     PacLevel first, second;
     first.ScanHeader(past, 0);
     EXPECT_TRUE(past.failed);
@@ -289,8 +289,8 @@ TEST_F(TextureFiles, MasksOnlyForPowerOfTwoWidths) {
 using TextureFilesDeathTest = TextureFiles;
 
 TEST_F(TextureFilesDeathTest, UnreadableTexturesEndTheProgram) {
-    PacBytes().U16(300).Append(std::vector<uint8_t>(900, 1)).Terminator().WriteTo("data/big.pac");
-    PacBytes().Palette({1, 2}).U16(4).WriteTo("data/cut.pac");
+    PacBytes().Le16(300).Append(std::vector<uint8_t>(900, 1)).Terminator().WriteTo("data/big.pac");
+    PacBytes().Palette({1, 2}).Le16(4).WriteTo("data/cut.pac");
     PacBytes().Palette({1, 2}).Level(1, 4, {0x83, 1}).Terminator().WriteTo("data/narrow.pac");
     PacBytes().Palette({1}).WriteTo("data/palonly.pac");
     PacBytes().WriteTo("data/empty.pac");

@@ -9,39 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "byte_builder.h"
 #include "raster/frame_buffer.h"
 
 // The 5-6-5 layout (the record's defaults), without the engine library.
 inline PixelFormat Rgb565() { return PixelFormat{}; }
 
-struct PacBytes {
-    std::vector<uint8_t> bytes;
-
-    PacBytes& U8(int v) {
-        bytes.push_back(uint8_t(v));
-        return *this;
-    }
-    PacBytes& U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
-    PacBytes& U24(int v) { return U16(v & 0xFFFF).U8((v >> 16) & 0xFF); }
-    PacBytes& Append(const std::vector<uint8_t>& more) {
-        bytes.insert(bytes.end(), more.begin(), more.end());
-        return *this;
-    }
+struct PacBytes : ByteBuilder<PacBytes> {
     // count, then the entries as blue, green, red
     PacBytes& Palette(const std::vector<uint32_t>& rgb) {
-        U16(int(rgb.size()));
+        Le16(uint32_t(rgb.size()));
         for (uint32_t c : rgb) U8(c & 0xFF).U8((c >> 8) & 0xFF).U8((c >> 16) & 0xFF);
         return *this;
     }
     PacBytes& Level(int width, int height, const std::vector<uint8_t>& packed) {
-        return U16(width).U16(height).U24(int(packed.size())).Append(packed);
+        return Le16(uint32_t(width)).Le16(uint32_t(height)).Le24(uint32_t(packed.size())).Append(packed);
     }
     // A level whose texel t has the value pattern(t), coded as literal packets.
     template <class F>
     PacBytes& LevelOf(int width, int height, F pattern) {
         return Level(width, height, Literals(width * height, pattern));
     }
-    PacBytes& Terminator() { return U16(0).U16(0); }
+    PacBytes& Terminator() { return Le16(0).Le16(0); }
 
     template <class F>
     static std::vector<uint8_t> Literals(int n, F pattern) {
@@ -52,13 +41,6 @@ struct PacBytes {
             for (int i = 0; i < k; ++i) out.push_back(uint8_t(pattern(start + i)));
         }
         return out;
-    }
-
-    void WriteTo(const std::string& path) const {
-        FILE* f = fopen(path.c_str(), "wb");
-        if (!f) return;
-        if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_builder.h"
 #include "core/settings.h"
 #include "data_dir.h"
 #include "engine/soft_engine.h"
@@ -403,33 +404,15 @@ TEST_F(DrawTest, EveryDefaultShapeLoadsAndDraws) {
 
 TEST_F(DrawTest, FacesShareTheirTexturesInTheBank) {
     // A short-variant file: one face without a texture name, one naming the default.
-    std::vector<uint8_t> bytes;
-    auto i32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto f32 = [&](float f) {
-        uint32_t b;
-        memcpy(&b, &f, 4);
-        i32(b);
-    };
-    for (char c : std::string("SP3D")) bytes.push_back(uint8_t(c));
-    i32(3);
-    i32(1);
-    i32(2);
-    for (float c : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f}) f32(c);
-    for (float c : {0.f, -1.f, 0.f}) f32(c);
+    Bytes file;
+    file.Text("SP3D").Le32(3).Le32(1).Le32(2);
+    for (float c : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f}) file.F32(c);
+    for (float c : {0.f, -1.f, 0.f}) file.F32(c);
     for (const char* name : {"", "data\\default.pac"}) {
-        char field[32] = {};
-        strncpy(field, name, 31);
-        bytes.insert(bytes.end(), field, field + 32);
-        i32(3);
-        for (int k = 0; k < 4; ++k) {
-            i32(uint32_t(k % 3));
-            i32(0);
-            f32(0);
-            f32(0);
-        }
+        file.Padded(name, 32).Le32(3);
+        for (int k = 0; k < 4; ++k) file.Le32(uint32_t(k % 3)).Le32(0).F32(0).F32(0);
     }
+    const std::vector<uint8_t>& bytes = file.bytes;
     char path[] = "/tmp/ostrel-share-XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);

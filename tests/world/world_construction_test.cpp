@@ -13,6 +13,7 @@
 #include "objects/follower_helicopter.h"
 #include "objects/player_helicopter.h"
 #include "objects/tank.h"
+#include "shapes/shape_drawable.h"
 #include "textures/texture_bank.h"
 #include "world/world.h"
 #include "world_fixture.h"
@@ -133,6 +134,44 @@ TEST_F(WorldConstructionTest, ForcedShadowsAreDrawnOntoTheGround) {
     size_t changed = 0;
     for (size_t i = 0; i < plain.size(); ++i) changed += plain[i] != shadowed[i];
     EXPECT_GT(changed, 200u);
+}
+
+// The shadow copy of a shape takes the default texture for its plain textured faces only.
+TEST_F(WorldConstructionTest, ShadowCopiesLeaveUntexturedFacesUntextured) {
+    settings.shadows = 2;
+    World world(engine_, "Worlds\\test.wrp", true);
+    Texture* ground = world.landscape->textures[1];
+    ASSERT_NE(ground, nullptr);
+    ASSERT_FALSE(ground->HasTransparentColor() || ground->IsTranslucent());
+    ASSERT_NE(ground, world.defaultTexture);
+
+    Ref<Shape> shape = Ref<Shape>::Adopt(new Shape);
+    shape->engine = engine_;
+    const ShapeVertex vertices[3] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}};
+    const Vector3 normal{0, 1, 0};
+    shape->SetVertices(vertices, 3, &normal, 1);
+    Face faces[2];
+    for (Face& face : faces) {
+        face.n = 3;
+        for (int32_t k = 0; k < 3; ++k) face.corners[k].vertex = k;
+    }
+    faces[1].texture = ground;
+    shape->SetFaces(faces, 2);
+    shape->CalculateBounds();
+    shape->SetFlags(ProjectedShadow);
+    ShapeDrawable drawable(shape.Get(), nullptr);
+    drawable.transform.SetTranslationPart(world.objects[0]->transform.Translation());
+    drawable.inverseDirty = true;
+
+    world.drawList[0] = {&drawable, 100, 1, false};
+    world.drawCount = 1;
+    engine_->BeginFrame();
+    world.DrawObjects();
+    engine_->WaitForDrawing();
+    engine_->EndFrame();
+    ASSERT_NE(drawable.shadowShape, nullptr);
+    EXPECT_EQ(drawable.shadowShape->faces[0].texture, nullptr);
+    EXPECT_EQ(drawable.shadowShape->faces[1].texture, world.defaultTexture);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // index order, then one commit; nothing without a sound system.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,9 @@ protected:
         shape_->Release();
     }
     SoundObject* Add(int id, const Vector3& at) {
-        auto* object = new SoundObject(shape_, id);
-        world_.AddObject(object, at);
+        auto owned = std::make_unique<SoundObject>(shape_, id);
+        SoundObject* object = owned.get();
+        world_.AddObject(std::move(owned), at);
         return object;
     }
     Shape* shape_ = nullptr;

@@ -270,7 +270,8 @@ TEST_F(WorldTest, EditorModeDrawsTheViewerAndPlayModeDoesNot) {
         world.editorMode = editor;
         drawn_.clear();
         Shape* shape = MakeShape(1);
-        for (int i = 0; i < 2; ++i) world.AddObject(new TestObject(shape, i, &drawn_), {0, 50, 100.0f + 20 * i});
+        for (int i = 0; i < 2; ++i)
+            world.AddObject(std::make_unique<TestObject>(shape, i, &drawn_), {0, 50, 100.0f + 20 * i});
         shape->Release();
         world.Draw();
         EXPECT_EQ(drawn_, editor ? std::vector<int>({0, 1}) : std::vector<int>({1})) << editor;
@@ -286,8 +287,9 @@ TEST_F(WorldTest, ObjectsSeeThePreviousFrameAndAreAllDeleted) {
         Shape* shape = MakeShape(1);
         std::vector<TestObject*> added;
         for (int i = 0; i < World::MaxObjects + 1; ++i) {
-            auto* object = new TestObject(shape, i, nullptr, &deleted);
-            const bool listed = world.AddObject(object, {float(10 * i), 0, 0});
+            auto owned = std::make_unique<TestObject>(shape, i, nullptr, &deleted);
+            TestObject* object = owned.get();
+            const bool listed = world.AddObject(std::move(owned), {float(10 * i), 0, 0});
             EXPECT_EQ(listed, i < World::MaxObjects);
             if (listed) added.push_back(object);
         }

@@ -59,12 +59,13 @@ void TakeCells(Landscape& land, MapWorld& world) {
 
 void TakeShapesAndNets(Landscape& land, MapWorld& world) {
     for (const PlacedList& cell : land.cells)
-        for (const ShapeDrawable* d : cell.items) {
-            if (!d || d->shape->name[0] == 0) continue;  // road pieces are drawn from their nets
+        for (const auto& d : cell.items) {
+            if (d->shape->name[0] == 0) continue;  // road pieces are drawn from their nets
             const Vector3 at = d->transform.Translation();
-            world.shapes.push_back({at.x / 50.0f, at.z / 50.0f, d->shape->name});
+            const float cell = float(Landscape::CellSize);
+            world.shapes.push_back({at.x / cell, at.z / cell, d->shape->name});
         }
-    for (const Net* net : land.nets) {
+    for (const std::unique_ptr<Net>& net : land.nets) {
         if (!net) continue;
         MapNet out;
         out.roadType = net->roadType;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/terrain_cell.h"
 #include "world_map.h"
 
 namespace {
 
 constexpr int32_t Grid = MapWorld::GridSize;
-constexpr float CellSize = 50.0f;
+constexpr float CellSize = float(TerrainCellSize);
 constexpr float StartX = 2525.0f / CellSize, StartZ = 2925.0f / CellSize;
 
 struct Canvas {

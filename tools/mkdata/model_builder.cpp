@@ -27,8 +27,6 @@ Vector3 At(const P3dModel& m, int32_t i) {
     const P3dVertex& v = m.vertices[size_t(i)];
     return {v.x, v.y, v.z};
 }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The front normal of a face in drawing order, (P1 - P0) x (P2 - P0), summed over both
 // triangles of a quad.

@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "core/terrain_cell.h"
+
 // A world as the .wrp file holds it: the height grid in whole world units, a texture slot
 // per cell, the slot names, the placed shapes and the road nets. The writer is the inverse
 // of the program's reader: every value written reads back as it is here.
 namespace wrp {
 
 constexpr int32_t GridSize = 128;
-constexpr int32_t CellSize = 50;  // world units between grid vertices
+constexpr int32_t CellSize = TerrainCellSize;  // world units between grid vertices
 constexpr int32_t TextureSlots = 256;
 constexpr int32_t MaxHeight = 1474;  // the highest height a 16-bit file value can give back
 constexpr size_t TextureNameBytes = 32;
