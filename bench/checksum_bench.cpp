@@ -11,7 +11,7 @@
 namespace {
 
 std::vector<uint16_t> Frame(int64_t pixels) {
-    std::vector<uint16_t> frame(size_t(pixels));
+    std::vector<uint16_t> frame(static_cast<size_t>(pixels));
     uint32_t state = 1;
     for (uint16_t& pixel : frame) pixel = uint16_t((state = state * 1664525u + 1013904223u) >> 16);
     return frame;
