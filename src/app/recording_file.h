@@ -42,7 +42,8 @@ struct RecordingEntry {
 };
 
 struct RecordingHeader {
-    static constexpr uint32_t CurrentVersion = 1;
+    // 2: the frame checksums a playback prints are FrameChecksum's lanes, no longer FNV-1a.
+    static constexpr uint32_t CurrentVersion = 2;
     uint32_t version = CurrentVersion;
     std::string worldFileName;  // as the command line named it
     uint64_t worldChecksum = 0;  // Fnv1a64 of the world file's bytes when the run started

@@ -24,7 +24,8 @@ constexpr int32_t WideTexture = 256;    // texels at level 0; narrower textures 
 constexpr float PixelsPerTexelRange = 37.5f;
 constexpr float InsideMargin = 0.0078125f;  // 1/128 of a cell
 
-// Face flags of terrain faces (nothing in the drawing reads them).
+// Face flags of terrain faces (nothing in the drawing reads them, so a terrain corner shades
+// as one without flags).
 constexpr uint32_t TerrainWide = 0x1000000;
 constexpr uint32_t TerrainInsideU = 0x2000000;
 constexpr uint32_t TerrainInsideV = 0x4000000;
@@ -240,6 +241,17 @@ void PrepareMarkedVertices(const Landscape& land, const Camera& camera, const Ve
     }
 }
 
+// Light and fog of every marked vertex, for all the faces around it at once.
+void ShadeMarkedVertices(const Scene& scene, TerrainBuffers& b) {
+    TransformedShape& t = b.view;
+    t.shades.resize(size_t(t.vertexCount));
+    for (size_t i = 0; i < size_t(t.vertexCount); ++i) {
+        if (!b.marked[i]) continue;
+        const TransformedShape::Vertex& v = t.vertices[i];
+        t.shades[i] = scene.ShadeCorner({v.x, v.y, v.z}, t.normals[i], 0);
+    }
+}
+
 // Mip level and smallest allowed level of a cell's texture for its nearest corner.
 void ChooseCellLevels(const Texture& texture, float nearestDepth, int32_t screenWidth,
                       int32_t& level, int32_t& minLevel) {
@@ -316,6 +328,7 @@ void Landscape::DrawTerrain(Engine& engine, Scene& scene, int32_t clip, const Ce
     TransformGrid(modelToView, camera, grid, b);
     MarkCells(*this, grid, rect, clip, b);
     PrepareMarkedVertices(*this, camera, grid, b);
+    ShadeMarkedVertices(scene, b);
 
     // The textures stay held by their slots while the faces use them.
     const int32_t screenWidth = engine.GetWidth();

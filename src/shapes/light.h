@@ -16,6 +16,9 @@ public:
     virtual void Shade(float accumulator[4], const Vector3& position, const Vector3& normal,
                        uint32_t faceFlags) const = 0;
     virtual std::unique_ptr<Light> Clone() const = 0;
+    // False for a light whose contribution ignores the position: corners that share a normal
+    // then share its light.
+    virtual bool UsesPosition() const { return true; }
     virtual ~Light() = default;
 };
 
@@ -30,6 +33,7 @@ public:
     void Shade(float accumulator[4], const Vector3& position, const Vector3& normal,
                uint32_t faceFlags) const override;
     std::unique_ptr<Light> Clone() const override;
+    bool UsesPosition() const override { return false; }
 
     int32_t intensityOnly = 0;
     Vector3 direction;

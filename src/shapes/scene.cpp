@@ -19,50 +19,57 @@ float Scene::HeightAt(float x, float z, float* slopeX, float* slopeZ) const {
     return 0.0f;
 }
 
-ShadeResult Scene::ShadeCorner(const Vector3& p, const Vector3& normal, uint32_t faceFlags) const {
+namespace {
+// The view position as the lights and the fog see it: scaled by the field of view.
+Vector3 LightSpace(const Camera* camera, const Vector3& p) {
     float kx = camera ? camera->fovX : 1.0f;
     float ky = camera ? camera->fovY : 1.0f;
-    Vector3 q{p.x * kx, p.y * ky, p.z};
-    float d2 = q.x * q.x + q.y * q.y + q.z * q.z;
+    return {p.x * kx, p.y * ky, p.z};
+}
+}  // namespace
 
-    float acc[4] = {0, 0, 0, 0};
-    ShadeResult r;
-    const bool fullBright = faceFlags & FaceFullBright;
-    if (fullBright) {
-        acc[0] = acc[1] = acc[2] = 1.0f;
-    } else {
-        if (sun) sun->Shade(acc, q, normal, faceFlags);
-        for (int32_t i = 0; i < lightCount; ++i) lights[i]->Shade(acc, q, normal, faceFlags);
-    }
-
-    if (faceFlags & FaceNoFog) {
-        r.fog = 0.0f;
-    } else if (faceFlags & FaceSkyFog) {
-        if (d2 <= 1000000.0f)
-            r.fog = 0.0f;
-        else if (d2 >= 1224999936.0f)
-            r.fog = 1.0f;
-        else
-            r.fog = (d2 - 1000000.0f) * 8.169935e-10f;
-    } else {
-        float v = settings.landscapeVisibility;
-        if (d2 <= 40000.0f)
-            r.fog = 0.0f;
-        else if (d2 < v * v)
-            r.fog = (d2 - 40000.0f) * settings.invLandscapeVisibilitySq;
-        else
-            r.fog = 1.0f;
-    }
-
-    if (!fullBright) {
-        acc[0] = MinOne(acc[0]);
-        acc[1] = MinOne(acc[1]);
-        acc[2] = MinOne(acc[2]);
-    }
-    r.c0 = acc[0];
-    r.c1 = acc[1];
-    r.c2 = acc[2];
+ShadeResult Scene::ShadeCorner(const Vector3& p, const Vector3& normal, uint32_t faceFlags) const {
+    ShadeResult r = LightCorner(p, normal, faceFlags);
+    r.fog = FogAt(p, faceFlags);
     return r;
+}
+
+ShadeResult Scene::LightCorner(const Vector3& p, const Vector3& normal, uint32_t faceFlags) const {
+    ShadeResult r;
+    if (faceFlags & FaceFullBright) {
+        r.c0 = r.c1 = r.c2 = 1.0f;
+        return r;
+    }
+    const Vector3 q = LightSpace(camera, p);
+    float acc[4] = {0, 0, 0, 0};
+    if (sun) sun->Shade(acc, q, normal, faceFlags);
+    for (int32_t i = 0; i < lightCount; ++i) lights[i]->Shade(acc, q, normal, faceFlags);
+    r.c0 = MinOne(acc[0]);
+    r.c1 = MinOne(acc[1]);
+    r.c2 = MinOne(acc[2]);
+    return r;
+}
+
+float Scene::FogAt(const Vector3& p, uint32_t faceFlags) const {
+    if (faceFlags & FaceNoFog) return 0.0f;
+    const Vector3 q = LightSpace(camera, p);
+    const float d2 = q.x * q.x + q.y * q.y + q.z * q.z;
+    if (faceFlags & FaceSkyFog) {
+        if (d2 <= 1000000.0f) return 0.0f;
+        if (d2 >= 1224999936.0f) return 1.0f;
+        return (d2 - 1000000.0f) * 8.169935e-10f;
+    }
+    const float v = settings.landscapeVisibility;
+    if (d2 <= 40000.0f) return 0.0f;
+    if (d2 < v * v) return (d2 - 40000.0f) * settings.invLandscapeVisibilitySq;
+    return 1.0f;
+}
+
+bool Scene::LightIgnoresPosition() const {
+    if (sun && sun->UsesPosition()) return false;
+    for (int32_t i = 0; i < lightCount; ++i)
+        if (lights[i]->UsesPosition()) return false;
+    return true;
 }
 
 int32_t Scene::AddLight(std::unique_ptr<Light> light) {

@@ -36,7 +36,14 @@ public:
         return nullptr;
     }
 
+    // Light and fog of a face corner at a view position with a world normal.
     ShadeResult ShadeCorner(const Vector3& position, const Vector3& normal, uint32_t faceFlags) const;
+    // ShadeCorner in two parts: the light (c0..c2; fog 0) and the fog.
+    ShadeResult LightCorner(const Vector3& position, const Vector3& normal, uint32_t faceFlags) const;
+    float FogAt(const Vector3& position, uint32_t faceFlags) const;
+    // True when no light looks at the position, so that corners sharing a normal (and face
+    // flags) share LightCorner's result.
+    bool LightIgnoresPosition() const;
 
     // Takes ownership; the index, or -1 when the list is full (the light is then deleted
     // with the argument, not taken).

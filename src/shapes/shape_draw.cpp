@@ -23,6 +23,7 @@ void TransformedShape::Reset(int32_t vertices_, int32_t normals_) {
     vertices.assign(size_t(vertexCount), Vertex{});
     screen.assign(size_t(vertexCount), Screen{});
     normals.assign(size_t(normalCount), Vector3{});
+    shades.clear();
 }
 
 void TransformedShape::TransformVertices(const Shape& shape, const Matrix4& m, const Matrix4& w,
@@ -202,59 +203,87 @@ namespace {
 
 Vector3 At(const TransformedShape::Vertex& v) { return {v.x, v.y, v.z}; }
 
-}  // namespace
-
-void DrawFace(const Face& face, const TransformedShape& t, Engine& engine, const Scene& scene,
-              int32_t mask) {
-    if (face.n < 3) return;
-    engine.polygonCounter++;
-    const int32_t n = face.n > 4 ? 4 : face.n;
-    // Indices outside the transformed tables are never followed.
-    for (int32_t k = 0; k < n; ++k) {
+// Indices outside the transformed tables are never followed.
+bool CornersInTables(const Face& face, int32_t cornerCount, const TransformedShape& t) {
+    for (int32_t k = 0; k < cornerCount; ++k) {
         const FaceVertex& c = face.corners[k];
         if (c.vertex < 0 || c.vertex >= t.vertexCount || c.normal < 0 || c.normal >= t.normalCount)
-            return;
+            return false;
     }
+    return true;
+}
+
+// A triangle looking away from the eye, or (for faces that only the sun's side shows) from
+// the sun.
+bool TurnedAway(const Face& face, int32_t cornerCount, const TransformedShape& t, const Scene& scene) {
+    if (cornerCount != 3) return false;
     const auto& v0 = t.vertices[size_t(face.corners[0].vertex)];
     const auto& v1 = t.vertices[size_t(face.corners[1].vertex)];
     const auto& v2 = t.vertices[size_t(face.corners[2].vertex)];
-    if (n == 3 && !(face.flags & FaceSpecialMask)) {
-        if (FacesAway(At(v0), At(v1), At(v2))) return;
-    }
-    if (n == 3 && (face.flags & FaceSunFacing)) {
-        Vector3 p0 = TransformPoint(scene.viewToWorld, At(v0));
-        Vector3 p1 = TransformPoint(scene.viewToWorld, At(v1));
-        Vector3 p2 = TransformPoint(scene.viewToWorld, At(v2));
-        Vector3 nrm = CrossProduct({p1.x - p0.x, p1.y - p0.y, p1.z - p0.z},
-                                   {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z});
-        Vector3 l = SunDirection(scene);
-        float d = l.x * nrm.x + l.y * nrm.y + l.z * nrm.z;
-        if (d > 0 && d * d > 0.001f * (nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z)) return;
-    }
-    if (mask != 0) {
-        uint32_t andFlags = 0xFFFFFFFFu, orFlags = 0;
-        for (int32_t k = 0; k < n; ++k) {
-            uint32_t f = t.vertices[size_t(face.corners[k].vertex)].flags;
-            andFlags &= f;
-            orFlags |= f;
-        }
-        uint32_t all = uint32_t(mask) & andFlags;
-        if (face.flags & NoFarClip) all &= ~uint32_t(ClipFar);
-        if (all != 0) return;
-        mask &= int32_t(orFlags);
-    }
+    if (!(face.flags & FaceSpecialMask) && FacesAway(At(v0), At(v1), At(v2))) return true;
+    if (!(face.flags & FaceSunFacing)) return false;
+    Vector3 p0 = TransformPoint(scene.viewToWorld, At(v0));
+    Vector3 p1 = TransformPoint(scene.viewToWorld, At(v1));
+    Vector3 p2 = TransformPoint(scene.viewToWorld, At(v2));
+    Vector3 nrm = CrossProduct({p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}, {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z});
+    Vector3 l = SunDirection(scene);
+    float d = l.x * nrm.x + l.y * nrm.y + l.z * nrm.z;
+    return d > 0 && d * d > 0.001f * (nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z);
+}
 
-    static thread_local Polygon polygon;
+// False when the corners lie wholly outside one plane of `mask`; otherwise `mask` keeps the
+// planes that some corner lies outside of.
+bool NarrowClipMask(const Face& face, int32_t cornerCount, const TransformedShape& t, int32_t& mask) {
+    if (mask == 0) return true;
+    uint32_t andFlags = 0xFFFFFFFFu, orFlags = 0;
+    for (int32_t k = 0; k < cornerCount; ++k) {
+        uint32_t f = t.vertices[size_t(face.corners[k].vertex)].flags;
+        andFlags &= f;
+        orFlags |= f;
+    }
+    uint32_t all = uint32_t(mask) & andFlags;
+    if (face.flags & NoFarClip) all &= ~uint32_t(ClipFar);
+    if (all != 0) return false;
+    mask &= int32_t(orFlags);
+    return true;
+}
+
+// Light and fog of each corner. A face's corners mostly share one normal, and then (when no
+// light looks at the position) one light: only the fog is worked out again.
+void ShadeCorners(const Face& face, int32_t cornerCount, const TransformedShape& t, const Scene& scene,
+                  ShadeResult (&shades)[4]) {
+    if (!t.shades.empty()) {
+        for (int32_t k = 0; k < cornerCount; ++k) shades[k] = t.shades[size_t(face.corners[k].vertex)];
+        return;
+    }
+    const bool shareLight = scene.LightIgnoresPosition();
+    for (int32_t k = 0; k < cornerCount; ++k) {
+        const FaceVertex& c = face.corners[k];
+        const Vector3 position = At(t.vertices[size_t(c.vertex)]);
+        if (k > 0 && shareLight && c.normal == face.corners[k - 1].normal) {
+            shades[k] = shades[k - 1];
+            shades[k].fog = scene.FogAt(position, face.flags);
+        } else {
+            shades[k] = scene.ShadeCorner(position, t.normals[size_t(c.normal)], face.flags);
+        }
+    }
+}
+
+// The face's corners in view and on screen, shaded.
+void FillPolygon(const Face& face, int32_t cornerCount, const TransformedShape& t, const Scene& scene,
+                 Polygon& polygon) {
     polygon.texture = face.texture;
     polygon.level = face.mipLevel;
     polygon.minLevel = face.minMipLevel;
     polygon.flags = face.flags;
-    polygon.count = n;
-    for (int32_t k = 0; k < n; ++k) {
+    polygon.count = cornerCount;
+    ShadeResult shades[4];
+    ShadeCorners(face, cornerCount, t, scene, shades);
+    for (int32_t k = 0; k < cornerCount; ++k) {
         const FaceVertex& c = face.corners[k];
         const auto& tv = t.vertices[size_t(c.vertex)];
         const auto& ts = t.screen[size_t(c.vertex)];
-        ShadeResult shade = scene.ShadeCorner(At(tv), t.normals[size_t(c.normal)], face.flags);
+        const ShadeResult& shade = shades[k];
         PolyVertex& p = polygon.v[k];
         p.sx = ts.sx;
         p.sy = ts.sy;
@@ -271,13 +300,30 @@ void DrawFace(const Face& face, const TransformedShape& t, Engine& engine, const
         p.u = c.u;
         p.v = c.v;
     }
+}
+
+// Roads and blob shadows lie on the ground: drawn in pieces along the terrain cells.
+void DrawDraped(const Polygon& polygon, Engine& engine, const Scene& scene, int32_t mask) {
+    const float lift = (polygon.flags & BlobShadow) ? engine.GetGroundLift() : engine.GetRoadLift();
+    DrapeAlongTerrain(polygon, scene, mask, lift, [&](Polygon& piece) {
+        ProjectPolygon(piece, scene.camera->viewport);
+        DrawPolygon(piece, engine);
+    });
+}
+
+}  // namespace
+
+void DrawFace(const Face& face, const TransformedShape& t, Engine& engine, const Scene& scene,
+              int32_t mask) {
+    if (face.n < 3) return;
+    engine.polygonCounter++;
+    const int32_t n = face.n > 4 ? 4 : face.n;
+    if (!CornersInTables(face, n, t) || TurnedAway(face, n, t, scene) || !NarrowClipMask(face, n, t, mask)) return;
+
+    static thread_local Polygon polygon;
+    FillPolygon(face, n, t, scene, polygon);
     if (face.flags & FaceSpecialMask) {
-        const float lift =
-            (face.flags & BlobShadow) ? engine.GetGroundLift() : engine.GetRoadLift();
-        DrapeAlongTerrain(polygon, scene, mask, lift, [&](Polygon& piece) {
-            ProjectPolygon(piece, scene.camera->viewport);
-            DrawPolygon(piece, engine);
-        });
+        DrawDraped(polygon, engine, scene, mask);
         return;
     }
     if (mask != 0) {

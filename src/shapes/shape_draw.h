@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/matrix4.h"
+#include "shapes/light.h"
 #include "shapes/polygon.h"
 
 class Engine;
@@ -40,6 +41,10 @@ public:
     std::vector<Vertex> vertices;
     std::vector<Screen> screen;
     std::vector<Vector3> normals;
+    // The light and fog of each vertex, for a shape whose every face shades a corner by its
+    // vertex alone (the terrain fills it, once per vertex instead of once per face corner);
+    // empty: each face corner is shaded as it is drawn.
+    std::vector<ShadeResult> shades;
 };
 
 // Bits of the view planes a sphere (view-space centre, radius) lies wholly outside of.

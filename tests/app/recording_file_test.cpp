@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ TEST(RecordingFile, DamagedOrForeignFilesAreRefusedWithTheirProblem) {
     const std::vector<uint8_t> good = SampleFile();
     const size_t headerSize = EncodeHeader(SampleHeader()).size();
     std::vector<uint8_t> otherVersion = good;
-    otherVersion[8] = 2;
+    otherVersion[8] = 1;
     std::vector<uint8_t> unknownEntry = good;
     unknownEntry[headerSize] = 'X';
     const struct {
@@ -78,7 +79,7 @@ TEST(RecordingFile, DamagedOrForeignFilesAreRefusedWithTheirProblem) {
     } cases[] = {
         {"empty", {}, "it is not a recording"},
         {"other magic", std::vector<uint8_t>(good.size(), 'a'), "it is not a recording"},
-        {"other version", otherVersion, "it has format version 2; this program reads version 1 only"},
+        {"other version", otherVersion, "it has format version 1; this program reads version 2 only"},
         {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 20), "its header is damaged"},
         {"unknown entry", unknownEntry, "it has an unknown entry at byte " + std::to_string(headerSize)},
     };
@@ -151,17 +152,65 @@ TEST(RecordingFile, AScriptGivesEveryFrameItsInputAndTheFixedStep) {
     EXPECT_EQ(entries[1].input.mouseDY, -4);
 }
 
-TEST(FrameChecksum, IsFnv1a64OverThePixelBytesOfEachRow) {
-    // Published FNV-1a 64 values.
+TEST(Fnv1a64, GivesThePublishedValues) {
     EXPECT_EQ(Fnv1a64("", 0), 0xcbf29ce484222325ull);
     EXPECT_EQ(Fnv1a64("a", 1), 0xaf63dc4c8601ec8cull);
     EXPECT_EQ(Fnv1a64("foobar", 6), 0x85944171f73967e8ull);
-    // 2 x 2 pixels in rows of 3 (the third pixel is padding), low byte first.
-    const uint16_t frame[] = {0x0102, 0x0304, 0xffff, 0x0506, 0x0708, 0xeeee};
-    const uint8_t bytes[] = {2, 1, 4, 3, 6, 5, 8, 7};
-    EXPECT_EQ(FrameChecksum(frame, 2, 2, 6), Fnv1a64(bytes, sizeof bytes));
-    // Chained, two frames count as one piece.
-    EXPECT_EQ(FrameChecksum(frame + 3, 2, 1, 6, FrameChecksum(frame, 2, 1, 6)), Fnv1a64(bytes, sizeof bytes));
+}
+
+// A frame 21 pixels wide (one round of four lanes plus a row end of five pixels) in rows of
+// 24 pixels, the padding filled with noise.
+struct ChecksumFrame {
+    static constexpr int32_t Width = 21, Pitch = 24, Height = 3;
+    std::vector<uint16_t> pixels = std::vector<uint16_t>(size_t(Pitch * Height));
+    ChecksumFrame() {
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(i * 0x9e37u + 0x1234u);
+    }
+    uint64_t Checksum(uint64_t state = Fnv1a64Start) const {
+        return FrameChecksum(pixels.data(), Width, Height, Pitch * 2, state);
+    }
+};
+
+TEST(FrameChecksum, KeepsItsValueSoPrintedChecksumsStayComparable) {
+    // Changing this value changes every checksum a playback prints: raise the recording
+    // format's version with it.
+    EXPECT_EQ(ChecksumFrame().Checksum(), 0x7d793008c47d4ed3ull);
+}
+
+TEST(FrameChecksum, EveryPixelBitCountsAndRowPaddingDoesNot) {
+    ChecksumFrame frame;
+    const uint64_t original = frame.Checksum();
+    std::set<uint64_t> seen{original};
+    for (int32_t y = 0; y < frame.Height; ++y) {
+        for (int32_t x = 0; x < frame.Pitch; ++x) {
+            uint16_t& pixel = frame.pixels[size_t(y * frame.Pitch + x)];
+            for (int32_t bit = 0; bit < 16; ++bit) {
+                pixel ^= uint16_t(1u << bit);
+                const uint64_t changed = frame.Checksum();
+                pixel ^= uint16_t(1u << bit);
+                if (x < frame.Width)
+                    EXPECT_TRUE(seen.insert(changed).second) << "pixel " << x << "," << y << " bit " << bit;
+                else
+                    EXPECT_EQ(changed, original) << "padding " << x << "," << y;
+            }
+        }
+    }
+    // The same top bit in two words of one lane does not cancel out.
+    frame.pixels[3] ^= 0x8000;
+    frame.pixels[3 + 16] ^= 0x8000;
+    EXPECT_NE(frame.Checksum(), original);
+}
+
+TEST(FrameChecksum, ChainedFramesCountAsOneTallerFrameAndWidthCounts) {
+    const ChecksumFrame frame;
+    const uint16_t* rows = frame.pixels.data();
+    const int32_t pitchBytes = frame.Pitch * 2;
+    const uint64_t top = FrameChecksum(rows, frame.Width, 1, pitchBytes);
+    EXPECT_EQ(FrameChecksum(rows + frame.Pitch, frame.Width, 2, pitchBytes, top), frame.Checksum());
+    // A zero pixel at a row's end is not the filling of its last word.
+    const uint16_t zeros[8] = {};
+    EXPECT_NE(FrameChecksum(zeros, 5, 1, 16), FrameChecksum(zeros, 6, 1, 16));
+    EXPECT_NE(FrameChecksum(zeros, 8, 1, 16), FrameChecksum(zeros, 4, 2, 8));
 }
 
 TEST(Timedemo, FiguresComeFromTheFrameTimes) {

@@ -26,7 +26,7 @@ namespace {
 
 // The checksum of the shipped demo's first half (build/data/demo.rec played at its own size
 // with -frames=1800: the village, the road and the forest), kept short for sanitizer runs.
-constexpr const char* ShippedDemoChecksum = "e9a6696a3a89b8ca";
+constexpr const char* ShippedDemoChecksum = "0980305dea7458ef";
 constexpr int ShippedDemoChecksumLine = __LINE__ - 1;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -156,9 +156,9 @@ TEST_F(RecordingRunTest, AMisfitIsRefusedNamingTheDifference) {
     fs::copy_file(fs::path(OSTREL_DATA_DIR) / "Worlds" / "test.wrp", otherWorld, fs::copy_options::overwrite_existing);
     std::ofstream(otherWorld, std::ios::app) << '\0';
     const std::string otherWorldName = fs::relative(otherWorld, OSTREL_DATA_DIR).string();
-    std::string version2 = ReadText(recording);
-    version2[8] = 2;
-    std::ofstream(Path("version2.rec")) << version2;
+    std::string version3 = ReadText(recording);
+    version3[8] = 3;
+    std::ofstream(Path("version3.rec")) << version3;
     std::ofstream(Path("settings.conf")) << "Shadows=0\n";
 
     const struct {
@@ -181,9 +181,9 @@ TEST_F(RecordingRunTest, AMisfitIsRefusedNamingTheDifference) {
         EXPECT_EXIT(Run(args, Path("refused.out"), c.environment), testing::ExitedWithCode(1),
                     "Cannot play back .*short.rec: " + c.message);
     }
-    EXPECT_EXIT(Run({"-headless", "-playback=" + Path("version2.rec")}, Path("refused.out")),
+    EXPECT_EXIT(Run({"-headless", "-playback=" + Path("version3.rec")}, Path("refused.out")),
                 testing::ExitedWithCode(1),
-                "Cannot play back .*version2.rec: it has format version 2; this program reads version 1 only\\.");
+                "Cannot play back .*version3.rec: it has format version 3; this program reads version 2 only\\.");
     EXPECT_EXIT(Run({"-headless", "-record=" + Path("no-such-folder/x.rec")}, Path("refused.out")),
                 testing::ExitedWithCode(1), "Cannot create recording .*no-such-folder/x.rec\\.");
     EXPECT_EXIT(Run({"-headless", "-timedemo"}, Path("refused.out")), testing::ExitedWithCode(1),

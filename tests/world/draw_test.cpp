@@ -160,6 +160,36 @@ TEST_F(DrawTest, CubeShowsOneToThreeFacesFromEveryAngle) {
     cube->Release();
 }
 
+// A face's corners share one light when they share a normal, unless a light looks at the
+// position: then each corner has its own.
+TEST_F(DrawTest, CornersShareTheirFacesLightOnlyWhenNoLightLooksAtThePosition) {
+    // Brighter to the right of the view.
+    struct SideLight : Light {
+        void Shade(float acc[4], const Vector3& position, const Vector3&, uint32_t) const override {
+            acc[0] += 0.5f + 0.05f * position.x;
+        }
+        std::unique_ptr<Light> Clone() const override { return std::make_unique<SideLight>(*this); }
+    };
+    Shape* cube = Cube();
+    CountingEngine engine(*engine_);
+    World world(&engine);
+    auto cornersAlike = [&] {
+        engine.triangles.clear();
+        engine.BeginFrame();
+        DrawModelView(engine, world, *cube, {0.6f, -0.4f});
+        engine.EndFrame();
+        EXPECT_FALSE(engine.triangles.empty());
+        int alike = 0;
+        for (const auto& t : engine.triangles) alike += t[0].c0 == t[1].c0 && t[1].c0 == t[2].c0;
+        return alike;
+    };
+    const int alikeInSunlight = cornersAlike();  // the sun alone
+    EXPECT_EQ(alikeInSunlight, int(engine.triangles.size()));
+    world.sun = std::make_unique<SideLight>();
+    EXPECT_EQ(cornersAlike(), 0);
+    cube->Release();
+}
+
 TEST_F(DrawTest, BackFacesAreCulledAndFarFacesNeedNoFarClip) {
     Shape* cube = Cube();
     CountingEngine engine(*engine_);
