@@ -5,6 +5,20 @@
 // Every file the program opens goes through here. Names are given as the data knows them
 // ("data\default.pac"): backslashes become slashes, paths are relative to the working
 // directory, and a component that does not exist with its exact case is looked up without
-// regard to case.
+// regard to case. When a data folder was set, relative names are looked up in it first and,
+// when not found there, in the working directory.
 std::string ResolveDataPath(const std::string& name);
 FILE* OpenDataFile(const std::string& name, const char* mode);
+
+// The folder relative data names start from: empty for the working directory (a program
+// started inside a data set), else an installed data set.
+void SetDataFolder(const std::string& folder);
+const std::string& DataFolder();
+
+// Whether `folder` holds a data set (it has the title pictures' folder "data2d").
+bool HoldsDataSet(const std::string& folder);
+
+// Where the installed data set is: the data folder beside the program's own install folder
+// (found from the running executable, so a staged install works too), else the folder the
+// build was configured to install to.
+std::string InstalledDataFolder();
