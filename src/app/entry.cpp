@@ -10,7 +10,9 @@
 #include "app/input_devices.h"
 #include "app/object_log.h"
 #include "app/program.h"
+#include "app/world_location.h"
 #include "core/app_flags.h"
+#include "core/file_path.h"
 #include "core/report_error.h"
 #include "core/settings.h"
 #include "engine/soft_engine.h"
@@ -64,6 +66,40 @@ void WaitTitle() {
     if (!commandLine.timedemo) WaitTitleDeadline();
 }
 
+// Started outside a data set, the program reads the installed one.
+void ChooseDataFolder() {
+    if (HoldsDataSet("")) return;
+    const std::string installed = InstalledDataFolder();
+    if (HoldsDataSet(installed))
+        SetDataFolder(installed);
+    else
+        Trace("No data set here and none installed in %s.", installed.c_str());
+}
+
+// Settles the world file of the run (see world_location.h). An editor run on an installed
+// world copies it into the user's folder and says so; returns that line for the screen.
+std::string PlaceWorld() {
+    const bool editing = commandLine.editorMode && commandLine.playbackFile.empty();
+    const WorldLocation where = LocateWorld(commandLine.worldFileName, DataFolder(), UserWorldFolder(), editing);
+    if (where.path.size() >= CommandLine::WorldFileNameSize)
+        ReportError("The world file name '%s' is too long.", where.path.c_str());
+    std::string notice;
+    if (!where.copyFrom.empty()) {
+        const std::string problem = CopyInstalledWorld(where);
+        if (!problem.empty())
+            ReportError("Cannot copy the world '%s' to '%s' for editing: %s.", where.copyFrom.c_str(),
+                        where.path.c_str(), problem.c_str());
+        fprintf(stderr, "The installed world '%s' is edited as '%s'; your edits are saved there.\n",
+                commandLine.worldFileName, where.path.c_str());
+        notice = "Edits are saved in " + where.path;
+    }
+    snprintf(commandLine.worldFileName, sizeof commandLine.worldFileName, "%s", where.path.c_str());
+    return notice;
+}
+
+// Where a world copied for editing goes, shown at the start of the run.
+constexpr uint32_t WorldCopyNoticeMs = 8000;
+
 void RaisePriority() {
     // Best effort: an unprivileged process may not raise its priority.
     if (setpriority(PRIO_PROCESS, 0, -10) != 0) Trace("Priority unchanged");
@@ -84,11 +120,13 @@ void RunProgram(int argc, char** argv) {
         std::exit(0);
     }
     if (commandLine.version) {
-        puts(VersionText());
+        fputs(VersionText(), stdout);
         std::exit(0);
     }
 
     SetFatalHandler(OnFatal);
+    ChooseDataFolder();
+    const std::string worldNotice = PlaceWorld();
     if (!commandLine.logFile.empty() && !objectLog.Open(commandLine.logFile.c_str()))
         ReportError("Cannot create log file %s.", commandLine.logFile.c_str());
     if (!commandLine.inputFile.empty()) LoadInputScript(commandLine.inputFile);
@@ -115,6 +153,7 @@ void RunProgram(int argc, char** argv) {
     currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
 
     if (RecorderActive()) currentEngine->frameClockMs = RecordedClockMs;
+    if (!worldNotice.empty()) currentEngine->ShowNotice(worldNotice, WorldCopyNoticeMs);
     appFlags.running = true;
     while (!appFlags.quitRequested) PumpMessages(false);
     FinishRecorderAndPlayback();
