@@ -68,12 +68,9 @@ void WaitTitle() {
 
 // Started outside a data set, the program reads the installed one.
 void ChooseDataFolder() {
-    if (HoldsDataSet("")) return;
-    const std::string installed = InstalledDataFolder();
-    if (HoldsDataSet(installed))
-        SetDataFolder(installed);
-    else
-        Trace("No data set here and none installed in %s.", installed.c_str());
+    const std::string folder = ChooseDataSet("");
+    if (folder.empty() && !HoldsDataSet("")) Trace("No data set here and none installed in %s.", InstalledDataFolder().c_str());
+    SetDataFolder(folder);
 }
 
 // Settles the world file of the run (see world_location.h). An editor run on an installed

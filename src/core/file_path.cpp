@@ -89,6 +89,12 @@ std::string InstalledDataFolder() {
     return OSTREL_INSTALLED_DATA;
 }
 
+std::string ChooseDataSet(const std::string& folder) {
+    if (HoldsDataSet(folder)) return folder;
+    const std::string installed = InstalledDataFolder();
+    return HoldsDataSet(installed) ? installed : folder;
+}
+
 FILE* OpenDataFile(const std::string& name, const char* mode) {
     return fopen(ResolveDataPath(name).c_str(), mode);
 }

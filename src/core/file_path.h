@@ -22,3 +22,7 @@ bool HoldsDataSet(const std::string& folder);
 // (found from the running executable, so a staged install works too), else the folder the
 // build was configured to install to.
 std::string InstalledDataFolder();
+
+// `folder` ("" for the working directory) when it holds a data set, else the installed data
+// set when there is one, else `folder`: where a program or tool not told otherwise reads.
+std::string ChooseDataSet(const std::string& folder);
