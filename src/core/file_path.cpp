@@ -81,18 +81,15 @@ bool HoldsDataSet(const std::string& folder) { return Exists((folder.empty() ? "
 std::string InstalledDataFolder() {
     char program[4096];
     const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-    if (length > 0) {
-        const std::filesystem::path programFolder = std::filesystem::path(std::string(program, size_t(length))).parent_path();
-        const std::string beside = (programFolder / OSTREL_DATA_FROM_PROGRAM).lexically_normal().string();
-        if (HoldsDataSet(beside)) return beside;
-    }
-    return OSTREL_INSTALLED_DATA;
+    if (length <= 0) return {};
+    const std::filesystem::path programFolder = std::filesystem::path(std::string(program, size_t(length))).parent_path();
+    return (programFolder / OSTREL_DATA_FROM_PROGRAM).lexically_normal().string();
 }
 
 std::string ChooseDataSet(const std::string& folder) {
     if (HoldsDataSet(folder)) return folder;
     const std::string installed = InstalledDataFolder();
-    return HoldsDataSet(installed) ? installed : folder;
+    return !installed.empty() && HoldsDataSet(installed) ? installed : folder;
 }
 
 FILE* OpenDataFile(const std::string& name, const char* mode) {

@@ -18,9 +18,8 @@ const std::string& DataFolder();
 // Whether `folder` holds a data set (it has the title pictures' folder "data2d").
 bool HoldsDataSet(const std::string& folder);
 
-// Where the installed data set is: the data folder beside the program's own install folder
-// (found from the running executable, so a staged install works too), else the folder the
-// build was configured to install to.
+// Where the installed data set is: share/games/ostrel beside the games folder the running
+// program is in (so a staged install works too); empty when the program cannot be found.
 std::string InstalledDataFolder();
 
 // `folder` ("" for the working directory) when it holds a data set, else the installed data
