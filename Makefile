@@ -59,11 +59,12 @@ soak-ci: soak-build
 	$(SOAK_RUN) -play-minutes=2 -editor-minutes=1
 
 # Installs below $(DESTDIR)$(PREFIX) (programs in games/, the data set in share/games/ostrel);
-# uninstall removes what the last install wrote.
+# uninstall removes what the last install wrote ($(BUILD)/installed-files.txt).
 install: configure
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
 
 uninstall:
 	cmake --build $(BUILD) --target uninstall

@@ -39,9 +39,10 @@ foreach(page ${man_pages})
   install(FILES ${CMAKE_BINARY_DIR}/man/${name} DESTINATION share/man/man6)
 endforeach()
 
-# `cmake --build build --target uninstall` (`make uninstall`): removes what the last install
-# wrote, then the folders it leaves empty.
+# `make uninstall`: removes what the last `make install` wrote (its list is kept apart from
+# CMake's install_manifest.txt, which the package build writes over), then the folders of the
+# data set it leaves empty.
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/installed-files.txt
           -DDATA_FOLDER=${OSTREL_INSTALL_DATADIR}
           -P ${PROJECT_SOURCE_DIR}/packaging/uninstall.cmake)

@@ -1,5 +1,5 @@
-# Removes every file named in MANIFEST (the install_manifest.txt of the last install), then
-# the folders of the data set (DATA_FOLDER, e.g. share/games/ostrel) left empty. Shared
+# Removes every file named in MANIFEST (the files `make install` wrote, DESTDIR included),
+# then the folders of the data set (DATA_FOLDER, e.g. share/games/ostrel) left empty. Shared
 # folders such as games/ or share/man/man6 stay.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (run the install first).")
