@@ -73,6 +73,13 @@ void ChooseDataFolder() {
     SetDataFolder(folder);
 }
 
+// `path` with the home folder written as "~", to fit the line at the bottom of a small frame.
+std::string ShortPath(const std::string& path) {
+    const char* home = getenv("HOME");
+    const std::string prefix = home && home[0] ? std::string(home) + "/" : std::string();
+    return !prefix.empty() && path.rfind(prefix, 0) == 0 ? "~/" + path.substr(prefix.size()) : path;
+}
+
 // Settles the world file of the run (see world_location.h). An editor run on an installed
 // world copies it into the user's folder and says so; returns that line for the screen.
 std::string PlaceWorld() {
@@ -88,7 +95,7 @@ std::string PlaceWorld() {
                         where.path.c_str(), problem.c_str());
         fprintf(stderr, "The installed world '%s' is edited as '%s'; your edits are saved there.\n",
                 commandLine.worldFileName, where.path.c_str());
-        notice = "Edits are saved in " + where.path;
+        notice = "Edits go to " + ShortPath(where.path);
     }
     snprintf(commandLine.worldFileName, sizeof commandLine.worldFileName, "%s", where.path.c_str());
     return notice;
