@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/command_line.h"
@@ -66,10 +67,14 @@ void WaitTitle() {
     if (!commandLine.timedemo) WaitTitleDeadline();
 }
 
-// Started outside a data set, the program reads the installed one.
+// Started outside a data set, the program reads the installed one; started inside the
+// installed one, it still treats it as installed (its worlds are never written).
 void ChooseDataFolder() {
-    const std::string folder = ChooseDataSet("");
-    if (folder.empty() && !HoldsDataSet("")) Trace("No data set here and none installed in %s.", InstalledDataFolder().c_str());
+    std::string folder = ChooseDataSet("");
+    const std::string installed = InstalledDataFolder();
+    std::error_code ignored;
+    if (folder.empty() && !installed.empty() && std::filesystem::equivalent(".", installed, ignored)) folder = installed;
+    if (folder.empty() && !HoldsDataSet("")) Trace("No data set here and none installed in %s.", installed.c_str());
     SetDataFolder(folder);
 }
 

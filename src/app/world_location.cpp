@@ -29,6 +29,14 @@ std::string Found(const std::string& path) {
     return Exists(resolved) ? resolved : std::string();
 }
 
+// `path` relative to `folder` when it lies inside it (links followed), else empty.
+std::string PathInside(const std::string& path, const std::string& folder) {
+    std::error_code ignored;
+    const std::string file = std::filesystem::weakly_canonical(path, ignored).string();
+    const std::string root = std::filesystem::weakly_canonical(folder, ignored).string() + "/";
+    return file.rfind(root, 0) == 0 ? file.substr(root.size()) : std::string();
+}
+
 bool SyncFile(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -53,12 +61,17 @@ std::string UserWorldFolder() {
 WorldLocation LocateWorld(const std::string& name, const std::string& dataFolder, const std::string& userFolder,
                           bool editing) {
     const std::string path = WithSlashes(name);
-    if (dataFolder.empty() || path.empty() || path[0] == '/') return {name, {}};
-    // Data names resolve in the data folder first: the working directory is looked at alone.
-    if (Exists(path)) return {path, {}};
-    const std::string inUserFolder = userFolder + "/" + path;
+    if (dataFolder.empty() || path.empty()) return {name, {}};
+    // A file named from the working directory is the user's own, unless it lies in the data
+    // set (named from inside it, or by its full path): then it counts as the data set's world.
+    std::string inDataSet = path;
+    if (path[0] == '/' || Exists(path)) {
+        inDataSet = PathInside(path, dataFolder);
+        if (inDataSet.empty()) return {path, {}};
+    }
+    const std::string inUserFolder = userFolder + "/" + inDataSet;
     if (const std::string found = Found(inUserFolder); !found.empty()) return {found, {}};
-    const std::string inDataFolder = Found(dataFolder + "/" + path);
+    const std::string inDataFolder = Found(dataFolder + "/" + inDataSet);
     if (inDataFolder.empty()) return {inUserFolder, {}};  // the load reports it missing
     if (!editing) return {inDataFolder, {}};
     return {inUserFolder, inDataFolder};

@@ -64,6 +64,8 @@ TEST_F(WorldLocationTest, UserFolderThenDataFolderAndEditedInstalledWorldsAreCop
         {"Worlds/hills.wrp", data_, false, user_ + "/Worlds/Hills.wrp", ""},
         {"here.wrp", data_, true, "here.wrp", ""},
         {"/abs/other.wrp", data_, true, "/abs/other.wrp", ""},
+        // The data set's world named by its full path is still edited as a copy.
+        {data_ + "/Worlds/test.wrp", data_, true, user_ + "/Worlds/test.wrp", data_ + "/Worlds/test.wrp"},
         // Found nowhere: the user's folder, where the load reports it missing.
         {"Worlds\\none.wrp", data_, true, user_ + "/Worlds/none.wrp", ""},
     };
@@ -72,6 +74,12 @@ TEST_F(WorldLocationTest, UserFolderThenDataFolderAndEditedInstalledWorldsAreCop
         EXPECT_EQ(where.path, c.path) << c.name << " editing=" << c.editing;
         EXPECT_EQ(where.copyFrom, c.copyFrom) << c.name << " editing=" << c.editing;
     }
+
+    // Started inside the installed data set, its worlds are still never edited in place.
+    fs::current_path(data_);
+    const WorldLocation inside = LocateWorld("Worlds\\test.wrp", data_, user_, true);
+    EXPECT_EQ(inside.path, user_ + "/Worlds/test.wrp");
+    EXPECT_EQ(inside.copyFrom, fs::weakly_canonical(data_ + "/Worlds/test.wrp").string());
 }
 
 TEST_F(WorldLocationTest, CopyMakesTheFoldersAndLeavesTheInstalledWorldAlone) {
