@@ -4,8 +4,12 @@ SAN_BUILD  ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 RUN_ARGS   ?=
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+VERSION    := $(shell sed -n '/^project/s/.*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-.PHONY: all setup configure run test test-sanitize bench clean soak soak-ci soak-build fuzz fuzz-ci
+.PHONY: all setup configure run test test-sanitize bench clean soak soak-ci soak-build fuzz fuzz-ci \
+	install uninstall deb
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -53,6 +57,25 @@ soak: soak-build
 # CI's short version: two minutes of flight and one in the editor.
 soak-ci: soak-build
 	$(SOAK_RUN) -play-minutes=2 -editor-minutes=1
+
+# Installs below $(DESTDIR)$(PREFIX) (programs in games/, the data set in share/games/ostrel);
+# uninstall removes what the last install wrote ($(BUILD)/installed-files.txt).
+install: configure
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
+
+uninstall:
+	cmake --build $(BUILD) --target uninstall
+
+# The Debian package, built in $(BUILD) (nothing is compiled again when it is up to date) and
+# moved from the parent folder, where dpkg-buildpackage writes it, to $(BUILD)/deb/.
+deb: configure
+	dpkg-buildpackage -us -uc -b -j$(JOBS)
+	mkdir -p $(BUILD)/deb
+	mv ../ostrel_$(VERSION)_*.deb ../ostrel_$(VERSION)_*.buildinfo ../ostrel_$(VERSION)_*.changes $(BUILD)/deb/
+	@ls $(BUILD)/deb/*.deb
 
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)

@@ -201,7 +201,14 @@ const char* CommandLineHelp() {
            "\n"
            "Settings are read from $OSTREL_SETTINGS, or else from\n"
            "${XDG_CONFIG_HOME:-$HOME/.config}/Brenmar/Ostrel.conf (lines like\n"
-           "\"Landscape Visibility=1000\").\n";
+           "\"Landscape Visibility=1000\").\n"
+           "\n"
+           "Data: started in a folder that holds the data set (with a data2d folder), the\n"
+           "  program reads it there; started anywhere else, it reads the installed data set.\n"
+           "  A world name is then looked up from the working directory, in\n"
+           "  ${XDG_DATA_HOME:-$HOME/.local/share}/Ostrel/, then in the installed data set; an\n"
+           "  installed world opened with -editor is copied to that folder and saved there.\n"
+           "Set OSTREL_TRACE=1 for trace lines on stderr (audio and video drivers included).\n";
 }
 
 const char* VersionText() { return "ostrel " OSTREL_VERSION "\n"; }

@@ -3,13 +3,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/input_devices.h"
 #include "app/program.h"
 #include "app/run_session.h"
+#include "app/world_location.h"
 #include "core/app_flags.h"
+#include "core/file_path.h"
 #include "core/report_error.h"
 #include "core/settings.h"
 #include "engine/soft_engine.h"
@@ -66,6 +69,48 @@ void WaitTitle() {
     if (!commandLine.timedemo) WaitTitleDeadline();
 }
 
+// Started outside a data set, the program reads the installed one; started inside the
+// installed one, it still treats it as installed (its worlds are never written).
+void ChooseDataFolder() {
+    std::string folder = ChooseDataSet("");
+    const std::string installed = InstalledDataFolder();
+    std::error_code ignored;
+    if (folder.empty() && !installed.empty() && std::filesystem::equivalent(".", installed, ignored)) folder = installed;
+    if (folder.empty() && !HoldsDataSet("")) Trace("No data set here and none installed in %s.", installed.c_str());
+    SetDataFolder(folder);
+}
+
+// `path` with the home folder written as "~", to fit the line at the bottom of a small frame.
+std::string ShortPath(const std::string& path) {
+    const char* home = getenv("HOME");
+    const std::string prefix = home && home[0] ? std::string(home) + "/" : std::string();
+    return !prefix.empty() && path.rfind(prefix, 0) == 0 ? "~/" + path.substr(prefix.size()) : path;
+}
+
+// Settles the world file of the run (see world_location.h). An editor run on an installed
+// world copies it into the user's folder and says so; returns that line for the screen.
+std::string PlaceWorld() {
+    const bool editing = commandLine.editorMode && commandLine.playbackFile.empty();
+    const WorldLocation where = LocateWorld(commandLine.worldFileName, DataFolder(), UserWorldFolder(), editing);
+    if (where.path.size() >= CommandLine::WorldFileNameSize)
+        ReportError("The world file name '%s' is too long.", where.path.c_str());
+    std::string notice;
+    if (!where.copyFrom.empty()) {
+        const std::string problem = CopyInstalledWorld(where);
+        if (!problem.empty())
+            ReportError("Cannot copy the world '%s' to '%s' for editing: %s.", where.copyFrom.c_str(),
+                        where.path.c_str(), problem.c_str());
+        fprintf(stderr, "The installed world '%s' is edited as '%s'; your edits are saved there.\n",
+                commandLine.worldFileName, where.path.c_str());
+        notice = "Edits go to " + ShortPath(where.path);
+    }
+    snprintf(commandLine.worldFileName, sizeof commandLine.worldFileName, "%s", where.path.c_str());
+    return notice;
+}
+
+// Where a world copied for editing goes, shown at the start of the run.
+constexpr uint32_t WorldCopyNoticeMs = 8000;
+
 void RaisePriority() {
     // Best effort: an unprivileged process may not raise its priority.
     if (setpriority(PRIO_PROCESS, 0, -10) != 0) Trace("Priority unchanged");
@@ -86,11 +131,13 @@ void RunProgram(int argc, char** argv) {
         std::exit(0);
     }
     if (commandLine.version) {
-        puts(VersionText());
+        fputs(VersionText(), stdout);
         std::exit(0);
     }
 
     SetFatalHandler(OnFatal);
+    ChooseDataFolder();
+    const std::string worldNotice = PlaceWorld();
     // The process ends inside the loops below, so the session lives as long as the run.
     RunSession session;
     runningSession = &session;
@@ -122,6 +169,7 @@ void RunProgram(int argc, char** argv) {
 
     if (session.RecorderActive())
         currentEngine->frameClockMs = [&session] { return session.RecordedClockMs(); };
+    if (!worldNotice.empty()) currentEngine->ShowNotice(worldNotice, WorldCopyNoticeMs);
     appFlags.running = true;
     while (!appFlags.quitRequested) PumpMessages(session, false);
     session.FinishRecorderAndPlayback();

@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace {
 bool Exists(const std::string& path) {
@@ -25,12 +28,15 @@ std::string FindIgnoringCase(const std::string& directory, const std::string& co
     closedir(dir);
     return found;
 }
-}  // namespace
 
-std::string ResolveDataPath(const std::string& name) {
-    std::string path = name;
-    for (char& c : path)
-        if (c == '\\') c = '/';
+// Set once at start, before any other thread runs, like the working directory it stands for.
+std::string& DataFolderSetting() {
+    static std::string folder;
+    return folder;
+}
+
+// A path with slashes, looked up component by component without regard to case.
+std::string ResolvePath(const std::string& path) {
     if (path.empty() || Exists(path)) return path;
 
     std::string resolved;
@@ -52,6 +58,38 @@ std::string ResolveDataPath(const std::string& name) {
         start = end + 1;
     }
     return resolved;
+}
+}  // namespace
+
+std::string ResolveDataPath(const std::string& name) {
+    std::string path = name;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    const std::string& folder = DataFolder();
+    if (folder.empty() || path.empty() || path[0] == '/') return ResolvePath(path);
+    const std::string inData = ResolvePath(folder + "/" + path);
+    if (Exists(inData)) return inData;
+    const std::string inWorkingDirectory = ResolvePath(path);
+    return Exists(inWorkingDirectory) ? inWorkingDirectory : inData;
+}
+
+void SetDataFolder(const std::string& folder) { DataFolderSetting() = folder; }
+const std::string& DataFolder() { return DataFolderSetting(); }
+
+bool HoldsDataSet(const std::string& folder) { return Exists((folder.empty() ? "." : folder) + "/data2d"); }
+
+std::string InstalledDataFolder() {
+    char program[4096];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) return {};
+    const std::filesystem::path programFolder = std::filesystem::path(std::string(program, size_t(length))).parent_path();
+    return (programFolder / OSTREL_DATA_FROM_PROGRAM).lexically_normal().string();
+}
+
+std::string ChooseDataSet(const std::string& folder) {
+    if (HoldsDataSet(folder)) return folder;
+    const std::string installed = InstalledDataFolder();
+    return !installed.empty() && HoldsDataSet(installed) ? installed : folder;
 }
 
 FILE* OpenDataFile(const std::string& name, const char* mode) {

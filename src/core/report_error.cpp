@@ -58,9 +58,13 @@ void ReportWarning(const char* format, ...) {
     Report(true, format, args);
 }
 
-void Trace(const char* format, ...) {
+bool TraceEnabled() {
     static const bool enabled = getenv("OSTREL_TRACE") != nullptr;
-    if (!enabled) return;
+    return enabled;
+}
+
+void Trace(const char* format, ...) {
+    if (!TraceEnabled()) return;
     va_list args;
     va_start(args, format);
     vfprintf(stderr, format, args);

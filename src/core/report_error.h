@@ -17,6 +17,8 @@ struct FatalReport {
 
 // Diagnostic lines ("Normal mode set."); written to stderr when OSTREL_TRACE is set.
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether trace lines are written (OSTREL_TRACE is set).
+bool TraceEnabled();
 
 // What the two reporters do between the trace line and the exit: the application shell
 // installs its shutdown and message box here. `isWarning` tells which reporter called.

@@ -133,4 +133,31 @@ TEST_F(FilePathTest, BackslashNamesAndCaseInsensitiveLookup) {
     EXPECT_EQ(OpenDataFile("nothing\\here.bin", "rb"), nullptr);
 }
 
+TEST_F(FilePathTest, DataFolderComesFirstThenTheWorkingDirectory) {
+    ASSERT_EQ(mkdir("installed", 0755), 0);
+    ASSERT_EQ(mkdir("installed/Data2D", 0755), 0);
+    Write("installed/Data2D/Title.pcc", "t");
+    ASSERT_EQ(mkdir("data2d", 0755), 0);
+    Write("data2d/title.pcc", "here");
+    Write("mine.rec", "r");
+
+    SetDataFolder(dir_ + "/installed");
+    struct Case {
+        const char* name;
+        std::string resolved;
+    } cases[] = {
+        {"data2d\\title.pcc", dir_ + "/installed/Data2D/Title.pcc"},
+        {"mine.rec", "mine.rec"},                               // found only here
+        {"/etc/hostname", "/etc/hostname"},                     // absolute names stay
+        {"data3d\\ship.p3d", dir_ + "/installed/data3d/ship.p3d"},  // missing: named in the data folder
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveDataPath(c.name), c.resolved) << c.name;
+    SetDataFolder("");
+    EXPECT_EQ(ResolveDataPath("data2d\\title.pcc"), "data2d/title.pcc");
+
+    EXPECT_TRUE(HoldsDataSet(""));
+    EXPECT_FALSE(HoldsDataSet("installed"));  // Data2D: the program's folder name is exact
+    EXPECT_FALSE(HoldsDataSet("nowhere"));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/file_path.h"
 #include "core/png_writer.h"
 #include "world_map.h"
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
         else return Usage(), 2;
     }
     if (input.empty() || scale < 1 || scale > 16) return Usage(), 2;
-    if (dataDir.empty()) dataDir = DataDirOf(input);
+    if (dataDir.empty()) dataDir = ChooseDataSet(DataDirOf(input));
 
     MapWorld world;
     LoadMapWorld(input, dataDir, world);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_path.h"
 #include "core/png_writer.h"
 #include "core/settings.h"
 #include "engine/soft_engine.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(outDir, dirError);  // a missing output folder is made
     outDir = Absolute(outDir);
     if (!sheetPath.empty()) sheetPath = Absolute(sheetPath);
-    if (dataDir.empty()) dataDir = DataDirOf(files[0]);
+    if (dataDir.empty()) dataDir = ChooseDataSet(DataDirOf(files[0]));
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
         fprintf(stderr, "ostrel-view: cannot enter %s\n", dataDir.c_str());
         return 1;
