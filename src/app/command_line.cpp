@@ -149,7 +149,8 @@ const char* CommandLineHelp() {
            "               button=left or button=right held; spans may overlap and add up;\n"
            "               '#' starts a comment. Key names: Up Down Left Right PageUp\n"
            "               PageDown Home End A Z LCtrl LShift LAlt F1 F2 F3 KP0 KP3 KP9\n"
-           "               KPPeriod Escape F F9 F11 F12 V\n"
+           "               KPPeriod Escape F F9 F11 F12 V F10 Return (LAlt with Return\n"
+           "               is Alt+Enter)\n"
            "  -screenshot=N:FILE.png  write frame N as shown (mode size, RGB) to FILE.png;\n"
            "               may be given several times\n"
            "  -dump-frame=N:FILE.prtl  write the triangles drawn in frame N, with their\n"
@@ -173,6 +174,8 @@ const char* CommandLineHelp() {
            "  -version     show the version and exit\n"
            "\n"
            "Keys: Escape ends the run, F shows the frame rate, F11/F12 step through the modes.\n"
+           "  Alt+Enter switches between full screen and a window. F10 opens the options\n"
+           "  screen (Up/Down choose, Left/Right change, Return, F10 or Escape close it).\n"
            "  F9 saves the frame shown as a PNG in ${XDG_PICTURES_DIR:-$HOME/Pictures}/Ostrel/\n"
            "  (a line at the bottom says where, for two seconds).\n"
            "In a window (-window), click into it to give it the mouse and the keys.\n"
@@ -201,7 +204,11 @@ const char* CommandLineHelp() {
            "\n"
            "Settings are read from $OSTREL_SETTINGS, or else from\n"
            "${XDG_CONFIG_HOME:-$HOME/.config}/Brenmar/Ostrel.conf (lines like\n"
-           "\"Landscape Visibility=1000\").\n";
+           "\"Landscape Visibility=1000\"); the options screen writes them there. Player\n"
+           "options: VSync, Max FPS, Mouse Sensitivity, Invert Mouse, Sound Volume, Music\n"
+           "Volume, Scaling (aspect, integer, stretch), Smooth Scaling, Window Size,\n"
+           "Window Position. OSTREL_DESKTOP=WxH: the desktop size of a -headless run\n"
+           "(1920x1080 unless set).\n";
 }
 
 const char* VersionText() { return "ostrel " OSTREL_VERSION "\n"; }

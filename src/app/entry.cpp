@@ -9,6 +9,7 @@
 #include "app/flight_recorder.h"
 #include "app/input_devices.h"
 #include "app/object_log.h"
+#include "app/player_options.h"
 #include "app/program.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
@@ -78,6 +79,7 @@ void RunProgram(int argc, char** argv) {
     if (fegetround() != FE_TONEAREST) fesetround(FE_TONEAREST);
     if (fegetexcept() != 0) fedisableexcept(FE_ALL_EXCEPT);
     ReadSettings();
+    KeepFileSettings();
     ParseCommandLine(argc, argv);
     if (commandLine.help) {
         fputs(CommandLineHelp(), stdout);
@@ -96,10 +98,12 @@ void RunProgram(int argc, char** argv) {
     platform::Start(commandLine.headless);
     if (!commandLine.audioOutFile.empty()) platform::Get().audio->CaptureTo(commandLine.audioOutFile);
     platform::Get().window->SetProcedure(WindowProcedure);
+    PlaceWindow(settings.player);
     if (commandLine.windowed)
         currentEngine = new SoftEngineWindow(640, 480);
     else
         currentEngine = new SoftEngineFull(640, 480);
+    ApplyPlayerOptions(settings.player);
 
     if (!commandLine.editorMode) {
         ShowTitlePicture(*currentEngine, "data2d\\TitlScr1.pcc", 3000);

@@ -11,9 +11,11 @@
 #include "app/flight_recorder.h"
 #include "app/gamepad_input.h"
 #include "app/input_script.h"
+#include "app/player_options.h"
 #include "app/program.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
+#include "core/settings.h"
 #include "objects/input_state.h"
 #include "platform/platform.h"
 
@@ -32,7 +34,15 @@ constexpr MessageKey MessageKeys[] = {{KeyEscape, platform::VkEscape},
                                       {KeyF11, platform::VkF11},
                                       {KeyF12, platform::VkF12},
                                       {KeyF9, platform::VkF9},
-                                      {KeyV, platform::VkV}};
+                                      {KeyV, platform::VkV},
+                                      {KeyF10, platform::VkF10},
+                                      {KeyReturn, platform::VkReturn}};
+// Keys the options screen takes while it is open, which the simulation reads otherwise.
+constexpr MessageKey MenuKeys[] = {{KeyUp, platform::VkUp},
+                                   {KeyDown, platform::VkDown},
+                                   {KeyLeft, platform::VkLeft},
+                                   {KeyRight, platform::VkRight}};
+MouseAdjust mouseAdjust;
 
 platform::Input& Devices() { return *platform::Get().input; }
 
@@ -84,12 +94,32 @@ void AddGamepadInput(FrameInput& read) {
     gamepad.startHeld = commands.escape;
 }
 
-// A key of the script that goes down in this frame posts its message, as a real press does.
-void PostScriptedKeyDowns(int32_t frame, const ScriptedInput& now) {
+// A key of the script that goes down in this frame posts its message, as a real press does;
+// Return with the left Alt held is Alt+Enter.
+template <size_t N>
+void PostScriptedKeyDowns(int32_t frame, const ScriptedInput& now, const MessageKey (&keys)[N]) {
     const ScriptedInput before = frame > 0 ? inputScript->Frame(frame - 1) : ScriptedInput{};
-    for (const MessageKey& key : MessageKeys)
-        if (IsKeyDown(now.keys, key.code) && !IsKeyDown(before.keys, key.code))
-            platform::Get().window->Post({platform::MessageKind::KeyDown, key.virtualKey});
+    for (const MessageKey& key : keys) {
+        if (!IsKeyDown(now.keys, key.code) || IsKeyDown(before.keys, key.code)) continue;
+        const bool altReturn = key.code == KeyReturn && IsKeyDown(now.keys, KeyLeftAlt);
+        platform::Get().window->Post({platform::MessageKind::KeyDown, altReturn ? platform::VkAltReturn : key.virtualKey});
+    }
+}
+
+// The controller's D-pad and buttons as the options screen's keys, as they go down.
+void PostControllerMenuKeys() {
+    platform::ControllerState state;
+    static platform::ControllerState before;
+    if (!devicesPresent || !Devices().ReadController(state)) state = {};
+    const std::pair<bool platform::ControllerState::*, int32_t> buttons[] = {
+        {&platform::ControllerState::dpadUp, platform::VkUp},        {&platform::ControllerState::dpadDown, platform::VkDown},
+        {&platform::ControllerState::dpadLeft, platform::VkLeft},    {&platform::ControllerState::dpadRight, platform::VkRight},
+        {&platform::ControllerState::south, platform::VkReturn},     {&platform::ControllerState::start, platform::VkEscape}};
+    for (const auto& [button, key] : buttons)
+        if (state.*button && !(before.*button)) platform::Get().window->Post({platform::MessageKind::KeyDown, key});
+    before = state;
+    // The in-game reader starts afresh when the screen closes: Start is not taken twice.
+    gamepad.startHeld = state.start;
 }
 
 // Adds the script's frame to what the devices gave (nothing in headless runs).
@@ -102,7 +132,7 @@ void AddScriptedInput(int32_t frame, FrameInput& read) {
     read.button0 = read.button0 || scripted.leftButton;
     read.button1 = read.button1 || scripted.rightButton;
     read.keyboardRead = read.mouseRead = true;
-    PostScriptedKeyDowns(frame, scripted);
+    PostScriptedKeyDowns(frame, scripted, MessageKeys);
 }
 
 // The input of the frame being played back; its keys go straight into the keyboard state,
@@ -145,7 +175,18 @@ void ReadInput() {
     FrameInput read = scriptOnly ? FrameInput{} : ReadDevices();
     if (!scriptOnly) AddGamepadInput(read);
     if (inputScript) AddScriptedInput(MainLoopFrame(), read);
+    // Before the recording: a playback needs neither sensitivity nor invert.
+    if (read.mouseRead) mouseAdjust.Apply(settings.player, read);
     UseFrameInput(read);
+}
+
+void PostMenuKeys() {
+    if (inputScript) {
+        const int32_t frame = MainLoopFrame();
+        PostScriptedKeyDowns(frame, inputScript->Frame(frame), MessageKeys);
+        PostScriptedKeyDowns(frame, inputScript->Frame(frame), MenuKeys);
+    }
+    PostControllerMenuKeys();
 }
 
 void LoadInputScript(const std::string& fileName) {

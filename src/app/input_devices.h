@@ -6,6 +6,9 @@
 // in a window.
 bool InitInput();
 void ReadInput();
+// While the options screen is open: the script's key presses of this frame and the game
+// controller's D-pad and buttons, as key-down messages.
+void PostMenuKeys();
 void UnacquireInput();        // deactivation and menu loops; clears mouseAcquired
 void AcquireInputByClick();   // windowed: a click acquires mouse, then keyboard
 void ReleaseInput();          // the window's destruction

@@ -7,10 +7,12 @@
 #include "app/frame_dump_request.h"
 #include "app/input_devices.h"
 #include "app/object_log.h"
+#include "app/player_options.h"
 #include "app/program.h"
 #include "app/screenshot.h"
 #include "app/user_screenshot.h"
 #include "core/app_flags.h"
+#include "core/settings.h"
 #include "engine/engine_dd.h"
 #include "platform/platform.h"
 #include "world/world.h"
@@ -22,6 +24,7 @@ namespace {
 uint32_t lastFrameTime = 0;
 int32_t framesRun = 0;
 World* worldShuttingDown = nullptr;
+FramePacer framePacer;
 
 [[noreturn]] void EndProcess(int code) {
     ShutdownAll();
@@ -87,6 +90,14 @@ bool RunRecordedFrame() {
     EndPlayedFrame(frameNumber, framesRun != frameNumber);
     return false;
 }
+// The options screen over the paused world: nothing is simulated, the frame is drawn again
+// with the screen on it, and the clock of the next simulated frame starts afresh.
+void RunOptionsFrame() {
+    if (RecorderActive()) RecordDrawOnlyFrame();
+    PostMenuKeys();
+    DrawFrame();
+    lastFrameTime = platform::TimeMs();
+}
 }  // namespace
 
 float TimeStepFromElapsed(uint32_t elapsedMs) {
@@ -103,11 +114,19 @@ void PumpMessages(bool noIdle) {
         return;
     }
     if (appFlags.running && PlaybackActive() && PlayRecordedKeyDown()) return;
-    if (!noIdle && RunFrame()) window.Wait();
+    if (noIdle) return;
+    if (RunFrame())
+        window.Wait();
+    else if (!platform::Get().headless && !commandLine.timedemo)
+        framePacer.Wait(settings.player.maxFps);
 }
 
 bool RunFrame() {
     if (appFlags.minimized || appFlags.inMenu || !appFlags.running || !appFlags.appActive) return true;
+    if (OptionsScreenOpen()) {
+        RunOptionsFrame();
+        return false;
+    }
     if (PlaybackActive()) return RunRecordedFrame();
     const SteadyTextureLoads steadyLoads;
     if (commandLine.windowed && !appFlags.mouseAcquired) {
@@ -131,6 +150,7 @@ void DrawFrame() {
     FrameDumpRequest dump(*currentEngine, framesRun);
     currentEngine->BeginFrame();
     if (currentWorld) currentWorld->Draw();
+    DrawOptionsScreen(*currentEngine);
     currentEngine->EndFrame();
     dump.Write();
     for (const CommandLine::Screenshot& shot : commandLine.screenshots)

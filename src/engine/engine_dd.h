@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -37,6 +38,9 @@ public:
     // A line of text at the bottom left of the frames presented in the next `durationMs`
     // milliseconds; an empty text takes the current one away.
     void ShowNotice(const std::string& text, uint32_t durationMs);
+    // Lines of text over the frame darkened to half, the marked one led by "> "; as many as
+    // fit, scrolled to keep the marked one in sight. Drawn into the locked frame.
+    void DrawTextPanel(const std::vector<std::string>& lines, size_t marked);
     // The clear colour, light sky blue, in the given format.
     static uint16_t ClearColour(const PixelFormat& format);
 
