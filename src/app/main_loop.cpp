@@ -150,7 +150,7 @@ void DrawFrame() {
     FrameDumpRequest dump(*currentEngine, framesRun);
     currentEngine->BeginFrame();
     if (currentWorld) currentWorld->Draw();
-    DrawOptionsScreen(*currentEngine);
+    ShowOptionsScreen(*currentEngine);
     currentEngine->EndFrame();
     dump.Write();
     for (const CommandLine::Screenshot& shot : commandLine.screenshots)

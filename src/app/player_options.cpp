@@ -163,6 +163,7 @@ bool HandleOptionsKey(int32_t virtualKey) {
     return true;
 }
 
-void DrawOptionsScreen(EngineDD& engine) {
-    if (OptionsScreenOpen()) engine.DrawTextPanel(Options().screen.Lines(), Options().screen.Marked());
+void ShowOptionsScreen(EngineDD& engine) {
+    const OptionsScreen& screen = Options().screen;
+    engine.ShowTextPanel(screen.IsOpen() ? screen.Lines() : std::vector<std::string>{}, screen.Marked());
 }

@@ -53,5 +53,5 @@ bool OptionsScreenOpen();
 // F10, Alt+Enter and every key while the options screen is open: handled here, never
 // recorded. False for any other key.
 bool HandleOptionsKey(int32_t virtualKey);
-// Over the frame being drawn, while the screen is open.
-void DrawOptionsScreen(EngineDD& engine);
+// Puts the screen over the frames the engine ends from now on, or takes it away.
+void ShowOptionsScreen(EngineDD& engine);

@@ -68,6 +68,7 @@ void EngineDD::FormatFps(int32_t fps100, char (&text)[16]) {
 
 uint32_t EngineDD::EndFrame() {
     if (locked_) {
+        DrawTextPanel();
         if (showFps) DrawFrameRateText();
         DrawNotice();
         frameBuffer.colour = nullptr;
@@ -118,8 +119,15 @@ void EngineDD::DrawNotice() {
     font.DrawText(notice_.c_str(), frameBuffer, Margin, frameHeight_ - font.GlyphHeight() - Margin, -1);
 }
 
-void EngineDD::DrawTextPanel(const std::vector<std::string>& lines, size_t marked) {
-    if (!locked_) return;
+void EngineDD::ShowTextPanel(std::vector<std::string> lines, size_t marked) {
+    panelLines_ = std::move(lines);
+    panelMarked_ = marked;
+}
+
+void EngineDD::DrawTextPanel() {
+    if (panelLines_.empty()) return;
+    const std::vector<std::string>& lines = panelLines_;
+    const size_t marked = panelMarked_;
     const PixelFormat& f = pixelFormat;
     const uint16_t halfMask = uint16_t(((f.redMax >> 1) << f.redShift) | ((f.greenMax >> 1) << f.greenShift) |
                                        ((f.blueMax >> 1) << f.blueShift));

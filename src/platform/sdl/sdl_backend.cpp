@@ -165,6 +165,13 @@ public:
         placement.centred = false;
         SDL_GetWindowSize(sdlWindow, &placement.size.width, &placement.size.height);
         SDL_GetWindowPosition(sdlWindow, &placement.x, &placement.y);
+        // The position is the client area's; a new window is placed by its frame, so the
+        // frame's corner is kept (else the window creeps down by its title bar every run).
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(sdlWindow, &top, &left, nullptr, nullptr) == 0) {
+            placement.x -= left;
+            placement.y -= top;
+        }
         return true;
     }
     void ShowMessageBox(const char* caption, const char* text) override {
