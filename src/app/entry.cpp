@@ -6,11 +6,10 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/flight_recorder.h"
 #include "app/input_devices.h"
-#include "app/object_log.h"
 #include "app/player_options.h"
 #include "app/program.h"
+#include "app/run_session.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "core/settings.h"
@@ -20,6 +19,9 @@
 #include "world/world.h"
 
 namespace {
+
+// The session of the running program, for MainLoopFrame; RunProgram owns it.
+const RunSession* runningSession = nullptr;
 
 // A fatal error must never write over the world file: the World leaves the global pointer
 // before anything else (so the shut-down below does not save it), and the edits of an editor
@@ -79,7 +81,6 @@ void RunProgram(int argc, char** argv) {
     if (fegetround() != FE_TONEAREST) fesetround(FE_TONEAREST);
     if (fegetexcept() != 0) fedisableexcept(FE_ALL_EXCEPT);
     ReadSettings();
-    KeepFileSettings();
     ParseCommandLine(argc, argv);
     if (commandLine.help) {
         fputs(CommandLineHelp(), stdout);
@@ -91,13 +92,18 @@ void RunProgram(int argc, char** argv) {
     }
 
     SetFatalHandler(OnFatal);
-    if (!commandLine.logFile.empty() && !objectLog.Open(commandLine.logFile.c_str()))
+    // The process ends inside the loops below, so the session lives as long as the run.
+    RunSession session;
+    runningSession = &session;
+    session.options.KeepFileSettings(settings);
+    if (!commandLine.logFile.empty() && !session.objectLog.Open(commandLine.logFile.c_str()))
         ReportError("Cannot create log file %s.", commandLine.logFile.c_str());
-    if (!commandLine.inputFile.empty()) LoadInputScript(commandLine.inputFile);
-    StartRecorderAndPlayback();
+    if (!commandLine.inputFile.empty()) session.inputScript = LoadInputScript(commandLine.inputFile);
+    session.StartRecorderAndPlayback();
     platform::Start(commandLine.headless);
     if (!commandLine.audioOutFile.empty()) platform::Get().audio->CaptureTo(commandLine.audioOutFile);
-    platform::Get().window->SetProcedure(WindowProcedure);
+    platform::Get().window->SetProcedure(
+        [&session](const platform::Message& message) { WindowProcedure(session, message); });
     PlaceWindow(settings.player);
     if (commandLine.windowed)
         currentEngine = new SoftEngineWindow(640, 480);
@@ -114,14 +120,15 @@ void RunProgram(int argc, char** argv) {
     ShowTitlePicture(*currentEngine, "data2d\\TitlScr3.pcc", 5000);
     // The world is built here, while the third picture is on screen.
     currentWorld = new World(currentEngine, commandLine.worldFileName, commandLine.editorMode);
-    currentWorld->saveWorldAtExit = !PlaybackActive();
+    currentWorld->saveWorldAtExit = !session.PlaybackActive();
     if (!commandLine.editorMode) WaitTitle();
     currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
 
-    if (RecorderActive()) currentEngine->frameClockMs = RecordedClockMs;
+    if (session.RecorderActive())
+        currentEngine->frameClockMs = [&session] { return session.RecordedClockMs(); };
     appFlags.running = true;
-    while (!appFlags.quitRequested) PumpMessages(false);
-    FinishRecorderAndPlayback();
+    while (!appFlags.quitRequested) PumpMessages(session, false);
+    session.FinishRecorderAndPlayback();
 
     if (!commandLine.editorMode) {
         currentEngine->SetDisplayMode(640, 480);
@@ -130,5 +137,7 @@ void RunProgram(int argc, char** argv) {
     }
     appFlags.exiting = true;
     platform::Get().window->Post({platform::MessageKind::Destroy});
-    for (;;) PumpMessages(false);
+    for (;;) PumpMessages(session, false);
 }
+
+int32_t MainLoopFrame() { return runningSession ? runningSession->framesRun : 0; }

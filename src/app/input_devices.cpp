@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "app/command_line.h"
-#include "app/flight_recorder.h"
 #include "app/gamepad_input.h"
 #include "app/input_script.h"
 #include "app/player_options.h"
-#include "app/program.h"
+#include "app/run_session.h"
+#include "app/time_step.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "core/settings.h"
@@ -22,7 +22,6 @@
 namespace {
 bool devicesPresent = false;
 std::string pendingMessage;
-std::unique_ptr<InputScript> inputScript;  // null without -input
 
 // Keys whose press also reaches the program as a key-down message.
 struct MessageKey {
@@ -42,7 +41,6 @@ constexpr MessageKey MenuKeys[] = {{KeyUp, platform::VkUp},
                                    {KeyDown, platform::VkDown},
                                    {KeyLeft, platform::VkLeft},
                                    {KeyRight, platform::VkRight}};
-MouseAdjust mouseAdjust;
 
 platform::Input& Devices() { return *platform::Get().input; }
 
@@ -62,18 +60,9 @@ int32_t SaturatedSum(int32_t a, int32_t b) {
     return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
 }
 
-// What the game controller carries from one frame to the next.
-struct GamepadReader {
-    bool connected = false;
-    uint32_t lastReadMs = 0;
-    GamepadMotion motionX, motionY;
-    bool startHeld = false;
-};
-GamepadReader gamepad;
-
 // Adds the first game controller's commands to what the keyboard and mouse gave: its keys
 // join the keyboard state, its stick moves like the mouse, Start posts Escape as it goes down.
-void AddGamepadInput(FrameInput& read) {
+void AddGamepadInput(GamepadReader& gamepad, FrameInput& read) {
     platform::ControllerState state;
     if (!devicesPresent || !Devices().ReadController(state)) {
         gamepad = GamepadReader{};
@@ -97,34 +86,36 @@ void AddGamepadInput(FrameInput& read) {
 // A key of the script that goes down in this frame posts its message, as a real press does;
 // Return with the left Alt held is Alt+Enter.
 template <size_t N>
-void PostScriptedKeyDowns(int32_t frame, const ScriptedInput& now, const MessageKey (&keys)[N]) {
-    const ScriptedInput before = frame > 0 ? inputScript->Frame(frame - 1) : ScriptedInput{};
+void PostScriptedKeyDowns(const InputScript& script, int32_t frame, const ScriptedInput& now,
+                          const MessageKey (&keys)[N]) {
+    const ScriptedInput before = frame > 0 ? script.Frame(frame - 1) : ScriptedInput{};
     for (const MessageKey& key : keys) {
         if (!IsKeyDown(now.keys, key.code) || IsKeyDown(before.keys, key.code)) continue;
         const bool altReturn = key.code == KeyReturn && IsKeyDown(now.keys, KeyLeftAlt);
-        platform::Get().window->Post({platform::MessageKind::KeyDown, altReturn ? platform::VkAltReturn : key.virtualKey});
+        platform::Get().window->Post(
+            {platform::MessageKind::KeyDown, altReturn ? platform::VkAltReturn : key.virtualKey});
     }
 }
 
 // The controller's D-pad and buttons as the options screen's keys, as they go down.
-void PostControllerMenuKeys() {
+void PostControllerMenuKeys(GamepadReader& gamepad, platform::ControllerState& before) {
     platform::ControllerState state;
-    static platform::ControllerState before;
     if (!devicesPresent || !Devices().ReadController(state)) state = {};
-    const std::pair<bool platform::ControllerState::*, int32_t> buttons[] = {
-        {&platform::ControllerState::dpadUp, platform::VkUp},        {&platform::ControllerState::dpadDown, platform::VkDown},
-        {&platform::ControllerState::dpadLeft, platform::VkLeft},    {&platform::ControllerState::dpadRight, platform::VkRight},
-        {&platform::ControllerState::south, platform::VkReturn},     {&platform::ControllerState::start, platform::VkEscape}};
+    using platform::ControllerState;
+    const std::pair<bool ControllerState::*, int32_t> buttons[] = {
+        {&ControllerState::dpadUp, platform::VkUp},       {&ControllerState::dpadDown, platform::VkDown},
+        {&ControllerState::dpadLeft, platform::VkLeft},   {&ControllerState::dpadRight, platform::VkRight},
+        {&ControllerState::south, platform::VkReturn},    {&ControllerState::start, platform::VkEscape}};
     for (const auto& [button, key] : buttons)
         if (state.*button && !(before.*button)) platform::Get().window->Post({platform::MessageKind::KeyDown, key});
     before = state;
-    // The in-game reader starts afresh when the screen closes: Start is not taken twice.
+    // Start is not taken again as the game's Escape when the screen closes.
     gamepad.startHeld = state.start;
 }
 
 // Adds the script's frame to what the devices gave (nothing in headless runs).
-void AddScriptedInput(int32_t frame, FrameInput& read) {
-    const ScriptedInput scripted = inputScript->Frame(frame);
+void AddScriptedInput(const InputScript& script, int32_t frame, FrameInput& read) {
+    const ScriptedInput scripted = script.Frame(frame);
     if (!read.keyboardRead) memset(keyState, 0, sizeof keyState);
     for (size_t code = 0; code < sizeof keyState; ++code) keyState[code] |= scripted.keys[code];
     read.mouseDX = SaturatedSum(read.mouseDX, scripted.mouseDX);
@@ -132,29 +123,34 @@ void AddScriptedInput(int32_t frame, FrameInput& read) {
     read.button0 = read.button0 || scripted.leftButton;
     read.button1 = read.button1 || scripted.rightButton;
     read.keyboardRead = read.mouseRead = true;
-    PostScriptedKeyDowns(frame, scripted, MessageKeys);
+    PostScriptedKeyDowns(script, frame, scripted, MessageKeys);
 }
 
 // The input of the frame being played back; its keys go straight into the keyboard state,
 // which the editor also reads, whether or not the recorded frame had a keyboard read.
-FrameInput PlayedInput() {
-    const RecordedInput& played = PlaybackInput();
+FrameInput PlayedInput(const RunSession& session) {
+    const RecordedInput& played = session.PlaybackInput();
     memcpy(keyState, played.keys, sizeof keyState);
     return played;
 }
 
-void RecordInput(const FrameInput& read) {
+void RecordInput(RunSession& session, const FrameInput& read) {
     RecordedInput recorded;
     static_cast<FrameInput&>(recorded) = read;
     memcpy(recorded.keys, keyState, sizeof recorded.keys);
-    RecordFrameInput(recorded);
+    session.RecordFrameInput(recorded);
 }
 
-// Records the frame's input and hands it to the controlled objects.
-void UseFrameInput(const FrameInput& read) {
-    if (RecorderActive()) RecordInput(read);
-    if (read.keyboardRead) ApplyKeyMapping(keyState);
-    if (read.mouseRead) ApplyMouse(read.mouseDX, read.mouseDY, read.button0, read.button1);
+// Records the frame's input and makes the objects' input of it: a failed read keeps the key
+// flags cleared and the mouse of the last successful read.
+ObjectInput UseFrameInput(RunSession& session, const FrameInput& read) {
+    if (session.RecorderActive()) RecordInput(session, read);
+    if (read.keyboardRead) ApplyKeyMapping(keyState, inputState);
+    if (read.mouseRead) ApplyMouse(read.mouseDX, read.mouseDY, read.button0, read.button1, inputState);
+    ObjectInput input;
+    input.state = inputState;
+    memcpy(input.keys, keyState, sizeof input.keys);
+    return input;
 }
 }  // namespace
 
@@ -164,32 +160,30 @@ bool InitInput() {
     return devicesPresent;
 }
 
-void ReadInput() {
-    ClearKeyFlags();
+ObjectInput ReadInput(RunSession& session, int32_t frame) {
+    ClearKeyFlags(inputState);
     // A playback's input stands for the devices and the script alike.
-    if (PlaybackActive()) {
-        UseFrameInput(PlayedInput());
-        return;
-    }
-    const bool scriptOnly = inputScript && commandLine.headless;
+    if (session.PlaybackActive()) return UseFrameInput(session, PlayedInput(session));
+    const InputScript* script = session.inputScript.get();
+    const bool scriptOnly = script && commandLine.headless;
     FrameInput read = scriptOnly ? FrameInput{} : ReadDevices();
-    if (!scriptOnly) AddGamepadInput(read);
-    if (inputScript) AddScriptedInput(MainLoopFrame(), read);
+    if (!scriptOnly) AddGamepadInput(session.gamepad, read);
+    if (script) AddScriptedInput(*script, frame, read);
     // Before the recording: a playback needs neither sensitivity nor invert.
-    if (read.mouseRead) mouseAdjust.Apply(settings.player, read);
-    UseFrameInput(read);
+    if (read.mouseRead) session.mouseAdjust.Apply(settings.player, read);
+    return UseFrameInput(session, read);
 }
 
-void PostMenuKeys() {
-    if (inputScript) {
-        const int32_t frame = MainLoopFrame();
-        PostScriptedKeyDowns(frame, inputScript->Frame(frame), MessageKeys);
-        PostScriptedKeyDowns(frame, inputScript->Frame(frame), MenuKeys);
+void PostMenuKeys(RunSession& session) {
+    if (const InputScript* script = session.inputScript.get()) {
+        const int32_t frame = session.framesRun;
+        PostScriptedKeyDowns(*script, frame, script->Frame(frame), MessageKeys);
+        PostScriptedKeyDowns(*script, frame, script->Frame(frame), MenuKeys);
     }
-    PostControllerMenuKeys();
+    PostControllerMenuKeys(session.gamepad, session.options.controllerBefore);
 }
 
-void LoadInputScript(const std::string& fileName) {
+std::unique_ptr<InputScript> LoadInputScript(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
     std::ostringstream text;
     if (file.is_open()) text << file.rdbuf();
@@ -199,7 +193,7 @@ void LoadInputScript(const std::string& fileName) {
     std::string problem;
     if (!script->Parse(text.str(), badLine, problem))
         ReportError("Input script %s, line %d: %s.", fileName.c_str(), int(badLine), problem.c_str());
-    inputScript = std::move(script);
+    return script;
 }
 
 void UnacquireInput() {

@@ -6,10 +6,9 @@
 #include <thread>
 
 #include "app/command_line.h"
-#include "app/flight_recorder.h"
-#include "app/options_screen.h"
 #include "app/program.h"
 #include "app/recording_file.h"
+#include "app/run_session.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "engine/engine_dd.h"
@@ -104,20 +103,7 @@ void RememberWindowPlacement() {
 }
 
 namespace {
-// The options screen and the settings it edits: the file's values (which playback and the
-// engine do not change) with this run's changes.
-struct OptionsState {
-    OptionsScreen screen;
-    Settings fileSettings;
-    SettingTexts savedTexts;  // what the settings file holds for them
-};
-OptionsState& Options() {
-    static OptionsState state;
-    return state;
-}
-
-void CloseOptionsScreen() {
-    OptionsState& options = Options();
+void CloseOptionsScreen(OptionsMenu& options) {
     options.fileSettings = options.screen.Edited();
     const SettingTexts changed = options.screen.ChangedSince(options.savedTexts);
     if (changed.empty()) return;
@@ -133,37 +119,31 @@ void CloseOptionsScreen() {
 }
 }  // namespace
 
-void KeepFileSettings() {
-    Options().fileSettings = settings;
-    Options().savedTexts = SettingsAsText(settings);
-}
-
-bool OptionsScreenOpen() { return Options().screen.IsOpen(); }
-
-bool HandleOptionsKey(int32_t virtualKey) {
-    OptionsState& options = Options();
+bool HandleOptionsKey(RunSession& session, int32_t virtualKey) {
+    OptionsMenu& options = session.options;
     if (virtualKey == platform::VkAltReturn) {
         ToggleFullScreen();
         return true;
     }
     if (!options.screen.IsOpen()) {
         // A playback replays the settings it was recorded with.
-        if (virtualKey != platform::VkF10 || !appFlags.running || PlaybackActive() || !currentEngine) return false;
+        if (virtualKey != platform::VkF10 || !appFlags.running || session.PlaybackActive() || !currentEngine)
+            return false;
         options.screen.Open(options.fileSettings);
         return true;
     }
     switch (options.screen.OnKey(virtualKey)) {
     case OptionsScreen::Outcome::Changed:
-        TakeRunningOptions(options.screen.Edited(), settings, !RecorderActive() && !PlaybackActive());
+        TakeRunningOptions(options.screen.Edited(), settings, !session.RecorderActive());
         ApplyPlayerOptions(settings.player);
         break;
-    case OptionsScreen::Outcome::Closed: CloseOptionsScreen(); break;
+    case OptionsScreen::Outcome::Closed: CloseOptionsScreen(options); break;
     case OptionsScreen::Outcome::None: break;
     }
     return true;
 }
 
-void ShowOptionsScreen(EngineDD& engine) {
-    const OptionsScreen& screen = Options().screen;
+void ShowOptionsScreen(const OptionsMenu& options, EngineDD& engine) {
+    const OptionsScreen& screen = options.screen;
     engine.ShowTextPanel(screen.IsOpen() ? screen.Lines() : std::vector<std::string>{}, screen.Marked());
 }

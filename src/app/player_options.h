@@ -4,9 +4,12 @@
 #include <chrono>
 #include <cstdint>
 
+#include "app/options_screen.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 
+class EngineDD;
+class RunSession;
 struct FrameInput;
 
 // VSync by the mode (on in full screen), never while a timedemo times the frames.
@@ -44,14 +47,22 @@ void ToggleFullScreen();
 // changed since the file was read.
 void RememberWindowPlacement();
 
-class EngineDD;
+// The options screen of a run and the settings it edits: the file's values (which a playback
+// and the engine do not change) with the run's changes.
+struct OptionsMenu {
+    OptionsScreen screen;
+    Settings fileSettings;
+    SettingTexts savedTexts;  // what the settings file holds for them
+    platform::ControllerState controllerBefore;  // for the D-pad's presses on the screen
+    // Takes the settings just read as what the screen shows and what the file holds.
+    void KeepFileSettings(const Settings& read) {
+        fileSettings = read;
+        savedTexts = SettingsAsText(read);
+    }
+};
 
-// The options screen of this run. KeepFileSettings takes the settings just read as what the
-// screen shows and what the file holds.
-void KeepFileSettings();
-bool OptionsScreenOpen();
 // F10, Alt+Enter and every key while the options screen is open: handled here, never
 // recorded. False for any other key.
-bool HandleOptionsKey(int32_t virtualKey);
+bool HandleOptionsKey(RunSession& session, int32_t virtualKey);
 // Puts the screen over the frames the engine ends from now on, or takes it away.
-void ShowOptionsScreen(EngineDD& engine);
+void ShowOptionsScreen(const OptionsMenu& options, EngineDD& engine);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,10 @@ public:
     int32_t GetWidth() override { return frameWidth_; }
     int32_t GetHeight() override { return frameHeight_; }
     int32_t GetTimeSincePresent() override;
-    // The clock of the frame-rate counter and of the notice line, in milliseconds; null: the
+    // The clock of the frame-rate counter and of the notice line, in milliseconds; empty: the
     // platform's clock. A recorded or replayed run counts on its recorded time steps, so that
     // both come out the same on replay.
-    uint32_t (*frameClockMs)() = nullptr;
+    std::function<uint32_t()> frameClockMs;
 
     // Shows a picture of any size centred in the frame, cut or padded.
     void ShowPicture(const uint16_t* pixels555, int32_t width, int32_t height);
