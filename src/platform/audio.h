@@ -134,7 +134,7 @@ public:
     virtual void RemoveFeeder(StreamFeeder*) {}
     // Scales every buffer of the group by percent / 100 of its amplitude (0..100; full at
     // first), on top of the buffer's own volume.
-    virtual void SetGroupVolume(VolumeGroup group, int32_t percent) = 0;
+    virtual void SetGroupVolume(VolumeGroup /*group*/, int32_t /*percent*/) {}
 };
 
 }  // namespace platform
