@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/input_devices.h"
+#include "app/player_options.h"
 #include "app/program.h"
 #include "app/run_session.h"
 #include "app/world_location.h"
@@ -141,6 +142,7 @@ void RunProgram(int argc, char** argv) {
     // The process ends inside the loops below, so the session lives as long as the run.
     RunSession session;
     runningSession = &session;
+    session.options.KeepFileSettings(settings);
     if (!commandLine.logFile.empty() && !session.objectLog.Open(commandLine.logFile.c_str()))
         ReportError("Cannot create log file %s.", commandLine.logFile.c_str());
     if (!commandLine.inputFile.empty()) session.inputScript = LoadInputScript(commandLine.inputFile);
@@ -149,10 +151,12 @@ void RunProgram(int argc, char** argv) {
     if (!commandLine.audioOutFile.empty()) platform::Get().audio->CaptureTo(commandLine.audioOutFile);
     platform::Get().window->SetProcedure(
         [&session](const platform::Message& message) { WindowProcedure(session, message); });
+    PlaceWindow(settings.player);
     if (commandLine.windowed)
         currentEngine = new SoftEngineWindow(640, 480);
     else
         currentEngine = new SoftEngineFull(640, 480);
+    ApplyPlayerOptions(settings.player);
 
     if (!commandLine.editorMode) {
         ShowTitlePicture(*currentEngine, "data2d\\TitlScr1.pcc", 3000);

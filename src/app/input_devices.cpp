@@ -10,10 +10,12 @@
 #include "app/command_line.h"
 #include "app/gamepad_input.h"
 #include "app/input_script.h"
+#include "app/player_options.h"
 #include "app/run_session.h"
 #include "app/time_step.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
+#include "core/settings.h"
 #include "objects/input_state.h"
 #include "platform/platform.h"
 
@@ -31,7 +33,14 @@ constexpr MessageKey MessageKeys[] = {{KeyEscape, platform::VkEscape},
                                       {KeyF11, platform::VkF11},
                                       {KeyF12, platform::VkF12},
                                       {KeyF9, platform::VkF9},
-                                      {KeyV, platform::VkV}};
+                                      {KeyV, platform::VkV},
+                                      {KeyF10, platform::VkF10},
+                                      {KeyReturn, platform::VkReturn}};
+// Keys the options screen takes while it is open, which the simulation reads otherwise.
+constexpr MessageKey MenuKeys[] = {{KeyUp, platform::VkUp},
+                                   {KeyDown, platform::VkDown},
+                                   {KeyLeft, platform::VkLeft},
+                                   {KeyRight, platform::VkRight}};
 
 platform::Input& Devices() { return *platform::Get().input; }
 
@@ -74,12 +83,34 @@ void AddGamepadInput(GamepadReader& gamepad, FrameInput& read) {
     gamepad.startHeld = commands.escape;
 }
 
-// A key of the script that goes down in this frame posts its message, as a real press does.
-void PostScriptedKeyDowns(const InputScript& script, int32_t frame, const ScriptedInput& now) {
+// A key of the script that goes down in this frame posts its message, as a real press does;
+// Return with the left Alt held is Alt+Enter.
+template <size_t N>
+void PostScriptedKeyDowns(const InputScript& script, int32_t frame, const ScriptedInput& now,
+                          const MessageKey (&keys)[N]) {
     const ScriptedInput before = frame > 0 ? script.Frame(frame - 1) : ScriptedInput{};
-    for (const MessageKey& key : MessageKeys)
-        if (IsKeyDown(now.keys, key.code) && !IsKeyDown(before.keys, key.code))
-            platform::Get().window->Post({platform::MessageKind::KeyDown, key.virtualKey});
+    for (const MessageKey& key : keys) {
+        if (!IsKeyDown(now.keys, key.code) || IsKeyDown(before.keys, key.code)) continue;
+        const bool altReturn = key.code == KeyReturn && IsKeyDown(now.keys, KeyLeftAlt);
+        platform::Get().window->Post(
+            {platform::MessageKind::KeyDown, altReturn ? platform::VkAltReturn : key.virtualKey});
+    }
+}
+
+// The controller's D-pad and buttons as the options screen's keys, as they go down.
+void PostControllerMenuKeys(GamepadReader& gamepad, platform::ControllerState& before) {
+    platform::ControllerState state;
+    if (!devicesPresent || !Devices().ReadController(state)) state = {};
+    using platform::ControllerState;
+    const std::pair<bool ControllerState::*, int32_t> buttons[] = {
+        {&ControllerState::dpadUp, platform::VkUp},       {&ControllerState::dpadDown, platform::VkDown},
+        {&ControllerState::dpadLeft, platform::VkLeft},   {&ControllerState::dpadRight, platform::VkRight},
+        {&ControllerState::south, platform::VkReturn},    {&ControllerState::start, platform::VkEscape}};
+    for (const auto& [button, key] : buttons)
+        if (state.*button && !(before.*button)) platform::Get().window->Post({platform::MessageKind::KeyDown, key});
+    before = state;
+    // Start is not taken again as the game's Escape when the screen closes.
+    gamepad.startHeld = state.start;
 }
 
 // Adds the script's frame to what the devices gave (nothing in headless runs).
@@ -92,7 +123,7 @@ void AddScriptedInput(const InputScript& script, int32_t frame, FrameInput& read
     read.button0 = read.button0 || scripted.leftButton;
     read.button1 = read.button1 || scripted.rightButton;
     read.keyboardRead = read.mouseRead = true;
-    PostScriptedKeyDowns(script, frame, scripted);
+    PostScriptedKeyDowns(script, frame, scripted, MessageKeys);
 }
 
 // The input of the frame being played back; its keys go straight into the keyboard state,
@@ -138,7 +169,18 @@ ObjectInput ReadInput(RunSession& session, int32_t frame) {
     FrameInput read = scriptOnly ? FrameInput{} : ReadDevices();
     if (!scriptOnly) AddGamepadInput(session.gamepad, read);
     if (script) AddScriptedInput(*script, frame, read);
+    // Before the recording: a playback needs neither sensitivity nor invert.
+    if (read.mouseRead) session.mouseAdjust.Apply(settings.player, read);
     return UseFrameInput(session, read);
+}
+
+void PostMenuKeys(RunSession& session) {
+    if (const InputScript* script = session.inputScript.get()) {
+        const int32_t frame = session.framesRun;
+        PostScriptedKeyDowns(*script, frame, script->Frame(frame), MessageKeys);
+        PostScriptedKeyDowns(*script, frame, script->Frame(frame), MenuKeys);
+    }
+    PostControllerMenuKeys(session.gamepad, session.options.controllerBefore);
 }
 
 std::unique_ptr<InputScript> LoadInputScript(const std::string& fileName) {

@@ -16,6 +16,9 @@ bool InitInput();
 // script, or its playback) into keyState and inputState, records it, and returns it for the
 // objects.
 ObjectInput ReadInput(RunSession& session, int32_t frame);
+// While the options screen is open: the script's key presses of this frame and the game
+// controller's D-pad and buttons, as key-down messages.
+void PostMenuKeys(RunSession& session);
 void UnacquireInput();        // deactivation and menu loops; clears mouseAcquired
 void AcquireInputByClick();   // windowed: a click acquires mouse, then keyboard
 void ReleaseInput();          // the window's destruction

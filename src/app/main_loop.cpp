@@ -5,12 +5,14 @@
 #include "app/flight_recorder.h"
 #include "app/frame_dump_request.h"
 #include "app/input_devices.h"
+#include "app/player_options.h"
 #include "app/run_session.h"
 #include "app/program.h"
 #include "app/screenshot.h"
 #include "app/time_step.h"
 #include "app/user_screenshot.h"
 #include "core/app_flags.h"
+#include "core/settings.h"
 #include "engine/engine_dd.h"
 #include "platform/platform.h"
 #include "world/world.h"
@@ -85,6 +87,15 @@ bool RunRecordedFrame(RunSession& session) {
     session.EndPlayedFrame(frameNumber, session.framesRun != frameNumber);
     return false;
 }
+
+// The options screen over the paused world: nothing is simulated, the frame is drawn again
+// with the screen on it, and the clock of the next simulated frame starts afresh.
+void RunOptionsFrame(RunSession& session) {
+    session.RecordDrawOnlyFrame();
+    PostMenuKeys(session);
+    DrawFrame(session);
+    session.lastFrameTimeMs = platform::TimeMs();
+}
 }  // namespace
 
 void PumpMessages(RunSession& session, bool noIdle) {
@@ -95,11 +106,19 @@ void PumpMessages(RunSession& session, bool noIdle) {
         return;
     }
     if (appFlags.running && session.PlaybackActive() && PlayRecordedKeyDown(session)) return;
-    if (!noIdle && RunFrame(session)) window.Wait();
+    if (noIdle) return;
+    if (RunFrame(session))
+        window.Wait();
+    else if (!platform::Get().headless && !commandLine.timedemo)
+        session.framePacer.Wait(settings.player.maxFps);
 }
 
 bool RunFrame(RunSession& session) {
     if (appFlags.minimized || appFlags.inMenu || !appFlags.running || !appFlags.appActive) return true;
+    if (session.options.screen.IsOpen()) {
+        RunOptionsFrame(session);
+        return false;
+    }
     if (session.PlaybackActive()) return RunRecordedFrame(session);
     const SteadyTextureLoads steadyLoads(session);
     if (commandLine.windowed && !appFlags.mouseAcquired) {
@@ -124,6 +143,7 @@ void DrawFrame(RunSession& session) {
     FrameDumpRequest dump(*currentEngine, framesRun);
     currentEngine->BeginFrame();
     if (currentWorld) currentWorld->Draw();
+    ShowOptionsScreen(session.options, *currentEngine);
     currentEngine->EndFrame();
     dump.Write();
     for (const CommandLine::Screenshot& shot : commandLine.screenshots)

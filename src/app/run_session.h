@@ -6,6 +6,7 @@
 #include "app/gamepad_input.h"
 #include "app/input_script.h"
 #include "app/object_log.h"
+#include "app/player_options.h"
 #include "app/recording_file.h"
 
 // What this run adds to the program beside what it always had: the recording or playback
@@ -70,6 +71,9 @@ public:
     ObjectLog objectLog;       // open only when -log was given
     int32_t framesRun = 0;     // frames of the main loop, counted from 0 (see MainLoopFrame)
     uint32_t lastFrameTimeMs = 0;  // when the last simulated frame was timed
+    MouseAdjust mouseAdjust;   // the player's mouse sensitivity and invert, before recording
+    FramePacer framePacer;     // Max FPS
+    OptionsMenu options;       // the options screen (F10)
 
 private:
     struct Recorder;

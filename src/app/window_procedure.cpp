@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/run_session.h"
 #include "app/input_devices.h"
+#include "app/player_options.h"
 #include "app/program.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
@@ -96,6 +97,7 @@ void WindowProcedure(RunSession& session, const platform::Message& message) {
         }
         break;
     case MessageKind::Close:
+        RememberWindowPlacement();
         appFlags.running = false;
         appFlags.quitRequested = true;
         break;
@@ -104,7 +106,8 @@ void WindowProcedure(RunSession& session, const platform::Message& message) {
         if (!appFlags.appActive) UnacquireInput();
         break;
     case MessageKind::KeyDown:
-        if (session.AcceptKeyDown(message.param)) OnKeyDown(message.param);
+        if (!HandleOptionsKey(session, message.param) && session.AcceptKeyDown(message.param))
+            OnKeyDown(message.param);
         break;
     case MessageKind::MouseButtonDown:
         if (commandLine.windowed && !appFlags.mouseAcquired) AcquireInputByClick();

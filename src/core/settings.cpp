@@ -1,8 +1,18 @@
 #include "core/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,8 +33,24 @@ const char* const valueNames[] = {
     "Landscape Visibility", "Object Visibility", "Landscape Textures", "Object Textures",
     "Drop Down Textures",   "Texture Heap",      "Sky",                "Clouds",
     "Reflections",          "Shadows",           "InGameMusic",        "MaxShadows",
-    "MaxObjects",           "Render Threads",
+    "MaxObjects",           "Render Threads",    "VSync",              "Max FPS",
+    "Mouse Sensitivity",    "Invert Mouse",      "Sound Volume",       "Music Volume",
+    "Scaling",              "Smooth Scaling",    "Window Size",        "Window Position",
 };
+// Where the player's options start in valueNames.
+enum PlayerValue {
+    VSyncValue = 14,
+    MaxFpsValue,
+    MouseSensitivityValue,
+    InvertMouseValue,
+    SoundVolumeValue,
+    MusicVolumeValue,
+    ScalingValue,
+    SmoothScalingValue,
+    WindowSizeValue,
+    WindowPositionValue,
+};
+const char* const scalingNames[] = {"aspect", "integer", "stretch"};
 constexpr int ValueCount = sizeof(valueNames) / sizeof(valueNames[0]);
 
 bool IsSpace(char c) {
@@ -92,6 +118,64 @@ int32_t ValueOf(const ValueTexts& values, int index) {
     std::string_view text = values.text[index];
     if (text.size() > MaxValueBytes) return -1;
     return ReadDecimal(text.data(), text.data() + text.size());
+}
+
+// A value's text, or nothing when it is missing or too long.
+std::optional<std::string_view> TextOf(const ValueTexts& values, int index) {
+    if (!values.found[index] || values.text[index].size() > MaxValueBytes) return std::nullopt;
+    return values.text[index];
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The player's options are whole numbers and nothing else: an empty or odd value keeps the
+// default (unlike the tuning values, where no digits read as 0).
+void TakeInRange(const ValueTexts& values, int index, int32_t low, int32_t high, int32_t& value) {
+    const auto text = TextOf(values, index);
+    if (!text) return;
+    const std::string_view digits = Trimmed(*text);
+    int32_t v = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (error == std::errc() && end == digits.data() + digits.size() && v >= low && v <= high) value = v;
+}
+
+void TakeSwitch(const ValueTexts& values, int index, bool& value) {
+    int32_t v = value;
+    TakeInRange(values, index, 0, 1, v);
+    value = v == 1;
+}
+
+void ReadPlayerOptions(const ValueTexts& values, PlayerOptions& player) {
+    TakeInRange(values, VSyncValue, 0, 1, player.vsync);
+    int32_t maxFps = -1;
+    TakeInRange(values, MaxFpsValue, 0, MaxMaxFps, maxFps);
+    if (maxFps == 0 || maxFps >= MinMaxFps) player.maxFps = maxFps;
+    TakeInRange(values, MaxFpsValue, MinMaxFps, MaxMaxFps, player.maxFps);
+    TakeInRange(values, MouseSensitivityValue, MinMouseSensitivity, MaxMouseSensitivity, player.mouseSensitivity);
+    TakeSwitch(values, InvertMouseValue, player.invertMouse);
+    TakeInRange(values, SoundVolumeValue, 0, MaxVolume, player.soundVolume);
+    TakeInRange(values, MusicVolumeValue, 0, MaxVolume, player.musicVolume);
+    if (auto text = TextOf(values, ScalingValue))
+        for (int i = 0; i < 3; ++i)
+            if (SameName(Trimmed(*text), scalingNames[i])) player.scaling = Scaling(i);
+    TakeSwitch(values, SmoothScalingValue, player.smoothScaling);
+    int32_t a = 0, b = 0;
+    if (auto text = TextOf(values, WindowSizeValue))
+        if (ReadIntegerPair(Trimmed(*text), 'x', a, b) && a >= MinWindowSide && b >= MinWindowSide && a <= MaxWindowSide &&
+            b <= MaxWindowSide) {
+            player.windowWidth = a;
+            player.windowHeight = b;
+        }
+    if (auto text = TextOf(values, WindowPositionValue))
+        if (ReadIntegerPair(Trimmed(*text), ',', a, b) && std::abs(a) <= MaxWindowSide && std::abs(b) <= MaxWindowSide) {
+            player.windowPlaced = true;
+            player.windowX = a;
+            player.windowY = b;
+        }
 }
 
 int32_t Log2Floor(int32_t value) {
@@ -164,6 +248,149 @@ void ReadSettings() {
     if ((v = ValueOf(values, 12)) > 0) settings.maxObjects = v;
     if ((v = ValueOf(values, 13)) > 0) settings.renderThreads = std::min(v, MaxRenderThreads);
 
+    ReadPlayerOptions(values, settings.player);
+
     double visibility = settings.landscapeVisibility;
     settings.invLandscapeVisibilitySq = float(1.0 / (visibility * visibility));
+}
+
+bool ReadIntegerPair(std::string_view text, char separator, int32_t& first, int32_t& second) {
+    const char* end = text.data() + text.size();
+    int32_t a = 0, b = 0;
+    auto [afterFirst, firstError] = std::from_chars(text.data(), end, a);
+    if (firstError != std::errc() || afterFirst == end || *afterFirst != separator) return false;
+    auto [afterSecond, secondError] = std::from_chars(afterFirst + 1, end, b);
+    if (secondError != std::errc() || afterSecond != end) return false;
+    first = a;
+    second = b;
+    return true;
+}
+
+SettingTexts SettingsAsText(const Settings& values) {
+    auto number = [](int64_t v) { return std::to_string(v); };
+    const PlayerOptions& player = values.player;
+    SettingTexts texts = {
+        {valueNames[0], number(lrintf(values.landscapeVisibility))},
+        {valueNames[1], number(lrintf(values.objectVisibility))},
+        {valueNames[2], number(values.landscapeTextures)},
+        {valueNames[3], number(values.objectTextures)},
+        {valueNames[4], number(int64_t(1) << values.dropDownShift)},
+        {valueNames[5], number(values.textureHeapMB)},
+        {valueNames[6], number(values.sky)},
+        {valueNames[7], number(values.clouds)},
+        {valueNames[8], number(values.reflections)},
+        {valueNames[9], number(values.shadows)},
+        {valueNames[10], number(values.inGameMusic)},
+        {valueNames[11], number(values.maxShadows)},
+        {valueNames[12], number(values.maxObjects)},
+        {valueNames[13], number(values.renderThreads)},
+        {valueNames[VSyncValue], player.vsync == PlayerOptions::VSyncByMode ? "" : number(player.vsync)},
+        {valueNames[MaxFpsValue], number(player.maxFps)},
+        {valueNames[MouseSensitivityValue], number(player.mouseSensitivity)},
+        {valueNames[InvertMouseValue], number(player.invertMouse)},
+        {valueNames[SoundVolumeValue], number(player.soundVolume)},
+        {valueNames[MusicVolumeValue], number(player.musicVolume)},
+        {valueNames[ScalingValue], scalingNames[int(player.scaling)]},
+        {valueNames[SmoothScalingValue], number(player.smoothScaling)},
+        {valueNames[WindowSizeValue],
+         player.windowWidth > 0 ? number(player.windowWidth) + "x" + number(player.windowHeight) : ""},
+        {valueNames[WindowPositionValue],
+         player.windowPlaced ? number(player.windowX) + "," + number(player.windowY) : ""},
+    };
+    return texts;
+}
+
+std::string RewrittenSettingsText(std::string_view file, const SettingTexts& values) {
+    std::string out;
+    std::vector<bool> written(values.size(), false);
+    std::string_view newline = "\n";
+    size_t pos = 0;
+    while (pos < file.size()) {
+        const size_t lineEnd = std::min(file.find_first_of("\r\n", pos), file.size());
+        size_t next = lineEnd;
+        if (next < file.size()) next += file.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+        const std::string_view line = file.substr(pos, lineEnd - pos);
+        const std::string_view ending = file.substr(lineEnd, next - lineEnd);
+        if (!ending.empty() && pos == 0) newline = ending;  // new lines follow the file's habit
+        const size_t equals = line.find('=');
+        size_t match = values.size();
+        for (size_t i = 0; equals != std::string_view::npos && i < values.size(); ++i)
+            if (SameName(line.substr(0, equals), values[i].first)) match = i;
+        if (match < values.size()) {
+            out.append(line.substr(0, equals + 1)).append(values[match].second);
+            written[match] = true;
+        } else {
+            out.append(line);
+        }
+        out.append(ending);
+        pos = next;
+    }
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(newline);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!written[i]) out.append(values[i].first).append("=").append(values[i].second).append(newline);
+    return out;
+}
+
+namespace {
+// Writes `text` to `path` whole and synced; false with the reason otherwise.
+bool WriteWholeFile(const std::string& path, const std::string& text, std::string& problem) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = "cannot create " + path + ": " + strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += size_t(wrote);
+    }
+    const int writeError = done == text.size() ? 0 : errno;
+    const bool synced = writeError == 0 && fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = close(fd) == 0;
+    if (done == text.size() && synced && closed) return true;
+    problem = "cannot write " + path + ": " + strerror(writeError ? writeError : synced ? errno : syncError);
+    return false;
+}
+}  // namespace
+
+bool RewriteSettingsFile(const std::string& path, const SettingTexts& values, std::string& problem) {
+    if (path.empty()) {
+        problem = "no settings file: neither HOME nor XDG_CONFIG_HOME is set";
+        return false;
+    }
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        problem = path + " is not a file";
+        return false;
+    }
+    const bool exists = stat(path.c_str(), &info) == 0;
+    FILE* readable = exists ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (exists && !readable) {
+        problem = "cannot read " + path + ": " + strerror(errno);
+        return false;
+    }
+    if (readable) std::fclose(readable);
+    // A file cut at MaxFileBytes would lose its end: such a file is left alone.
+    const std::string file = ReadFileText(path);
+    if (file.size() >= MaxFileBytes) {
+        problem = path + " is too large to rewrite";
+        return false;
+    }
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    const std::string temp = path + ".tmp";
+    if (!WriteWholeFile(temp, RewrittenSettingsText(file, values), problem)) {
+        unlink(temp.c_str());
+        return false;
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        problem = "cannot replace " + path + ": " + strerror(errno);
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
 }

@@ -1,10 +1,37 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 // Threads that draw a frame when the settings do not say: one per processor, at most 8.
 int32_t DefaultRenderThreads();
 constexpr int32_t MaxRenderThreads = 8;
+
+// How the frame is fitted to the window: kept in proportion, enlarged by whole multiples
+// only, or stretched over the whole window.
+enum class Scaling { Aspect, Integer, Stretch };
+
+// What players set for themselves; none of it changes the simulation or the picture drawn.
+struct PlayerOptions {
+    static constexpr int32_t VSyncByMode = -1;  // on in full screen, off in a window
+    int32_t vsync = VSyncByMode;
+    int32_t maxFps = 0;  // 0: frames are not held back
+    int32_t mouseSensitivity = 100;  // percent of the mouse's motion
+    bool invertMouse = false;
+    int32_t soundVolume = 100;  // percent
+    int32_t musicVolume = 100;
+    Scaling scaling = Scaling::Aspect;
+    bool smoothScaling = false;
+    int32_t windowWidth = 0, windowHeight = 0;  // 0: none remembered
+    bool windowPlaced = false;  // false: centred
+    int32_t windowX = 0, windowY = 0;
+};
+constexpr int32_t MinMaxFps = 10, MaxMaxFps = 1000;
+constexpr int32_t MinMouseSensitivity = 10, MaxMouseSensitivity = 400;
+constexpr int32_t MaxVolume = 100;
+constexpr int32_t MinWindowSide = 64, MaxWindowSide = 16384;
 
 // Tuning values, read once at start from the settings file (see ReadSettings); the defaults
 // stand for anything missing or unreadable.
@@ -24,6 +51,7 @@ struct Settings {
     int32_t maxObjects = 48;
     int32_t renderThreads = DefaultRenderThreads();  // 1: each triangle drawn as it comes
     float invLandscapeVisibilitySq = float(1.0 / (600.0 * 600.0));
+    PlayerOptions player;
 };
 
 extern Settings settings;
@@ -50,3 +78,22 @@ std::string SettingsFilePath();
 // sign, then digits up to the first other character; no digits give 0. Values beyond the int32
 // range saturate to INT32_MIN / INT32_MAX.
 int32_t ReadDecimal(const char* begin, const char* end);
+
+// Two integers written with a separator between them ("1920x1080", "-5,20"), nothing else.
+bool ReadIntegerPair(std::string_view text, char separator, int32_t& first, int32_t& second);
+
+// The text each setting is written with, by its name in the file, in the order the file
+// lists them; the inverse of ReadSettings (values read back the same). An option left to
+// its automatic choice (VSync by the mode, no window size or position) has an empty text.
+using SettingTexts = std::vector<std::pair<std::string, std::string>>;
+SettingTexts SettingsAsText(const Settings& values);
+
+// Rewrites the settings file with these values: a line naming one of them gets the new
+// text (every such line, so the last still wins), names not in the file are added at its
+// end, and every other line, comment and line end stays as it was. The new file is
+// written beside the old one and renamed over it, so a failure leaves the old file whole;
+// the folder is made when missing. False, with `problem` saying why, when it cannot be
+// written.
+bool RewriteSettingsFile(const std::string& path, const SettingTexts& values, std::string& problem);
+// The settings file's text with the values put in, as RewriteSettingsFile writes it.
+std::string RewrittenSettingsText(std::string_view file, const SettingTexts& values);

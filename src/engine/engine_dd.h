@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -38,6 +39,10 @@ public:
     // A line of text at the bottom left of the frames presented in the next `durationMs`
     // milliseconds; an empty text takes the current one away.
     void ShowNotice(const std::string& text, uint32_t durationMs);
+    // Lines of text over the frame darkened to half, the marked one led by "> "; as many as
+    // fit, scrolled to keep the marked one in sight. Drawn on every frame ended from now on,
+    // over everything else; no lines take the panel away.
+    void ShowTextPanel(std::vector<std::string> lines, size_t marked);
     // The clear colour, light sky blue, in the given format.
     static uint16_t ClearColour(const PixelFormat& format);
 
@@ -54,6 +59,7 @@ protected:
 private:
     void DrawFrameRateText();
     void DrawNotice();
+    void DrawTextPanel();
     uint32_t FrameClockNow() const;
     Font& TextFont();
 
@@ -68,6 +74,8 @@ private:
     uint32_t lastFpsTime_ = 0;
     uint32_t presentTime_ = 0;
     std::string notice_;
+    std::vector<std::string> panelLines_;
+    size_t panelMarked_ = 0;
     uint32_t noticeStart_ = 0;
     uint32_t noticeDuration_ = 0;
 };

@@ -32,10 +32,15 @@ struct PcmFormat {
     int32_t BlockAlign() const { return channels * bitsPerSample / 8; }
 };
 
+// The two volumes a player sets: sound effects and music.
+enum class VolumeGroup { Sound, Music };
+constexpr int32_t GroupVolumeFull = 100;  // percent
+
 struct BufferDescription {
     PcmFormat format;
     uint32_t bytes = 0;  // a whole number of frames
     bool with3D = false;  // positioned by Set3D; otherwise played as is, in stereo
+    VolumeGroup group = VolumeGroup::Sound;
 };
 
 // A source's 3D parameters. Sources are omnidirectional.
@@ -127,6 +132,9 @@ public:
     // uses a thread). Both calls are for the thread that mixes.
     virtual bool AddFeeder(StreamFeeder*) { return false; }
     virtual void RemoveFeeder(StreamFeeder*) {}
+    // Scales every buffer of the group by percent / 100 of its amplitude (0..100; full at
+    // first), on top of the buffer's own volume.
+    virtual void SetGroupVolume(VolumeGroup /*group*/, int32_t /*percent*/) {}
 };
 
 }  // namespace platform

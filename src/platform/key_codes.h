@@ -60,6 +60,7 @@ constexpr uint8_t KeyF1 = 0x3B;  // F1..F10 follow in order
 constexpr uint8_t KeyF2 = 0x3C;
 constexpr uint8_t KeyF3 = 0x3D;
 constexpr uint8_t KeyF9 = 0x43;
+constexpr uint8_t KeyF10 = 0x44;
 constexpr uint8_t KeyPad7 = 0x47;
 constexpr uint8_t KeyPad8 = 0x48;
 constexpr uint8_t KeyPad9 = 0x49;

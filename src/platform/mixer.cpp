@@ -70,6 +70,12 @@ void Mixer::RemoveFeeder(StreamFeeder* feeder) {
     feeders_.erase(std::remove(feeders_.begin(), feeders_.end(), feeder), feeders_.end());
 }
 
+void Mixer::SetGroupVolume(VolumeGroup group, int32_t percent) {
+    std::lock_guard<std::mutex> guard(core_->lock);
+    core_->groupGain[int(group)] = float(std::clamp(percent, 0, GroupVolumeFull)) / float(GroupVolumeFull);
+    for (MixerVoice* voice : core_->voices) voice->GroupGainChangedLocked();
+}
+
 std::vector<int16_t> Mixer::RenderOffline(int32_t frames) {
     // Outside the lock: a feeder writes its buffer through Lock and Unlock, which take it.
     for (StreamFeeder* feeder : feeders_) feeder->FeedAhead();

@@ -21,6 +21,7 @@ struct MixerCore {
     std::mutex lock;
     std::vector<MixerVoice*> voices;
     ListenerParameters listener;
+    float groupGain[2] = {1.0f, 1.0f};  // by VolumeGroup
 };
 
 // Device: a backend's callback or thread mixes as the output plays. OnDemand: only
@@ -40,6 +41,7 @@ public:
     void CaptureTo(const std::string& wavFileName) override;
     bool AddFeeder(StreamFeeder* feeder) override;
     void RemoveFeeder(StreamFeeder* feeder) override;
+    void SetGroupVolume(VolumeGroup group, int32_t percent) override;
 
     // Mixes `frames` interleaved stereo frames into `out`; the device callback's entry.
     void Render(int16_t* out, int32_t frames);

@@ -39,6 +39,7 @@ MixerVoice::MixerVoice(std::shared_ptr<MixerCore> core, const BufferDescription&
     : core_(std::move(core)),
       format_(description.format),
       with3D_(description.with3D),
+      group_(description.group),
       frames_(int32_t(description.bytes / uint32_t(description.format.BlockAlign()))),
       data_(description.bytes, uint8_t(description.format.bitsPerSample == 8 ? Unsigned8Offset : 0)) {
     std::lock_guard<std::mutex> guard(core_->lock);
@@ -158,9 +159,11 @@ void MixerVoice::CommitLocked(const ListenerParameters& listener) {
 }
 
 void MixerVoice::UpdateTargetsLocked() {
+    // The group's gain last, so that at full volume the product is unchanged bit for bit.
     const float gain = VolumeGain(volume_);
-    targetLeft_ = gain * (with3D_ ? spatial_.leftGain : 1.0f);
-    targetRight_ = gain * (with3D_ ? spatial_.rightGain : 1.0f);
+    const float groupGain = core_->groupGain[int(group_)];
+    targetLeft_ = gain * (with3D_ ? spatial_.leftGain : 1.0f) * groupGain;
+    targetRight_ = gain * (with3D_ ? spatial_.rightGain : 1.0f) * groupGain;
     const int32_t rate = frequency_ == FrequencyOriginal ? format_.framesPerSecond : frequency_;
     targetStep_ = float(rate) / float(OutputFramesPerSecond) * (with3D_ ? spatial_.pitchRatio : 1.0f);
 }

@@ -32,6 +32,7 @@ public:
     // Called with the core's lock held.
     void CommitLocked(const ListenerParameters& listener);
     void MixLocked(float* stereo, int32_t frames);
+    void GroupGainChangedLocked() { UpdateTargetsLocked(); }
 
 private:
     struct StereoSample {
@@ -46,6 +47,7 @@ private:
     std::shared_ptr<MixerCore> core_;
     const PcmFormat format_;
     const bool with3D_;
+    const VolumeGroup group_;
     const int32_t frames_;
     std::vector<uint8_t> data_;
     // The rest is guarded by core_->lock.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/settings.h"
 #include "platform/audio.h"
 
 namespace platform {
@@ -33,16 +34,38 @@ struct Message {
 };
 
 // Virtual-key codes carried by KeyDown.
+constexpr int32_t VkReturn = 0x0D;
 constexpr int32_t VkEscape = 0x1B;
+constexpr int32_t VkLeft = 0x25;
+constexpr int32_t VkUp = 0x26;
+constexpr int32_t VkRight = 0x27;
+constexpr int32_t VkDown = 0x28;
 constexpr int32_t VkF = 0x46;
 constexpr int32_t VkV = 0x56;
 constexpr int32_t VkF9 = 0x78;
+constexpr int32_t VkF10 = 0x79;
+// Alt+Enter: Return pressed while an Alt key is held.
+constexpr int32_t VkAltReturn = 0x10D;
 constexpr int32_t VkF11 = 0x7A;
 constexpr int32_t VkF12 = 0x7B;
 
 struct Size {
     int32_t width = 0;
     int32_t height = 0;
+};
+
+// Where a window (not full screen) goes: its client size, and its position or the centre.
+struct WindowPlacement {
+    Size size{640, 480};
+    bool centred = true;
+    int32_t x = 0, y = 0;
+};
+
+// How the back buffer reaches the screen.
+struct Presentation {
+    bool vsync = false;  // each present waits for the screen's refresh
+    Scaling scaling = Scaling::Aspect;
+    bool smooth = false;  // filtered rather than nearest pixels
 };
 
 // The one top-level window and its message queue. Messages are handed to the procedure set
@@ -67,6 +90,14 @@ public:
     virtual bool Peek(Message& message) = 0;  // takes one message without waiting
     virtual void Wait() = 0;                  // blocks until a message is waiting
     virtual void SetCursorVisible(bool visible) = 0;
+    // Full screen over the desktop, or a window at the windowed placement.
+    virtual void SetFullScreen(bool fullScreen) = 0;
+    virtual bool IsFullScreen() const = 0;
+    // The placement used when the window is made or leaves full screen (a window of the
+    // requested size, centred, until set).
+    virtual void SetWindowedPlacement(const WindowPlacement& placement) = 0;
+    // Where the window is now, while it is a window; false in full screen or with none.
+    virtual bool CurrentPlacement(WindowPlacement& placement) const = 0;
     // A message box when a display exists and dialogs are allowed; stderr gets the text anyway.
     virtual void ShowMessageBox(const char* caption, const char* text) = 0;
 
@@ -92,8 +123,10 @@ public:
     virtual Size FrameSize() const = 0;
     virtual int32_t ColourPitch() const = 0;
     virtual int32_t DepthPitch() const = 0;
-    // Shows the back buffer, scaled to the window with its aspect ratio kept.
+    // Shows the back buffer, scaled to the window as the presentation says.
     virtual void Present() = 0;
+    // Kept across mode changes; takes effect at the next present.
+    virtual void SetPresentation(const Presentation& presentation) = 0;
 };
 
 // A game controller in the common layout (two sticks, two triggers, shoulder buttons, a
@@ -157,7 +190,12 @@ inline uint32_t TimeMs() { return Get().clock->TimeMs(); }
 bool DialogsSuppressed();
 // The pixel layout asked for: RGB565 unless OSTREL_PIXEL_FORMAT=rgb555.
 bool UseRgb555();
-// The classic mode list up to the desktop size, then the desktop size itself.
-std::vector<Size> ClassicModes(Size desktop);
+// The modes offered for full screen: the classic sizes, then the common 16:9 and 16:10 sizes,
+// each up to the desktop size, then the desktop size itself.
+std::vector<Size> OfferedModes(Size desktop);
+// A desktop size written "WxH" (OSTREL_DESKTOP); false when the text is not one.
+constexpr int32_t MinDesktopSide = 16;
+constexpr int32_t MaxDesktopSide = 16384;
+bool ParseDesktopSize(const char* text, Size& size);
 
 }  // namespace platform

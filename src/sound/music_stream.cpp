@@ -29,6 +29,7 @@ platform::BufferDescription StreamDescription() {
     description.format.bitsPerSample = 16;
     description.bytes = MusicStream::kBufferSize;
     description.with3D = false;
+    description.group = platform::VolumeGroup::Music;
     return description;
 }
 

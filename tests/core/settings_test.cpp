@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -189,6 +190,116 @@ TEST_F(SettingsFile, BinaryGarbageGivesDefaults) {
     Write(garbage);
     Read();
     ExpectDefaults();
+}
+
+// The player's options: whole numbers in their range, or the default stands.
+TEST_F(SettingsFile, PlayerOptionTable) {
+    struct PlayerCase {
+        const char* file;
+        std::string (*field)(const PlayerOptions&);
+        const char* expected;
+    };
+    auto vsync = [](const PlayerOptions& p) { return std::to_string(p.vsync); };
+    auto fps = [](const PlayerOptions& p) { return std::to_string(p.maxFps); };
+    auto mouse = [](const PlayerOptions& p) { return std::to_string(p.mouseSensitivity) + (p.invertMouse ? "i" : ""); };
+    auto volumes = [](const PlayerOptions& p) { return std::to_string(p.soundVolume) + "/" + std::to_string(p.musicVolume); };
+    auto scaling = [](const PlayerOptions& p) { return std::to_string(int(p.scaling)) + (p.smoothScaling ? "s" : ""); };
+    auto window = [](const PlayerOptions& p) {
+        return std::to_string(p.windowWidth) + "x" + std::to_string(p.windowHeight) +
+               (p.windowPlaced ? "@" + std::to_string(p.windowX) + "," + std::to_string(p.windowY) : "");
+    };
+    const PlayerCase cases[] = {
+        {"", vsync, "-1"},                 {"VSync=0", vsync, "0"},
+        {"vsync=1", vsync, "1"},           {"VSync=2", vsync, "-1"},
+        {"VSync=", vsync, "-1"},           {"VSync=1x", vsync, "-1"},
+        {"Max FPS=60", fps, "60"},         {"Max FPS=0", fps, "0"},
+        {"Max FPS=9", fps, "0"},           {"Max FPS=10", fps, "10"},
+        {"Max FPS=1000", fps, "1000"},     {"Max FPS=1001", fps, "0"},
+        {"Max FPS= 75 ", fps, "75"},       {"Max FPS=-60", fps, "0"},
+        {"Mouse Sensitivity=250\nInvert Mouse=1", mouse, "250i"},
+        {"Mouse Sensitivity=9", mouse, "100"},
+        {"Mouse Sensitivity=401\nInvert Mouse=2", mouse, "100"},
+        {"Sound Volume=0\nMusic Volume=35", volumes, "0/35"},
+        {"Sound Volume=101\nMusic Volume=-1", volumes, "100/100"},
+        {"Scaling=integer\nSmooth Scaling=1", scaling, "1s"},
+        {"Scaling=Stretch", scaling, "2"},  {"Scaling=zoom", scaling, "0"},
+        {"Window Size=1280x720\nWindow Position=-20,40", window, "1280x720@-20,40"},
+        {"Window Size=10x10\nWindow Position=20", window, "0x0"},
+        {"Window Size=1280x\nWindow Position=1,2,3", window, "0x0"},
+    };
+    for (const PlayerCase& c : cases) {
+        Write(c.file);
+        Read();
+        EXPECT_EQ(c.field(settings.player), c.expected) << "file: " << c.file;
+    }
+}
+
+// What the options screen writes reads back as the same settings.
+TEST_F(SettingsFile, WrittenSettingsReadBackTheSame) {
+    Settings changed;
+    changed.landscapeVisibility = 900.0f;
+    changed.dropDownShift = 3;
+    changed.clouds = false;
+    changed.renderThreads = 3;
+    changed.player.vsync = 0;
+    changed.player.maxFps = 144;
+    changed.player.mouseSensitivity = 40;
+    changed.player.invertMouse = true;
+    changed.player.soundVolume = 0;
+    changed.player.musicVolume = 55;
+    changed.player.scaling = Scaling::Stretch;
+    changed.player.smoothScaling = true;
+    changed.player.windowWidth = 800;
+    changed.player.windowHeight = 500;
+    changed.player.windowPlaced = true;
+    changed.player.windowX = -4;
+    changed.player.windowY = 30;
+    std::string problem;
+    ASSERT_TRUE(RewriteSettingsFile(path_, SettingsAsText(changed), problem)) << problem;
+    Read();
+    EXPECT_EQ(SettingsAsText(settings), SettingsAsText(changed));
+    EXPECT_EQ(settings.invLandscapeVisibilitySq, float(1.0 / (900.0 * 900.0)));
+    // Automatic choices are written as empty values and read back as automatic.
+    ASSERT_TRUE(RewriteSettingsFile(path_, SettingsAsText(Settings{}), problem)) << problem;
+    Read();
+    EXPECT_EQ(SettingsAsText(settings), SettingsAsText(Settings{}));
+    EXPECT_EQ(settings.player.vsync, PlayerOptions::VSyncByMode);
+}
+
+TEST(RewrittenSettingsText, KeepsWhatItDoesNotKnow) {
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    const SettingTexts values = {{"Max FPS", "60"}, {"Sound Volume", "40"}};
+    const Case cases[] = {
+        {"", "Max FPS=60\nSound Volume=40\n"},
+        {"# mine\nmax fps=0\nOther=x\n", "# mine\nmax fps=60\nOther=x\nSound Volume=40\n"},
+        {"Max FPS=1\r\njunk line\r\nMax FPS=2", "Max FPS=60\r\njunk line\r\nMax FPS=60\r\nSound Volume=40\r\n"},
+        {"Shadows=0\rSound Volume=100\r", "Shadows=0\rSound Volume=40\rMax FPS=60\r"},
+        {"Sound Volume Extra=3\n", "Sound Volume Extra=3\nMax FPS=60\nSound Volume=40\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RewrittenSettingsText(c.file, values), c.expected) << c.file;
+}
+
+TEST_F(SettingsFile, RewriteThatFailsLeavesTheFileAndSaysWhy) {
+    Write("Clouds=0\n");
+    std::string problem;
+    // The temporary file cannot be made where a folder of its name stands.
+    ASSERT_EQ(mkdir((path_ + ".tmp").c_str(), 0700), 0);
+    EXPECT_FALSE(RewriteSettingsFile(path_, {{"Clouds", "1"}}, problem));
+    EXPECT_NE(problem.find(path_ + ".tmp"), std::string::npos) << problem;
+    rmdir((path_ + ".tmp").c_str());
+    Read();
+    EXPECT_FALSE(settings.clouds);
+    // A settings path that is a folder is not replaced.
+    EXPECT_FALSE(RewriteSettingsFile(dir_, {{"Clouds", "1"}}, problem));
+    EXPECT_NE(problem.find("is not a file"), std::string::npos) << problem;
+    // A missing folder is made.
+    const std::string nested = dir_ + "/Brenmar/Ostrel.conf";
+    EXPECT_TRUE(RewriteSettingsFile(nested, {{"Clouds", "1"}}, problem)) << problem;
+    std::remove(nested.c_str());
+    rmdir((dir_ + "/Brenmar").c_str());
 }
 
 // Puts an environment variable back as it was when the test ends.

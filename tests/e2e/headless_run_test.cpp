@@ -112,6 +112,30 @@ TEST(HeadlessRunTest, RequestedSizePicksTheClosestMode) {
                 "presents: T1 T2 T3 F1024x768 FIN \n");
 }
 
+TEST(HeadlessRunTest, WideSizesAndTheDesktopFromTheEnvironment) {
+    struct Case {
+        const char* desktop;  // OSTREL_DESKTOP, or null for the default 1920x1080
+        const char *x, *y;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {nullptr, "-x=1280", "-y=720", "F1280x720"},
+        {nullptr, "-x=1920", "-y=1200", "F1920x1080"},  // no larger than the desktop
+        {"3840x2160", "-x=3840", "-y=2160", "F3840x2160"},
+        {"3840x2160", "-x=2560", "-y=1440", "F2560x1440"},
+        {"1024x768", "-x=1280", "-y=720", "F1024x768"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                if (c.desktop) setenv("OSTREL_DESKTOP", c.desktop, 1);
+                RunHeadless({"-headless", "-frames=1", c.x, c.y}, {});
+            },
+            testing::ExitedWithCode(0), std::string("presents: T1 T2 T3 ") + c.frame + " FIN \n")
+            << (c.desktop ? c.desktop : "default") << " " << c.x << " " << c.y;
+    }
+}
+
 // The built program, run in a copy of the data set with one picture damaged or missing.
 class DamagedDataTest : public testing::Test {
 protected:
@@ -185,6 +209,12 @@ TEST_F(DamagedDataTest, NoDisplayWithoutHeadlessIsAClearError) {
     std::string output;
     EXPECT_EQ(Run("-frames=1", output, "env -u DISPLAY -u WAYLAND_DISPLAY"), 1);
     EXPECT_NE(output.find("Cannot open a display"), std::string::npos) << output;
+}
+
+TEST_F(DamagedDataTest, DesktopSizeThatIsNotOneIsAClearError) {
+    std::string output;
+    EXPECT_EQ(Run("-headless -frames=1", output, "OSTREL_DESKTOP=4k"), 1);
+    EXPECT_NE(output.find("OSTREL_DESKTOP=4k is not a desktop size"), std::string::npos) << output;
 }
 
 }  // namespace

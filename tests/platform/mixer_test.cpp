@@ -48,6 +48,50 @@ TEST(Mixer, VolumeInHundredthsOfADecibel) {
     }
 }
 
+// The player's sound and music volumes scale only their own group, on top of each buffer's
+// volume; at full volume the output is what it was before, sample for sample.
+TEST(Mixer, GroupVolumesScaleTheirOwnBuffersOnly) {
+    struct Case {
+        int32_t soundPercent, musicPercent;
+        double soundGain, musicGain;
+    };
+    for (const Case& c : {Case{100, 100, 1.0, 1.0}, Case{50, 100, 0.5, 1.0}, Case{100, 25, 1.0, 0.25},
+                          Case{0, 100, 0.0, 1.0}}) {
+        Mixer mixer;
+        auto sound = MakeSine(mixer, false);
+        const auto sine = Sine16(Rate, 441, 0.5f);
+        platform::BufferDescription musicDescription{{1, Rate, 16}, uint32_t(sine.size()), false,
+                                                     platform::VolumeGroup::Music};
+        auto music = mixer.CreateBuffer(musicDescription);
+        ASSERT_NE(music, nullptr);
+        void *part1 = nullptr, *part2 = nullptr;
+        uint32_t bytes1 = 0, bytes2 = 0;
+        ASSERT_TRUE(music->Lock(0, 0, &part1, &bytes1, &part2, &bytes2));
+        memcpy(part1, sine.data(), bytes1);
+        music->Unlock(part1, bytes1, part2, bytes2);
+        // Each heard alone on one side.
+        sound->SetVolume(platform::VolumeMax);
+        mixer.SetGroupVolume(platform::VolumeGroup::Sound, c.soundPercent);
+        mixer.SetGroupVolume(platform::VolumeGroup::Music, c.musicPercent);
+        sound->Play(true);
+        const auto soundOut = Settled(mixer, Rate);
+        sound->Stop();
+        music->Play(true);
+        const auto musicOut = Settled(mixer, Rate);
+        EXPECT_NEAR(Rms(soundOut, 0), SineRms * c.soundGain, 0.002 * SineRms) << c.soundPercent;
+        EXPECT_NEAR(Rms(musicOut, 1), SineRms * c.musicGain, 0.002 * SineRms) << c.musicPercent;
+    }
+    // Full group volume changes nothing at all.
+    Mixer plain, full;
+    full.SetGroupVolume(platform::VolumeGroup::Sound, 100);
+    auto a = MakeSine(plain, false, 0.3f), b = MakeSine(full, false, 0.3f);
+    a->SetVolume(-700);
+    b->SetVolume(-700);
+    a->Play(true);
+    b->Play(true);
+    EXPECT_EQ(plain.RenderOffline(Rate / 4), full.RenderOffline(Rate / 4));
+}
+
 TEST(Mixer, RefusedSettingsKeepThePreviousOnes) {
     Mixer mixer;
     auto voice = MakeSine(mixer, false);

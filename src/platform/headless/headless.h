@@ -27,6 +27,8 @@ struct HeadlessControl {
     bool mouseButton0 = false, mouseButton1 = false;
     bool withoutInputDevices = false;  // start without keyboard and mouse
     std::optional<ControllerState> controller;  // a game controller, when one is plugged in
+    bool fullScreen = false;
+    Presentation presentation;  // as the program last set it
     bool cursorVisible = true;
     int32_t cursorChanges = 0;  // times the cursor went from shown to hidden or back
     bool keepFrames = false;  // keep every presented frame, not only the count and the last

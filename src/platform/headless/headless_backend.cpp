@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <deque>
 
 #include "core/report_error.h"
@@ -24,8 +25,10 @@ public:
 
 class HeadlessWindow : public Window {
 public:
-    bool Create(bool, int32_t, int32_t) override {
+    bool Create(bool fullScreen, int32_t width, int32_t height) override {
         exists_ = true;
+        Headless().fullScreen = fullScreen;
+        if (!placementSet_) placement_.size = {width, height};
         Send({MessageKind::Create});
         // A new top-level window makes the application the active one.
         Post({MessageKind::ActivateApp, 1});
@@ -50,22 +53,36 @@ public:
         control.cursorVisible = visible;
     }
     void ShowMessageBox(const char*, const char*) override {}
+    void SetFullScreen(bool fullScreen) override { Headless().fullScreen = fullScreen; }
+    bool IsFullScreen() const override { return Headless().fullScreen; }
+    void SetWindowedPlacement(const WindowPlacement& placement) override {
+        placement_ = placement;
+        placementSet_ = true;
+    }
+    bool CurrentPlacement(WindowPlacement& placement) const override {
+        if (!exists_ || Headless().fullScreen) return false;
+        placement = placement_;
+        return true;
+    }
 
 private:
     bool exists_ = false;
+    WindowPlacement placement_;
+    bool placementSet_ = false;
     std::deque<Message> queue_;
 };
 
 class HeadlessDisplay : public MemoryFrameDisplay {
 public:
     Size DesktopSize() const override { return Headless().desktop; }
-    std::vector<Size> EnumerateModes() const override { return ClassicModes(DesktopSize()); }
+    std::vector<Size> EnumerateModes() const override { return OfferedModes(DesktopSize()); }
     bool SetMode(int32_t width, int32_t height, bool) override {
         if (width <= 0 || height <= 0) return false;
         AllocateBuffers(width, height);
         return true;
     }
     void ReleaseMode() override { ReleaseBuffers(); }
+    void SetPresentation(const Presentation& presentation) override { Headless().presentation = presentation; }
     // The sound of the frame just shown, mixed on the virtual clock.
     void MixVirtualTime(uint32_t ms) {
         mixedMs_ += ms;
@@ -133,6 +150,10 @@ private:
 
 void StartHeadless(Backend& backend) {
     backend.headless = true;
+    // Lets a run without a screen offer the modes of a bigger one (timing 4K, say).
+    if (const char* desktop = getenv("OSTREL_DESKTOP"))
+        if (!ParseDesktopSize(desktop, Headless().desktop))
+            ReportError("OSTREL_DESKTOP=%s is not a desktop size: write it as WxH, for example 3840x2160.", desktop);
     backend.clock = std::make_unique<HeadlessClock>();
     backend.window = std::make_unique<HeadlessWindow>();
     backend.display = std::make_unique<HeadlessDisplay>();

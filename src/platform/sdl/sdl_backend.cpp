@@ -92,7 +92,7 @@ int32_t VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + int32_t(key - SDLK_F1);
     switch (key) {
     case SDLK_ESCAPE: return 0x1B;
-    case SDLK_RETURN: return 0x0D;
+    case SDLK_RETURN: return VkReturn;
     case SDLK_SPACE: return 0x20;
     case SDLK_LEFT: return 0x25;
     case SDLK_UP: return 0x26;
@@ -117,7 +117,10 @@ public:
     bool Create(bool fullScreen, int32_t width, int32_t height) override {
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        sdlWindow = SDL_CreateWindow("Ostrel", 0, 0, width, height, flags);
+        if (!placementSet_) placement_.size = {width, height};
+        sdlWindow = SDL_CreateWindow("Ostrel", placement_.centred ? int(SDL_WINDOWPOS_CENTERED) : placement_.x,
+                                     placement_.centred ? int(SDL_WINDOWPOS_CENTERED) : placement_.y,
+                                     placement_.size.width, placement_.size.height, flags);
         if (!sdlWindow) return false;
         Send({MessageKind::Create});
         if (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) Post({MessageKind::ActivateApp, 1});
@@ -138,6 +141,39 @@ public:
         while (queue_.empty() && SDL_WaitEvent(&event)) Translate(event);
     }
     void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void SetFullScreen(bool fullScreen) override {
+        if (!sdlWindow || fullScreen == IsFullScreen()) return;
+        if (fullScreen) {
+            CurrentPlacement(placement_);  // the window comes back where it was
+            SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        SDL_SetWindowFullscreen(sdlWindow, 0);
+        SDL_SetWindowSize(sdlWindow, placement_.size.width, placement_.size.height);
+        SDL_SetWindowPosition(sdlWindow, placement_.centred ? int(SDL_WINDOWPOS_CENTERED) : placement_.x,
+                              placement_.centred ? int(SDL_WINDOWPOS_CENTERED) : placement_.y);
+    }
+    bool IsFullScreen() const override {
+        return sdlWindow && (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+    void SetWindowedPlacement(const WindowPlacement& placement) override {
+        placement_ = placement;
+        placementSet_ = true;
+    }
+    bool CurrentPlacement(WindowPlacement& placement) const override {
+        if (!sdlWindow || IsFullScreen()) return false;
+        placement.centred = false;
+        SDL_GetWindowSize(sdlWindow, &placement.size.width, &placement.size.height);
+        SDL_GetWindowPosition(sdlWindow, &placement.x, &placement.y);
+        // The position is the client area's; a new window is placed by its frame, so the
+        // frame's corner is kept (else the window creeps down by its title bar every run).
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(sdlWindow, &top, &left, nullptr, nullptr) == 0) {
+            placement.x -= left;
+            placement.y -= top;
+        }
+        return true;
+    }
     void ShowMessageBox(const char* caption, const char* text) override {
         if (DialogsSuppressed()) return;
         SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -150,7 +186,10 @@ private:
         switch (event.type) {
         case SDL_QUIT: Post({MessageKind::Close}); break;
         case SDL_KEYDOWN:
-            if (int32_t key = VirtualKeyOf(event.key.keysym.sym)) Post({MessageKind::KeyDown, key});
+            if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0)
+                Post({MessageKind::KeyDown, VkAltReturn});
+            else if (int32_t key = VirtualKeyOf(event.key.keysym.sym))
+                Post({MessageKind::KeyDown, key});
             break;
         case SDL_MOUSEBUTTONDOWN:
             Post({MessageKind::MouseButtonDown, event.button.button == SDL_BUTTON_LEFT    ? 0
@@ -174,6 +213,8 @@ private:
     }
 
     std::deque<Message> queue_;
+    WindowPlacement placement_;
+    bool placementSet_ = false;
 };
 
 class SdlDisplay : public MemoryFrameDisplay {
@@ -184,15 +225,13 @@ public:
         if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {640, 480};
         return {mode.w, mode.h};
     }
-    std::vector<Size> EnumerateModes() const override { return ClassicModes(DesktopSize()); }
-    bool SetMode(int32_t width, int32_t height, bool fullScreen) override {
+    std::vector<Size> EnumerateModes() const override { return OfferedModes(DesktopSize()); }
+    // The window is made full screen (or not) with the engine; Alt+Enter switches it later.
+    bool SetMode(int32_t width, int32_t height, bool) override {
         ReleaseMode();
         if (!sdlWindow || width <= 0 || height <= 0) return false;
-        if (fullScreen) SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
         renderer_ = SDL_CreateRenderer(sdlWindow, -1, 0);
         if (!renderer_) return false;
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        SDL_RenderSetLogicalSize(renderer_, width, height);
         texture_ = SDL_CreateTexture(renderer_, UseRgb555() ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565,
                                      SDL_TEXTUREACCESS_STREAMING, width, height);
         if (!texture_) {
@@ -200,7 +239,12 @@ public:
             return false;
         }
         AllocateBuffers(width, height);
+        ApplyPresentation();
         return true;
+    }
+    void SetPresentation(const Presentation& presentation) override {
+        presentation_ = presentation;
+        ApplyPresentation();
     }
     void ReleaseMode() override {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -219,8 +263,22 @@ public:
     }
 
 private:
+    void ApplyPresentation() {
+        if (!renderer_ || !texture_) return;
+        SDL_RenderSetVSync(renderer_, presentation_.vsync ? 1 : 0);
+        SDL_SetTextureScaleMode(texture_, presentation_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        // Stretch fills the window; aspect and integer keep the frame's proportions.
+        const Size frame = FrameSize();
+        if (presentation_.scaling == Scaling::Stretch)
+            SDL_RenderSetLogicalSize(renderer_, 0, 0);
+        else
+            SDL_RenderSetLogicalSize(renderer_, frame.width, frame.height);
+        SDL_RenderSetIntegerScale(renderer_, presentation_.scaling == Scaling::Integer ? SDL_TRUE : SDL_FALSE);
+    }
+
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    Presentation presentation_;
 };
 
 class SdlInput : public Input {
