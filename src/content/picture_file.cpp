@@ -11,6 +11,21 @@ namespace {
 // the allocation of a damaged header enormous.
 constexpr png_uint_32 MaxSide = 16384;
 
+// The rest of a read once the header is in: the picture as RGBA, or the problem.
+std::string FinishRead(png_image& image, const std::string& name, RgbaPicture& picture) {
+    if (image.width > MaxSide || image.height > MaxSide) {
+        png_image_free(&image);
+        return name + " is larger than " + std::to_string(MaxSide) + " pixels a side";
+    }
+    // Every kind of PNG becomes 8-bit RGBA in the sRGB encoding.
+    image.format = PNG_FORMAT_RGBA;
+    RgbaPicture result(int(image.width), int(image.height));
+    if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr))
+        return name + " is a damaged PNG file (" + image.message + ")";
+    picture = std::move(result);
+    return "";
+}
+
 }  // namespace
 
 std::string ReadPngRgba(const std::string& path, RgbaPicture& picture) {
@@ -22,17 +37,16 @@ std::string ReadPngRgba(const std::string& path, RgbaPicture& picture) {
         fclose(file);
         return path + " is not a readable PNG file (" + image.message + ")";
     }
-    if (image.width > MaxSide || image.height > MaxSide) {
-        png_image_free(&image);
-        return path + " is larger than " + std::to_string(MaxSide) + " pixels a side";
-    }
-    // Every kind of PNG becomes 8-bit RGBA in the sRGB encoding.
-    image.format = PNG_FORMAT_RGBA;
-    RgbaPicture result(int(image.width), int(image.height));
-    if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr))
-        return path + " is a damaged PNG file (" + image.message + ")";
-    picture = std::move(result);
-    return "";
+    return FinishRead(image, path, picture);
+}
+
+std::string ReadPngRgba(const uint8_t* bytes, size_t size, const std::string& name,
+                        RgbaPicture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes, size))
+        return name + " is not a readable PNG picture (" + image.message + ")";
+    return FinishRead(image, name, picture);
 }
 
 bool WritePngRgba(const std::string& path, const RgbaPicture& picture) {

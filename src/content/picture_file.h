@@ -23,6 +23,9 @@ struct RgbaPicture {
 // Any PNG (grey, palette, RGB, with or without alpha, 8 or 16 bits) as RGBA. The problem in
 // words, or "" when read.
 std::string ReadPngRgba(const std::string& path, RgbaPicture& picture);
+// The same for a PNG file held in memory; `name` says which in the problem.
+std::string ReadPngRgba(const uint8_t* bytes, size_t size, const std::string& name,
+                        RgbaPicture& picture);
 bool WritePngRgba(const std::string& path, const RgbaPicture& picture);
 
 // Writes the bytes to "<path>.tmp" and renames it over `path`: the file is either the new
