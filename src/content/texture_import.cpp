@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace content {
 namespace {
@@ -199,10 +200,10 @@ std::string QuantisePalette(const std::vector<RgbaPicture>& levels, int maxColou
     return "";
 }
 
-// Each texel's nearest palette colour (the palette stays the same for every level).
+// Each texel's nearest colour of the opaque palette (the same palette for every level).
 class NearestColour {
 public:
-    explicit NearestColour(const std::vector<uint32_t>& palette) : palette_(palette) {}
+    explicit NearestColour(std::vector<uint32_t> palette) : palette_(std::move(palette)) {}
     uint8_t operator()(uint32_t rgb) {
         auto [slot, added] = cache_.try_emplace(rgb, 0);
         if (!added) return slot->second;
@@ -223,7 +224,7 @@ public:
     }
 
 private:
-    const std::vector<uint32_t>& palette_;
+    const std::vector<uint32_t> palette_;
     std::unordered_map<uint32_t, uint8_t> cache_;
 };
 
