@@ -9,8 +9,7 @@
 #include "content/model_export.h"
 #include "content/model_import.h"
 #include "data_dir.h"
-#include "engine/soft_engine.h"
-#include "platform/platform.h"
+#include "engine/null_engine.h"
 #include "shapes/shape.h"
 #include "textures/texture_bank.h"
 
@@ -71,9 +70,9 @@ TEST_F(ModelFilesTest, ImportWritesTexturesBesideTheShapeAndExportGivesItBack) {
 
     WorkingDirectory inGame(game.c_str());
     ASSERT_TRUE(inGame.Entered());
-    platform::Start(true);
     {
-        SoftEngineWindow engine(16, 16);
+        TextBankRamp bank(nullptr, PixelFormat{}, size_t(1) << 20);
+        NullEngine engine(&bank);
         Shape* shape = new Shape;
         shape->Load(&engine, "data3d\\cube.p3d");
         ASSERT_EQ(shape->nFaces, 6);
@@ -87,7 +86,6 @@ TEST_F(ModelFilesTest, ImportWritesTexturesBesideTheShapeAndExportGivesItBack) {
         ASSERT_EQ(content::ExportModel(*shape, (folder_ / "out" / "cube.obj").string()), "");
         shape->Release();
     }
-    platform::Stop();
     for (const char* name : {"cube.obj", "cube.mtl", "cube-cube.png", "cube-cube-2.png"})
         EXPECT_TRUE(fs::exists(folder_ / "out" / name)) << name;
 

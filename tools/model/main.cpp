@@ -14,9 +14,9 @@
 
 #include "content/model_export.h"
 #include "content/model_import.h"
-#include "engine/soft_engine.h"
-#include "platform/platform.h"
+#include "engine/null_engine.h"
 #include "shapes/shape.h"
+#include "textures/texture_bank.h"
 
 namespace {
 
@@ -77,24 +77,21 @@ int Import(const std::string& in, const std::string& out, const Switches& switch
     return 0;
 }
 
-// The shape is read by the program's own loader, its textures through a headless engine's
-// bank, in the data folder the names are relative to.
+// The shape is read by the program's own loader, its textures through a texture bank (only
+// their headers: the levels are read for the pictures), in the data folder the names are
+// relative to.
 int Export(const std::string& in, const std::string& out, const Switches& switches) {
     const std::string shapePath = std::filesystem::absolute(in).string();
     const std::string objPath = std::filesystem::absolute(out).string();
     const std::string dataFolder = switches.dataFolder.empty() ? content::DataFolderOf(in) : switches.dataFolder;
     if (chdir(dataFolder.c_str()) != 0) return Fail("cannot enter the data folder " + dataFolder);
     if (access(shapePath.c_str(), R_OK) != 0) return Fail("cannot read " + in);
-    platform::Start(true);
-    std::string problem;
-    {
-        SoftEngineWindow engine(16, 16);
-        Shape* shape = new Shape;
-        shape->Load(&engine, shapePath.c_str());
-        problem = content::ExportModel(*shape, objPath);
-        shape->Release();
-    }
-    platform::Stop();
+    TextBankRamp bank(nullptr, PixelFormat{}, size_t(1) << 20);
+    NullEngine engine(&bank);
+    Shape* shape = new Shape;
+    shape->Load(&engine, shapePath.c_str());
+    const std::string problem = content::ExportModel(*shape, objPath);
+    shape->Release();
     if (!problem.empty()) return Fail(problem);
     return 0;
 }
