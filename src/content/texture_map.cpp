@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <unordered_map>
 
+#include "content/terrain_paint.h"
 #include "landscape/landscape.h"
 #include "textures/texture_bank.h"
 
@@ -27,10 +29,17 @@ uint32_t SlotColour(int32_t slot) {
     return byte(rgb[sector][0]) << 16 | byte(rgb[sector][1]) << 8 | byte(rgb[sector][2]);
 }
 
+// The painting rules' default slots look like what they hold: a texture map reads as a map.
+constexpr uint32_t GroundColours[] = {
+    0x2060C0, 0xE0D090, 0xB0A070, 0x60A040, 0x70B050, 0x507830, 0x90C060, 0xA0C070, 0x806040, 0x205020,
+    0x808080, 0xA09080, 0xF0F0F0, 0xD0D0E0, 0xF0E0A0, 0x80B040, 0xD0B050, 0x606060, 0x306030,
+};
+static_assert(std::size(GroundColours) == PaintSlotCount);
+
 std::vector<uint32_t> MakeSlotColours() {
     std::vector<uint32_t> colours;
     for (int32_t slot = 0; slot < Slots; ++slot) {
-        uint32_t colour = SlotColour(slot);
+        uint32_t colour = slot < PaintSlotCount ? GroundColours[slot] : SlotColour(slot);
         while (std::find(colours.begin(), colours.end(), colour) != colours.end()) colour ^= 1;  // keep them apart
         colours.push_back(colour);
     }
