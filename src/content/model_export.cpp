@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/picture_file.h"
+#include "content/safe_file.h"
 #include "content/texture_export.h"
 #include "shapes/shape.h"
 #include "textures/texture_bank.h"
@@ -36,20 +37,29 @@ std::string MaterialName(const std::string& textureName) {
 }
 
 struct Material {
+    const Texture* texture = nullptr;
     std::string name;
     std::string pictureFile;  // file name beside the OBJ
     RgbaPicture picture;
 };
 
-// One material for each texture the faces name, with its level 0 as a picture.
-std::string CollectMaterials(const Shape& shape, const std::string& stem,
-                             std::map<const Texture*, Material>& materials) {
+using Materials = std::vector<Material>;
+
+const Material& MaterialOf(const Materials& materials, const Texture* texture) {
+    return *std::find_if(materials.begin(), materials.end(), [&](const Material& m) { return m.texture == texture; });
+}
+
+// One material for each texture the faces name, in the order the faces first use them (an
+// import numbers the textures in that order), with its level 0 as a picture.
+std::string CollectMaterials(const Shape& shape, const std::string& stem, Materials& materials) {
     for (int32_t i = 0; i < shape.nFaces; ++i) {
         const Texture* texture = shape.faces[i].texture;
-        if (materials.count(texture)) continue;
+        if (std::any_of(materials.begin(), materials.end(), [&](const Material& m) { return m.texture == texture; }))
+            continue;
         Material material;
+        material.texture = texture;
         material.name = texture ? MaterialName(texture->Name()) : "untextured";
-        for (const auto& [other, known] : materials)
+        for (const Material& known : materials)
             if (known.name == material.name) material.name.append("_").append(std::to_string(materials.size()));
         if (texture) {
             TextureFile file;
@@ -58,14 +68,13 @@ std::string CollectMaterials(const Shape& shape, const std::string& stem,
             material.picture = LevelPicture(file, 0);
             material.pictureFile = std::filesystem::path(stem).filename().string() + "-" + material.name + ".png";
         }
-        materials.emplace(texture, std::move(material));
+        materials.push_back(std::move(material));
     }
     return "";
 }
 
 // The program's axes are left-handed: z turns round, and with it the faces' sense.
-std::vector<uint8_t> ObjText(const Shape& shape, const std::string& mtlName,
-                             const std::map<const Texture*, Material>& materials) {
+std::vector<uint8_t> ObjText(const Shape& shape, const std::string& mtlName, const Materials& materials) {
     std::vector<uint8_t> obj;
     Append(obj, "# Written by ostrel-model\nmtllib %s\n", mtlName.c_str());
     for (int32_t i = 0; i < shape.nVertices; ++i) {
@@ -89,7 +98,7 @@ std::vector<uint8_t> ObjText(const Shape& shape, const std::string& mtlName,
         const Face& face = shape.faces[i];
         if (i == 0 || face.texture != current) {
             current = face.texture;
-            Append(obj, "usemtl %s\n", materials.at(current).name.c_str());
+            Append(obj, "usemtl %s\n", MaterialOf(materials, current).name.c_str());
         }
         Append(obj, "f");
         for (int32_t k = 0; k < face.n; ++k) {
@@ -101,10 +110,10 @@ std::vector<uint8_t> ObjText(const Shape& shape, const std::string& mtlName,
     return obj;
 }
 
-std::vector<uint8_t> MtlText(const std::map<const Texture*, Material>& materials) {
+std::vector<uint8_t> MtlText(const Materials& materials) {
     std::vector<uint8_t> mtl;
     Append(mtl, "# Written by ostrel-model\n");
-    for (const auto& [texture, material] : materials) {
+    for (const Material& material : materials) {
         Append(mtl, "\nnewmtl %s\nKd 1 1 1\n", material.name.c_str());
         if (!material.pictureFile.empty()) Append(mtl, "map_Kd %s\n", material.pictureFile.c_str());
     }
@@ -116,34 +125,26 @@ std::vector<uint8_t> MtlText(const std::map<const Texture*, Material>& materials
 std::string ExportModel(const Shape& shape, const std::string& objPath) {
     if (shape.nFaces == 0) return "the shape has no faces";
     const std::string stem = std::filesystem::path(objPath).replace_extension().string();
-    std::map<const Texture*, Material> materials;
-    const std::string problem = CollectMaterials(shape, stem, materials);
-    if (!problem.empty()) return problem;
+    Materials materials;
+    const std::string collected = CollectMaterials(shape, stem, materials);
+    if (!collected.empty()) return collected;
     const std::string mtlPath = stem + ".mtl";
+    // The pictures, the material file, then the model; what was written is taken back when
+    // a later file fails.
     std::vector<std::string> written;
-    auto write = [&](const std::string& path, bool ok) {
-        if (ok) written.push_back(path);
-        return ok;
-    };
-    bool ok = true;
-    std::string failed;
-    for (const auto& [texture, material] : materials) {
+    std::string problem;
+    for (const Material& material : materials) {
         if (material.pictureFile.empty()) continue;
         const std::string path = (std::filesystem::path(objPath).parent_path() / material.pictureFile).string();
-        if (!write(path, WritePngRgba(path, material.picture))) {
-            failed = path;
-            ok = false;
-            break;
-        }
+        problem = WritePngRgba(path, material.picture);
+        if (!problem.empty()) break;
+        written.push_back(path);
     }
-    if (ok && !write(mtlPath, WriteWholeFile(mtlPath, MtlText(materials)))) failed = mtlPath, ok = false;
-    if (ok) {
-        const std::string mtlName = std::filesystem::path(mtlPath).filename().string();
-        if (!write(objPath, WriteWholeFile(objPath, ObjText(shape, mtlName, materials)))) failed = objPath, ok = false;
-    }
-    if (ok) return "";
+    if (problem.empty() && WriteFileSafely(mtlPath, MtlText(materials), problem)) written.push_back(mtlPath);
+    const std::string mtlName = std::filesystem::path(mtlPath).filename().string();
+    if (problem.empty() && WriteFileSafely(objPath, ObjText(shape, mtlName, materials), problem)) return "";
     for (const std::string& path : written) remove(path.c_str());
-    return "cannot write " + failed;
+    return problem;
 }
 
 }  // namespace content

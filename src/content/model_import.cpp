@@ -1,5 +1,6 @@
 #include "content/model_import.h"
 
+#include "content/safe_file.h"
 #include "content/texture_import.h"
 
 #include <assimp/material.h>
@@ -280,15 +281,18 @@ std::string ImportModel(const std::string& in, const std::string& out, const Mod
     std::string problem = ReadSourceModel(in, source);
     if (problem.empty() && source.materials.empty()) source.materials.push_back({});
 
-    // One texture file for each different picture of the materials the meshes use.
+    // One texture file for each different picture of the materials the meshes use, numbered
+    // in the order of the materials.
     const std::string stem = std::filesystem::path(out).replace_extension().string();
+    std::vector<bool> used(source.materials.size(), false);
+    for (const SourceMesh& mesh : source.meshes)
+        if (mesh.material < used.size() && !mesh.faces.empty()) used[mesh.material] = true;
     std::vector<std::string> materialTextures(source.materials.size());
     std::vector<RgbaPicture> pictures;
     std::vector<TextureOutput> textures;
-    for (const SourceMesh& mesh : source.meshes) {
-        if (!problem.empty() || mesh.material >= source.materials.size() || !materialTextures[mesh.material].empty())
-            continue;
-        const RgbaPicture picture = MaterialPicture(source.materials[mesh.material]);
+    for (size_t m = 0; m < source.materials.size() && problem.empty(); ++m) {
+        if (!used[m]) continue;
+        const RgbaPicture picture = MaterialPicture(source.materials[m]);
         size_t same = 0;
         while (same < pictures.size() && !SamePicture(pictures[same], picture)) ++same;
         if (same == pictures.size()) {
@@ -297,11 +301,11 @@ std::string ImportModel(const std::string& in, const std::string& out, const Mod
             textureOptions.resize = true;
             ImportedTexture texture;
             problem = ImportTexture(picture, textureOptions, texture);
-            if (!problem.empty()) problem = "the texture of material " + source.materials[mesh.material].name + ": " + problem;
+            if (!problem.empty()) problem = "the texture of material " + source.materials[m].name + ": " + problem;
             pictures.push_back(picture);
             textures.push_back({path, EncodePac(texture.palette, texture.levels)});
         }
-        materialTextures[mesh.material] = DataName(textures[same].path, dataFolder);
+        materialTextures[m] = DataName(textures[same].path, dataFolder);
     }
     ImportedModel result;
     if (problem.empty()) problem = ConvertModel(source, options, materialTextures, result.shape);
@@ -309,11 +313,10 @@ std::string ImportModel(const std::string& in, const std::string& out, const Mod
 
     // The textures first, the shape last; what was written is taken back on a failure.
     for (const TextureOutput& texture : textures) {
-        if (!WriteWholeFile(texture.path, texture.bytes)) problem = "cannot write " + texture.path;
-        if (!problem.empty()) break;
+        if (!WriteFileSafely(texture.path, texture.bytes, problem)) break;
         result.textureFiles.push_back(texture.path);
     }
-    if (problem.empty() && !WriteWholeFile(out, EncodeP3d(result.shape))) problem = "cannot write " + out;
+    if (problem.empty()) WriteFileSafely(out, EncodeP3d(result.shape), problem);
     if (!problem.empty()) {
         for (const std::string& path : result.textureFiles) remove(path.c_str());
         return problem;

@@ -2,81 +2,49 @@
 
 #include <png.h>
 
-#include <cstdio>
+#include "content/png_image.h"
 
 namespace content {
-namespace {
 
-// Sides beyond this are not pictures anyone converts for the program, and would only make
-// the allocation of a damaged header enormous.
-constexpr png_uint_32 MaxSide = 16384;
-
-// The rest of a read once the header is in: the picture as RGBA, or the problem.
-std::string FinishRead(png_image& image, const std::string& name, RgbaPicture& picture) {
-    if (image.width > MaxSide || image.height > MaxSide) {
-        png_image_free(&image);
-        return name + " is larger than " + std::to_string(MaxSide) + " pixels a side";
-    }
-    // Every kind of PNG becomes 8-bit RGBA in the sRGB encoding.
-    image.format = PNG_FORMAT_RGBA;
-    RgbaPicture result(int(image.width), int(image.height));
-    if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr))
-        return name + " is a damaged PNG file (" + image.message + ")";
+std::string ReadPngRgba(const std::string& path, RgbaPicture& picture) {
+    PngImage image;
+    std::string problem;
+    if (!ReadPng(path, image, problem)) return problem;
+    RgbaPicture result(image.width, image.height);
+    const bool grey = image.channels < 3, alpha = image.channels == 2 || image.channels == 4;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            uint8_t* p = result.At(x, y);
+            for (int k = 0; k < 4; ++k) {
+                const int channel = k == 3 ? (alpha ? image.channels - 1 : -1) : (grey ? 0 : k);
+                const uint32_t sample = channel < 0 ? image.MaxSample() : image.Sample(x, y, channel);
+                p[k] = uint8_t((sample * 255 + image.MaxSample() / 2) / image.MaxSample());
+            }
+        }
     picture = std::move(result);
     return "";
 }
 
-}  // namespace
-
-std::string ReadPngRgba(const std::string& path, RgbaPicture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        FILE* file = fopen(path.c_str(), "rb");
-        if (!file) return "cannot open " + path;
-        fclose(file);
-        return path + " is not a readable PNG file (" + image.message + ")";
-    }
-    return FinishRead(image, path, picture);
-}
-
-std::string ReadPngRgba(const uint8_t* bytes, size_t size, const std::string& name,
-                        RgbaPicture& picture) {
+std::string ReadPngRgba(const uint8_t* bytes, size_t size, const std::string& name, RgbaPicture& picture) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes, size))
         return name + " is not a readable PNG picture (" + image.message + ")";
-    return FinishRead(image, name, picture);
-}
-
-bool WritePngRgba(const std::string& path, const RgbaPicture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(picture.width);
-    image.height = png_uint_32(picture.height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, picture.rgba.data(), 0, nullptr))
-        return false;
-    std::vector<uint8_t> bytes(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgba.data(), 0, nullptr))
-        return false;
-    bytes.resize(size);
-    return WriteWholeFile(path, bytes);
-}
-
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temp = path + ".tmp";
-    FILE* file = fopen(temp.c_str(), "wb");
-    if (!file) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = fflush(file) == 0 && ok;
-    ok = fclose(file) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-        remove(temp.c_str());
-        return false;
+    if (image.width > png_uint_32(MaxPngSide) || image.height > png_uint_32(MaxPngSide)) {
+        png_image_free(&image);
+        return name + " is larger than " + std::to_string(MaxPngSide) + " pixels a side";
     }
-    return true;
+    image.format = PNG_FORMAT_RGBA;
+    RgbaPicture result(int(image.width), int(image.height));
+    if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr))
+        return name + " is a damaged PNG picture (" + image.message + ")";
+    picture = std::move(result);
+    return "";
+}
+
+std::string WritePngRgba(const std::string& path, const RgbaPicture& picture) {
+    std::string problem;
+    return WritePngRgba8(path, picture.width, picture.height, picture.rgba, problem) ? "" : problem;
 }
 
 }  // namespace content

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures of other programs (PNG) as 8-bit RGBA, and files written whole or not at all.
+// Pictures of other programs as 8-bit RGBA, the form the texture conversions work in.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,13 +23,10 @@ struct RgbaPicture {
 // Any PNG (grey, palette, RGB, with or without alpha, 8 or 16 bits) as RGBA. The problem in
 // words, or "" when read.
 std::string ReadPngRgba(const std::string& path, RgbaPicture& picture);
-// The same for a PNG file held in memory; `name` says which in the problem.
-std::string ReadPngRgba(const uint8_t* bytes, size_t size, const std::string& name,
-                        RgbaPicture& picture);
-bool WritePngRgba(const std::string& path, const RgbaPicture& picture);
-
-// Writes the bytes to "<path>.tmp" and renames it over `path`: the file is either the new
-// one whole or not touched. False (and no file left behind) on any failure.
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// The same for a PNG file held in memory (a model's embedded texture); `name` says which in
+// the problem.
+std::string ReadPngRgba(const uint8_t* bytes, size_t size, const std::string& name, RgbaPicture& picture);
+// The problem in words, or "" when written (whole, or not at all).
+std::string WritePngRgba(const std::string& path, const RgbaPicture& picture);
 
 }  // namespace content

@@ -189,4 +189,12 @@ bool WritePngIndexed(const std::string& path, int32_t width, int32_t height, con
     return WritePng(path, width, height, PNG_COLOR_TYPE_PALETTE, 8, rows, &palette, texts, problem);
 }
 
+bool WritePngRgba8(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgba,
+                   std::string& problem) {
+    WriteRows rows(static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+        rows[size_t(y)].assign(rgba.begin() + ptrdiff_t(y) * width * 4, rgba.begin() + ptrdiff_t(y + 1) * width * 4);
+    return WritePng(path, width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, rows, nullptr, {}, problem);
+}
+
 }  // namespace content

@@ -41,5 +41,8 @@ bool WritePngGrey16(const std::string& path, int32_t width, int32_t height, cons
                     const PngTexts& texts, std::string& problem);
 bool WritePngIndexed(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& indices,
                      const std::vector<uint32_t>& palette, const PngTexts& texts, std::string& problem);
+// 8-bit RGBA, rows top first, 4 bytes a pixel.
+bool WritePngRgba8(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgba,
+                   std::string& problem);
 
 }  // namespace content

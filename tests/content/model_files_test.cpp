@@ -40,7 +40,7 @@ void WriteCubeModel(const fs::path& folder) {
     content::RgbaPicture paint(2, 2);
     const uint8_t texels[16] = {255, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255};
     paint.rgba.assign(texels, texels + 16);
-    ASSERT_TRUE(content::WritePngRgba((folder / "paint.png").string(), paint));
+    ASSERT_EQ(content::WritePngRgba((folder / "paint.png").string(), paint), "");
 }
 
 class ModelFilesTest : public ::testing::Test {
@@ -79,8 +79,8 @@ TEST_F(ModelFilesTest, ImportWritesTexturesBesideTheShapeAndExportGivesItBack) {
         EXPECT_STREQ(shape->faces[0].texture->Name(), "data3d\\cube.pac");
         EXPECT_STREQ(shape->faces[1].texture->Name(), "data3d\\cube-2.pac");
         EXPECT_FLOAT_EQ(shape->boundsMax.y, 2.0f);
-        EXPECT_EQ(content::ExportModel(*shape, (folder_ / "out" / "cube.obj").string()), "cannot write " +
-                  (folder_ / "out" / "cube-cube.png").string());
+        EXPECT_NE(content::ExportModel(*shape, (folder_ / "out" / "cube.obj").string()).find("cannot create"),
+                  std::string::npos);
         EXPECT_FALSE(fs::exists(folder_ / "out"));
         fs::create_directories(folder_ / "out");
         ASSERT_EQ(content::ExportModel(*shape, (folder_ / "out" / "cube.obj").string()), "");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "content/safe_file.h"
 #include "content/texture_export.h"
 
 namespace {
@@ -38,7 +39,8 @@ content::TextureFile ThroughFile(const RgbaPicture& picture, TextureImportOption
     const std::string problem = ImportTexture(picture, options, texture);
     EXPECT_EQ(problem, "");
     const std::string path = testing::TempDir() + "texture-" + std::to_string(getpid()) + ".pac";
-    EXPECT_TRUE(content::WriteWholeFile(path, EncodePac(texture.palette, texture.levels)));
+    std::string written;
+    EXPECT_TRUE(content::WriteFileSafely(path, EncodePac(texture.palette, texture.levels), written)) << written;
     content::TextureFile file;
     EXPECT_EQ(content::ReadTextureFile(path, file), "");
     std::filesystem::remove(path);

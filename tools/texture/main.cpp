@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/safe_file.h"
 #include "content/texture_export.h"
 #include "content/texture_import.h"
 
@@ -69,8 +70,7 @@ int Import(const std::string& in, const std::string& out, const std::vector<std:
     content::ImportedTexture texture;
     problem = content::ImportTexture(picture, options, texture);
     if (!problem.empty()) return Fail(in + ": " + problem);
-    if (!content::WriteWholeFile(out, EncodePac(texture.palette, texture.levels)))
-        return Fail("cannot write " + out);
+    if (!content::WriteFileSafely(out, EncodePac(texture.palette, texture.levels), problem)) return Fail(problem);
     printf("%s: %dx%d, %zu levels, %zu colours\n", out.c_str(), texture.levels[0].width,
            texture.levels[0].height, texture.levels.size(), texture.palette.size());
     return 0;
@@ -107,8 +107,8 @@ int Export(const std::string& in, const std::string& out, const std::vector<std:
     const int last = all ? int(texture.levels.size()) - 1 : level;
     for (int i = first; i <= last; ++i) {
         const std::string name = all ? LevelFileName(out, i) : out;
-        if (!content::WritePngRgba(name, content::LevelPicture(texture, i)))
-            return Fail("cannot write " + name);
+        const std::string written = content::WritePngRgba(name, content::LevelPicture(texture, i));
+        if (!written.empty()) return Fail(written);
     }
     return 0;
 }
