@@ -1,6 +1,7 @@
 // Content of one's own in the game: a world made from a heightmap picture and painted, a
 // house modelled in a text file, its roof repainted with a texture imported from a picture,
-// placed with the editor's input script; then a headless run shows the hill and the house.
+// placed once by the model tool and copied with the editor's input script; then a headless
+// run shows the hill and the houses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,14 +18,10 @@
 #include "app/program.h"
 #include "core/app_flags.h"
 #include "core/png_writer.h"
-#include "data_dir.h"
 #include "engine/engine_dd.h"
-#include "engine/null_engine.h"
-#include "landscape/landscape.h"
 #include "platform/headless/headless.h"
 #include "platform/key_codes.h"
 #include "program_run.h"
-#include "textures/texture_bank.h"
 
 namespace fs = std::filesystem;
 
@@ -34,9 +31,7 @@ constexpr int FrameWidth = 320, FrameHeight = 200;
 // The viewer starts at (2525, 2925) looking along +z, down by 0.5 rad; the houses stand on
 // the flat 250 and 300 units ahead, the hill (600 high) 575 ahead.
 constexpr int HillGridX = 50, HillGridZ = 70, HillRadius = 5;
-constexpr float HouseX = 2525, HouseZ = 3225, CopyZ = 3175;
 constexpr const char* World = "Worlds\\mine.wrp";
-constexpr const char* House = "data3d\\myhouse.p3d";
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -111,18 +106,6 @@ protected:
         return std::regex_search(output_, match, std::regex(R"(data3d\\myhouse\.p3d +(\d+))")) ? std::stoi(match[1]) : 0;
     }
 
-    // One house in the world file, through the program's world reader and writer: no tool
-    // places a shape the world has never held, and the editor copies only what is placed.
-    void PlaceFirstHouse() {
-        WorkingDirectory inData(dir_.c_str());
-        ASSERT_TRUE(inData.Entered());
-        TextBankRamp bank(nullptr, PixelFormat::Rgb565(), size_t(16) << 20);
-        NullEngine engine(&bank);
-        Landscape land(&engine, World, false);
-        land.AddPlacedShape(HouseX, land.GroundHeightAt(HouseX, HouseZ), HouseZ, 180, House);
-        ASSERT_TRUE(land.TrySaveWorld(World));
-    }
-
     void Run(std::vector<std::string> args, std::function<void(int, const platform::PresentedFrame&)> afterFrame = {}) {
         static std::function<void(int, const platform::PresentedFrame&)> hook;
         hook = std::move(afterFrame);
@@ -173,9 +156,9 @@ TEST_F(ContentRunTest, AHeightmapWorldWithAnImportedHouseShowsBothInTheGame) {
     WriteStripes(dir_ / "roof.png", 0xB020C0, 0x801890);
     ASSERT_EQ(Tool("texture' import roof.png data3d/myhouse-2.pac"), 0) << output_;
 
-    // The editor: the cursor glides 250 ahead (10 a frame), next to the placed house, and
-    // keypad 0 copies it there.
-    PlaceFirstHouse();
+    // The house goes into the world once; in the editor the cursor glides 250 ahead (10 a
+    // frame), next to it, and keypad 0 copies it there.
+    ASSERT_EQ(Tool("model' place Worlds/mine.wrp data3d/myhouse.p3d 2525,3225 -angle=180"), 0) << output_;
     ASSERT_EQ(HousesPlaced(), 1);
     std::ofstream(dir_ / "place.txt") << "1-25 mouse=0,-60\n28-28 key=KP0\n";
     EXPECT_EXIT(Run({"-headless", "-editor", World, "-frames=32", "-input=place.txt"}), testing::ExitedWithCode(0), "");

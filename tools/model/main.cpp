@@ -3,6 +3,7 @@
 //
 //   ostrel-model import IN.(obj|gltf|glb|...) OUT.p3d [-scale=S] [-up=y|z] [-data=DIR]
 //   ostrel-model export IN.p3d OUT.obj [-data=DIR]
+//   ostrel-model place WORLD.wrp SHAPE.p3d X,Z [-angle=DEGREES] [-data=DIR]
 #include <unistd.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "content/model_export.h"
 #include "content/model_import.h"
 #include "engine/null_engine.h"
+#include "landscape/landscape.h"
 #include "shapes/shape.h"
 #include "textures/texture_bank.h"
 
@@ -23,6 +25,7 @@ namespace {
 constexpr const char* Help =
     "usage: ostrel-model import IN.(obj|gltf|glb|...) OUT.p3d [-scale=S] [-up=y|z] [-data=DIR]\n"
     "       ostrel-model export IN.p3d OUT.obj [-data=DIR]\n"
+    "       ostrel-model place WORLD.wrp SHAPE.p3d X,Z [-angle=DEGREES] [-data=DIR]\n"
     "\n"
     "import  makes a shape of a model file (anything Assimp reads: OBJ with its MTL, glTF 2.0,\n"
     "        GLB, ...). Triangles and flat convex quads are kept, other polygons split into\n"
@@ -31,8 +34,11 @@ constexpr const char* Help =
     "  -scale=S   multiplies the coordinates (default 1: one unit is one metre)\n"
     "  -up=y|z    the model's up axis (default y)\n"
     "export  writes OUT.obj, OUT.mtl and a PNG of each texture, to open in a modeller.\n"
-    "  -data=DIR  the data folder the names in shapes are relative to (default: the folder\n"
-    "             above the shape's data3d folder, else the shape's own folder)\n";
+    "place   puts the shape into the world once, standing on the ground at X,Z (world\n"
+    "        units, 0 to 6350), turned by DEGREES about the vertical; the editor then moves,\n"
+    "        turns and copies it like any other shape.\n"
+    "  -data=DIR  the data folder the names in shapes and worlds are relative to (default:\n"
+    "             the folder above the shape's data3d folder, else the shape's own folder)\n";
 
 int Fail(const std::string& message) {
     fprintf(stderr, "ostrel-model: %s\n", message.c_str());
@@ -47,6 +53,7 @@ int Usage() {
 struct Switches {
     content::ModelImportOptions options;
     std::string dataFolder;
+    float angle = 0;
 };
 
 // The problem with a switch, or "".
@@ -58,6 +65,10 @@ std::string ReadSwitch(const std::string& arg, Switches& switches) {
             return "-scale takes a positive number";
     } else if (arg == "-up=y" || arg == "-up=z") {
         switches.options.zUp = arg == "-up=z";
+    } else if (arg.rfind("-angle=", 0) == 0) {
+        char* end = nullptr;
+        switches.angle = strtof(arg.c_str() + 7, &end);
+        if (end == arg.c_str() + 7 || *end || !std::isfinite(switches.angle)) return "-angle takes a number of degrees";
     } else if (arg.rfind("-data=", 0) == 0) {
         switches.dataFolder = arg.substr(6);
     } else {
@@ -96,6 +107,33 @@ int Export(const std::string& in, const std::string& out, const Switches& switch
     return 0;
 }
 
+// The world is read and saved by the program's own world reader and writer (the old file
+// kept as .bak), in the data folder its names are relative to.
+int Place(const std::string& world, const std::string& shape, const std::string& at, const Switches& switches) {
+    float x = 0, z = 0;
+    char end = 0;
+    const float edge = float((Landscape::GridSize - 1) * Landscape::CellSize);
+    if (sscanf(at.c_str(), "%f,%f%c", &x, &z, &end) != 2 || !(x >= 0 && x <= edge) || !(z >= 0 && z <= edge))
+        return Fail("the place is X,Z in world units, each from 0 to " + std::to_string(int(edge)));
+    const std::string dataFolder = switches.dataFolder.empty() ? content::DataFolderOf(shape) : switches.dataFolder;
+    const std::string shapeName = content::DataName(shape, dataFolder);
+    if (shapeName.empty()) return Fail(shape + " is not inside the data folder " + dataFolder);
+    if (shapeName.size() > size_t(content::ShapeFileNameMax))
+        return Fail("the shape name " + shapeName + " is longer than " + std::to_string(content::ShapeFileNameMax) +
+                    " characters");
+    const std::string worldPath = std::filesystem::absolute(world).string();
+    if (access(worldPath.c_str(), R_OK) != 0) return Fail("cannot read " + world);
+    if (access(std::filesystem::absolute(shape).c_str(), R_OK) != 0) return Fail("cannot read " + shape);
+    if (chdir(dataFolder.c_str()) != 0) return Fail("cannot enter the data folder " + dataFolder);
+    TextBankRamp bank(nullptr, PixelFormat{}, size_t(16) << 20);
+    NullEngine engine(&bank);
+    Landscape land(&engine, worldPath.c_str(), false);
+    land.AddPlacedShape(x, land.GroundHeightAt(x, z), z, switches.angle, shapeName.c_str());
+    if (!land.TrySaveWorld(worldPath.c_str())) return Fail("cannot save " + world);
+    printf("%s: %s placed at %g,%g\n", world.c_str(), shapeName.c_str(), x, z);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +152,7 @@ int main(int argc, char** argv) {
             files.push_back(arg);
         }
     }
+    if (files.size() == 4 && files[0] == "place") return Place(files[1], files[2], files[3], switches);
     if (files.size() != 3) return Usage();
     if (files[0] == "import") return Import(files[1], files[2], switches);
     if (files[0] == "export") return Export(files[1], files[2], switches);
