@@ -1,7 +1,7 @@
 // Heightmap import after libpng has read the picture: any size, channels, bit depth, scale
 // text and options, resampled onto a world's grid with its shapes and nets kept on the ground.
 //
-// Input: channels, 16-bit flag, width and height (16 bits each, up to 600), low/high/sea
+// Input: channels, 16-bit flag, width and height (16 bits each, up to 300), low/high/sea
 // option bytes, the scale text up to a zero byte, then sample bytes repeated over the picture.
 #include <memory>
 #include <vector>
@@ -13,7 +13,7 @@
 #include "landscape/landscape.h"
 
 namespace {
-constexpr int32_t MaxSide = 600;
+constexpr int32_t MaxSide = 300;
 
 std::optional<int32_t> Option(uint16_t value) {
     if (!(value & 0x8000)) return std::nullopt;
