@@ -22,8 +22,8 @@ struct Tap {
 };
 
 // The taps of each of `to` samples taken from `from` samples along one axis: the source
-// span each output sample covers (area) when shrinking, linear between the two nearest
-// source centres when growing.
+// span each output sample covers (area) when shrinking, a cubic through the nearest source
+// centres when growing.
 std::vector<std::vector<Tap>> AxisTaps(int32_t from, int32_t to) {
     std::vector<std::vector<Tap>> taps(static_cast<size_t>(to));
     const double step = double(from) / double(to);
@@ -37,11 +37,15 @@ std::vector<std::vector<Tap>> AxisTaps(int32_t from, int32_t to) {
             }
             continue;
         }
+        // Catmull-Rom through the four nearest source centres: hills stay round rather than
+        // faceted; the edge samples repeat beyond the picture.
         const double centre = std::clamp((i + 0.5) * step - 0.5, 0.0, double(from - 1));
         const int32_t left = int32_t(std::floor(centre));
-        const double t = centre - left;
-        out.push_back({left, 1.0 - t});
-        if (t > 0) out.push_back({left + 1, t});
+        const double t = centre - left, t2 = t * t, t3 = t2 * t;
+        const double weights[4] = {0.5 * (-t3 + 2 * t2 - t), 0.5 * (3 * t3 - 5 * t2 + 2), 0.5 * (-3 * t3 + 4 * t2 + t),
+                                   0.5 * (t3 - t2)};
+        for (int32_t k = 0; k < 4; ++k)
+            if (weights[k] != 0) out.push_back({std::clamp(left - 1 + k, 0, from - 1), weights[k]});
     }
     return taps;
 }
@@ -142,7 +146,7 @@ std::vector<double> VertexLevels(const PngImage& image) {
         for (int32_t x = 0; x < G; ++x) {
             double sum = 0;
             for (const Tap& tap : down[size_t(y)]) sum += tap.weight * rows[size_t(tap.source) * G + size_t(x)];
-            levels[size_t(y) * G + size_t(x)] = sum;
+            levels[size_t(y) * G + size_t(x)] = std::clamp(sum, 0.0, 1.0);  // the cubic may overshoot
         }
     return levels;
 }

@@ -35,8 +35,8 @@ struct HeightImportOptions {
 };
 
 // The picture's grey levels (0..1; colour as luminance, alpha ignored) resampled to one per
-// grid vertex, rows north first: an area filter where the picture shrinks, a linear one where
-// it grows.
+// grid vertex, rows north first: an area filter where the picture shrinks, a cubic one
+// (Catmull-Rom) where it grows.
 std::vector<double> VertexLevels(const PngImage& image);
 
 // New heights for a loaded world from a picture. Placed shapes keep their height above the

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "content/text_fields.h"
 #include "landscape/landscape.h"
 
 namespace content {
@@ -177,12 +178,6 @@ constexpr NumberRule NumberRules[] = {
     {"Forest Slope", &PaintRules::forestSlope},
     {"Conifer Height", &PaintRules::coniferHeight},
 };
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 bool ParseNumber(const std::string& text, float& value) {
     char* end = nullptr;

@@ -39,6 +39,9 @@ struct PaintGround {
     float CellHeight(int32_t z, int32_t x) const;  // mean of the four corners
 };
 
+// Where the program starts the player: world (2525, 2925).
+constexpr GridPoint PlayerStart{50.5f, 58.5f};
+
 struct PaintPlace {
     GridPoint centre;
     float radius = 0;
@@ -49,7 +52,7 @@ struct PaintPlace {
 struct PaintSites {
     std::vector<PaintPlace> villages;
     std::vector<GridPoint> farms;
-    GridPoint start{50.5f, 58.5f};  // the program's start, world (2525, 2925)
+    GridPoint start = PlayerStart;
 };
 
 // The rules' settings: heights in world units, slopes as height per grid unit.

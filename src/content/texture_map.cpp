@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "content/terrain_paint.h"
+#include "content/text_fields.h"
 #include "landscape/landscape.h"
 #include "textures/texture_bank.h"
 
@@ -44,12 +45,6 @@ std::vector<uint32_t> MakeSlotColours() {
         colours.push_back(colour);
     }
     return colours;
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 std::string Where(size_t pixel) {

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "objects/input_state.h"
 #include "objects/motion.h"
+#include "sound/music_loop.h"
 #include "sound/sound_interface.h"
 
 namespace {
@@ -108,10 +109,12 @@ void PlayerHelicopter::UpdateSound() {
     UpdateMusic();
 }
 
-// A music file that cannot be opened is tried once per sound system, not every frame.
+// A music file that cannot be opened is tried once per sound system, not every frame. Its
+// loop section comes from the loop file beside it when there is one.
 void PlayerHelicopter::UpdateMusic() {
     if (!music && settings.inGameMusic && soundSystem && !musicFailed_) {
-        music.reset(soundSystem->CreateStream(MusicFile, MusicLoopStart, MusicEnd));
+        const MusicLoop loop = ReadMusicLoop(MusicFile, {MusicLoopStart, MusicEnd});
+        music.reset(soundSystem->CreateStream(MusicFile, loop.startFrame, loop.endFrame));
         if (!music) musicFailed_ = true;
     }
     if (music) music->Play();

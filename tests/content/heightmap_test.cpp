@@ -69,12 +69,19 @@ TEST(HeightmapLevels, PicturesAreResampledToOneLevelPerVertex) {
     std::vector<uint16_t> checker(256 * 256);
     for (size_t i = 0; i < checker.size(); ++i) checker[i] = ((i % 256) + (i / 256)) % 2 ? 255 : 0;
     for (double level : content::VertexLevels(Picture(256, 256, 1, checker))) ASSERT_NEAR(level, 0.5, 1e-9);
-    // Enlarging interpolates: black to white across, rising steadily, the same on every row.
+    // Enlarging interpolates smoothly: black to white across, rising steadily, the same on
+    // every row, and a single bright pixel makes a round hill within the picture's range.
     const std::vector<double> ramp = content::VertexLevels(Picture(2, 1, 1, {0, 255}));
     EXPECT_EQ(ramp[0], 0.0);
     EXPECT_EQ(ramp[G - 1], 1.0);
     for (int32_t x = 1; x < G; ++x) ASSERT_GE(ramp[size_t(x)], ramp[size_t(x - 1)]);
     for (int32_t z = 1; z < G; ++z) ASSERT_EQ(ramp[size_t(z * G + 37)], ramp[37]);
+    std::vector<uint16_t> peak(9, 0);
+    peak[4] = 255;
+    const std::vector<double> hill = content::VertexLevels(Picture(3, 3, 1, peak));
+    EXPECT_EQ(*std::max_element(hill.begin(), hill.end()), hill[size_t(64 * G + 64)]);
+    EXPECT_EQ(*std::min_element(hill.begin(), hill.end()), 0.0);  // the overshoot is cut
+    EXPECT_GT(hill[size_t(64 * G + 60)], hill[size_t(64 * G + 50)]);
     // Colour counts by its luminance, alpha not at all; 16-bit samples by their full range.
     EXPECT_NEAR(content::VertexLevels(Picture(1, 1, 4, {0, 255, 0, 0}))[0], 0.7152, 1e-9);
     EXPECT_NEAR(content::VertexLevels(Picture(1, 1, 2, {51, 255}))[0], 0.2, 1e-9);

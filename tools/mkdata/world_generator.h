@@ -21,7 +21,7 @@ using Point = content::GridPoint;
 using content::Distance;
 
 // The player starts at world (2525, 100, 2925).
-constexpr Point StartPoint{50.5f, 58.5f};
+constexpr Point StartPoint = content::PlayerStart;
 
 using Water = content::Water;
 
