@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "content/resample_taps.h"
+
 namespace content {
 namespace {
 
@@ -85,34 +87,6 @@ RgbaPicture FromLinear(const LinearPicture& picture) {
         p[3] = 255;
     }
     return out;
-}
-
-struct Tap {
-    int source;
-    double weight;
-};
-
-// The source texels of each target texel along one axis.
-std::vector<std::vector<Tap>> AxisTaps(int source, int target) {
-    std::vector<std::vector<Tap>> taps(static_cast<size_t>(target));
-    const double scale = double(source) / double(target);
-    for (int i = 0; i < target; ++i) {
-        if (target <= source) {
-            // Area: each source texel weighs by how much of it the target texel covers.
-            const double from = i * scale, to = (i + 1) * scale;
-            for (int s = int(from); s < source && s < to; ++s) {
-                const double overlap = std::min(to, s + 1.0) - std::max(from, double(s));
-                if (overlap > 0) taps[size_t(i)].push_back({s, overlap / scale});
-            }
-        } else {
-            const double centre = (i + 0.5) * scale - 0.5;
-            const int left = int(std::floor(centre));
-            const double f = centre - left;
-            taps[size_t(i)].push_back({std::clamp(left, 0, source - 1), 1.0 - f});
-            taps[size_t(i)].push_back({std::clamp(left + 1, 0, source - 1), f});
-        }
-    }
-    return taps;
 }
 
 LinearPicture Resample(LinearPicture& source, int width, int height) {

@@ -29,7 +29,7 @@ bool IsTextureSide(int side);
 // The power of two nearest to `side` (in ratio), within the range above.
 int NearestTextureSide(int side);
 
-// Resamples in linear light: an area filter when shrinking, a linear one when enlarging. An
+// Resamples in linear light: an area filter when shrinking, a smooth one when enlarging. An
 // alpha below half counts as see-through and gives no colour to its neighbours.
 RgbaPicture ResizePicture(const RgbaPicture& picture, int width, int height);
 
