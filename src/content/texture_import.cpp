@@ -56,6 +56,7 @@ struct LinearPicture {
     int width = 0, height = 0;
     std::vector<LinearTexel> texels;
     LinearTexel& At(int x, int y) { return texels[size_t(y) * size_t(width) + size_t(x)]; }
+    const LinearTexel& At(int x, int y) const { return texels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
 bool IsOpaque(const uint8_t* p, bool keyColour) {
@@ -89,7 +90,7 @@ RgbaPicture FromLinear(const LinearPicture& picture) {
     return out;
 }
 
-LinearPicture Resample(LinearPicture& source, int width, int height) {
+LinearPicture Resample(const LinearPicture& source, int width, int height) {
     const auto columns = AxisTaps(source.width, width);
     const auto rows = AxisTaps(source.height, height);
     LinearPicture across{width, source.height, std::vector<LinearTexel>(size_t(width) * size_t(source.height))};
@@ -228,8 +229,7 @@ int NearestTextureSide(int side) {
 }
 
 RgbaPicture ResizePicture(const RgbaPicture& picture, int width, int height) {
-    LinearPicture linear = ToLinear(picture, false);
-    return FromLinear(Resample(linear, width, height));
+    return FromLinear(Resample(ToLinear(picture, false), width, height));
 }
 
 std::string ImportTexture(const RgbaPicture& picture, const TextureImportOptions& options,
