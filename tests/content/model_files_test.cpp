@@ -100,6 +100,29 @@ TEST_F(ModelFilesTest, ImportWritesTexturesBesideTheShapeAndExportGivesItBack) {
         EXPECT_EQ(Bytes(again / "data3d" / name), Bytes(game / "data3d" / name)) << name;
 }
 
+// A glTF file: one triangle moved 5 along z by its node, in a red material without texture.
+TEST_F(ModelFilesTest, GltfNodePlacementsAndBaseColoursAreRead) {
+    WriteText(folder_ / "tri.gltf",
+              R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+                  "nodes": [{"mesh": 0, "translation": [0, 0, 5]}],
+                  "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
+                  "materials": [{"pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 1]}}],
+                  "buffers": [{"byteLength": 36,
+                    "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}],
+                  "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}],
+                  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                                 "min": [0, 0, 0], "max": [1, 1, 0]}]})");
+    content::SourceModel model;
+    ASSERT_EQ(content::ReadSourceModel((folder_ / "tri.gltf").string(), model), "");
+    ASSERT_EQ(model.meshes.size(), 1u);
+    ASSERT_EQ(model.meshes[0].faces.size(), 1u);
+    for (const auto& p : model.meshes[0].positions) EXPECT_EQ(p[2], 5.0f);
+    ASSERT_LT(model.meshes[0].material, model.materials.size());
+    const content::SourceMaterial& material = model.materials[model.meshes[0].material];
+    EXPECT_EQ(material.colour, 0xFF0000u);
+    EXPECT_EQ(material.texture.width, 0);
+}
+
 TEST_F(ModelFilesTest, NothingIsWrittenWhenTheImportFails) {
     const fs::path shapePath = folder_ / "game" / "data3d" / "cube.p3d";
     struct Case {
