@@ -1,39 +1,50 @@
 #include "content/new_world.h"
 
+#include <iterator>
 #include <memory>
 
 #include "content/safe_file.h"
-#include "content/terrain_paint.h"
+#include "engine/null_engine.h"
 #include "landscape/landscape.h"
+#include "textures/texture_bank.h"
 
 namespace content {
+
+const char* const DefaultTextureSlots[] = {
+    "data\\water1.pac",  "data\\sand1.pac",   "data\\shore1.pac",  "data\\grass1.pac",
+    "data\\grass2.pac",  "data\\grass3.pac",  "data\\meadow1.pac", "data\\meadow2.pac",
+    "data\\field1.pac",  "data\\forest1.pac", "data\\rock1.pac",   "data\\scree1.pac",
+    "data\\snow1.pac",   "data\\summit1.pac", "data\\sand2.pac",   "data\\grass4.pac",
+    "data\\field2.pac",  "data\\rock2.pac",   "data\\forest2.pac",
+};
+const int32_t DefaultTextureSlotCount = int32_t(std::size(DefaultTextureSlots));
+
 namespace {
 
-constexpr int32_t G = Landscape::GridSize;
+constexpr int16_t WaterSlot = 0;
+constexpr int16_t GrassSlot = 3;
+constexpr int32_t Last = Landscape::GridSize - 1;
+constexpr size_t TextureHeapBytes = size_t(4) << 20;  // the slots' names are all that is kept
 
-bool IsSeaCell(int32_t z, int32_t x) {
-    const int32_t edge = NewWorldSeaCells;
-    return z < edge || x < edge || z >= G - edge || x >= G - edge;
-}
-
-// A vertex all of whose cells are sea lies at sea level; the others are land.
-bool IsSeaVertex(int32_t z, int32_t x) {
-    return IsSeaCell(z - 1, x - 1) && IsSeaCell(z - 1, x) && IsSeaCell(z, x - 1) && IsSeaCell(z, x);
-}
+bool OnBorder(int32_t z, int32_t x) { return z == 0 || x == 0 || z == Last || x == Last; }
 
 }  // namespace
 
-bool MakeNewWorld(Engine& engine, const std::string& path, int32_t height, std::string& problem) {
-    if (height < 0 || height > Landscape::MaxHeight)
-        return problem = "the height must lie within 0.." + std::to_string(Landscape::MaxHeight), false;
-    if (FileExists(path)) return problem = path + " exists; a new world never replaces one", false;
+bool MakeNewWorld(const std::string& path, const NewWorld& world, std::string& problem) {
+    if (world.landHeight < 0 || world.landHeight > Landscape::MaxHeight) {
+        problem = "the land height must lie in 0.." + std::to_string(Landscape::MaxHeight);
+        return false;
+    }
+    if (FileExists(path)) return problem = "a file of that name is there already", false;
+    // The world writer takes the slot names from their textures.
+    TextBankRamp bank(nullptr, PixelFormat{}, TextureHeapBytes);
+    NullEngine engine(&bank);
     auto land = std::make_unique<Landscape>(&engine);
-    const PaintRules defaults;
-    for (int32_t slot = 0; slot < PaintSlotCount; ++slot) land->SetTexture(slot, defaults.slotNames[slot].c_str());
-    for (int32_t z = 0; z < G; ++z)
-        for (int32_t x = 0; x < G; ++x) {
-            land->Height(z, x) = int16_t(IsSeaVertex(z, x) ? 0 : height);
-            land->textureIndex[z * G + x] = IsSeaCell(z, x) ? WaterSlot : Grass1;
+    for (int32_t slot = 0; slot < DefaultTextureSlotCount; ++slot) land->SetTexture(slot, DefaultTextureSlots[slot]);
+    for (int32_t z = 0; z < Landscape::GridSize; ++z)
+        for (int32_t x = 0; x < Landscape::GridSize; ++x) {
+            land->Height(z, x) = int16_t(OnBorder(z, x) ? 0 : world.landHeight);
+            land->textureIndex[z * Landscape::GridSize + x] = OnBorder(z, x) ? WaterSlot : GrassSlot;
         }
     if (!land->TrySaveWorld(path.c_str())) return problem = "cannot write " + path, false;
     return true;

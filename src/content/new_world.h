@@ -1,21 +1,22 @@
 #pragma once
-// A new world: flat land at one height, a ring of sea round the edge, the default texture
-// slots of the painting rules, no shapes and no roads. Used by `ostrel-world new` and the
-// editor's new-world command.
 #include <cstdint>
 #include <string>
 
-class Engine;
-
 namespace content {
 
-constexpr int32_t DefaultNewWorldHeight = 20;  // world units above the sea
-constexpr int32_t NewWorldSeaCells = 2;        // the width of the sea ring, in cells
+// The texture slots of the default world, slot 0 (water) first; new worlds get the same.
+extern const char* const DefaultTextureSlots[];
+extern const int32_t DefaultTextureSlotCount;
 
-// Writes the new world to `path` through the program's world writer; the slot textures are
-// loaded through the engine's texture bank, so the data set must be at hand. Never
-// overwrites: false with a problem when `path` exists, the height lies outside the world's
-// range, or the file cannot be written.
-bool MakeNewWorld(Engine& engine, const std::string& path, int32_t height, std::string& problem);
+struct NewWorld {
+    int32_t landHeight = 10;  // world units, 0 .. Landscape::MaxHeight
+};
+
+// Writes a new world file at `path` (as the program names files): flat land at the given
+// height on the grass of the default slots, sea on the border cells (their outer corners at
+// height 0), no shapes, no roads. Never replaces a file: false with the problem when `path`
+// exists, the height is out of range or the file cannot be written. The slot textures load
+// from the data folder, which must be the working folder.
+bool MakeNewWorld(const std::string& path, const NewWorld& world, std::string& problem);
 
 }  // namespace content

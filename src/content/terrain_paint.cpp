@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "content/new_world.h"
 #include "content/text_fields.h"
 #include "landscape/landscape.h"
 
@@ -13,13 +14,6 @@ namespace {
 
 constexpr int32_t N = PaintGridSize;
 
-constexpr const char* DefaultSlotNames[PaintSlotCount] = {
-    "data\\water1.pac",  "data\\sand1.pac",    "data\\shore1.pac",   "data\\grass1.pac",
-    "data\\grass2.pac",  "data\\grass3.pac",   "data\\meadow1.pac",  "data\\meadow2.pac",
-    "data\\field1.pac",  "data\\forest1.pac",  "data\\rock1.pac",    "data\\scree1.pac",
-    "data\\snow1.pac",   "data\\summit1.pac",  "data\\sand2.pac",    "data\\grass4.pac",
-    "data\\field2.pac",  "data\\rock2.pac",    "data\\forest2.pac",
-};
 
 // The slot names as a rules file spells them ("Texture Water=...").
 constexpr const char* SlotRuleNames[PaintSlotCount] = {
@@ -254,8 +248,11 @@ float PaintGround::CellHeight(int32_t z, int32_t x) const {
     return 0.25f * (HClamped(z, x) + HClamped(z, x + 1) + HClamped(z + 1, x) + HClamped(z + 1, x + 1));
 }
 
+// The rules' slots are the default world's.
+static_assert(PaintSlotCount == 19);
+
 PaintRules::PaintRules() {
-    for (int32_t slot = 0; slot < PaintSlotCount; ++slot) slotNames[slot] = DefaultSlotNames[slot];
+    for (int32_t slot = 0; slot < PaintSlotCount; ++slot) slotNames[slot] = DefaultTextureSlots[slot];
 }
 
 bool ParsePaintRules(const std::string& text, PaintRules& rules, std::string& problem) {

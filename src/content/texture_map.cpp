@@ -85,7 +85,7 @@ bool ParseSlotNames(const std::string& text, std::vector<std::string>& names) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) return false;
         const std::string number = Trimmed(line.substr(0, equals)), name = Trimmed(line.substr(equals + 1));
-        if (number.empty() || number.size() > 3 || !std::all_of(number.begin(), number.end(), ::isdigit)) return false;
+        if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos) return false;
         const int32_t slot = std::stoi(number);
         if (slot >= Slots || name.empty() || name.size() >= TextureNameBytes) return false;
         names[size_t(slot)] = name;

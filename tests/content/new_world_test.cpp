@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "content/terrain_paint.h"
 #include "world_tool_fixture.h"
 
 namespace {
@@ -10,21 +9,20 @@ namespace {
 constexpr int32_t G = Landscape::GridSize;
 using NewWorldTest = WorldToolTest;
 
-TEST_F(NewWorldTest, FlatLandInASeaRingWithTheDefaultSlots) {
+TEST_F(NewWorldTest, FlatLandInsideASeaBorderWithTheDefaultSlots) {
     const std::string path = Scratch("new.wrp");
     std::string problem;
-    ASSERT_TRUE(content::MakeNewWorld(engine_, path, 35, problem)) << problem;
+    ASSERT_TRUE(content::MakeNewWorld(path, {35}, problem)) << problem;
     auto land = Load(path);
-    const content::PaintRules defaults;
-    for (int32_t slot = 0; slot < content::PaintSlotCount; ++slot) {
+    for (int32_t slot = 0; slot < content::DefaultTextureSlotCount; ++slot) {
         ASSERT_NE(land->textures[slot], nullptr);
-        EXPECT_EQ(land->textures[slot]->Name(), defaults.slotNames[slot]);
+        EXPECT_STREQ(land->textures[slot]->Name(), content::DefaultTextureSlots[slot]);
     }
     EXPECT_EQ(land->Height(64, 64), 35);
     EXPECT_EQ(land->Height(0, 64), 0);
-    EXPECT_TRUE(land->IsWaterVertex(1, 64));
-    EXPECT_FALSE(land->IsWaterVertex(2, 64));
-    EXPECT_EQ(land->textureIndex[64 * G + 64], content::Grass1);
+    EXPECT_TRUE(land->IsWaterVertex(0, 64));
+    EXPECT_EQ(land->textureIndex[64], 0);            // a border cell: sea
+    EXPECT_EQ(land->textureIndex[64 * G + 64], 3);   // grass
     int32_t placed = 0;
     for (const PlacedList& cell : land->cells) placed += int32_t(cell.items.size());
     EXPECT_EQ(placed, 0);
@@ -38,11 +36,11 @@ TEST_F(NewWorldTest, NeverReplacesAFileAndRefusesHeightsOutsideTheWorld) {
         out << "mine";
     }
     std::string problem;
-    EXPECT_FALSE(content::MakeNewWorld(engine_, path, 20, problem));
-    EXPECT_NE(problem.find("exists"), std::string::npos);
+    EXPECT_FALSE(content::MakeNewWorld(path, {20}, problem));
+    EXPECT_FALSE(problem.empty());
     EXPECT_EQ(Bytes(path), "mine");
     for (int32_t height : {-1, Landscape::MaxHeight + 1}) {
-        EXPECT_FALSE(content::MakeNewWorld(engine_, Scratch("other.wrp"), height, problem));
+        EXPECT_FALSE(content::MakeNewWorld(Scratch("other.wrp"), {height}, problem));
         EXPECT_FALSE(std::filesystem::exists(Scratch("other.wrp")));
     }
 }

@@ -77,7 +77,7 @@ using PaintLandscapeTest = WorldToolTest;
 TEST_F(PaintLandscapeTest, WaterReachingTheEdgeIsSeaAndEnclosedWaterALake) {
     const std::string path = Scratch("new.wrp");
     std::string problem;
-    ASSERT_TRUE(content::MakeNewWorld(engine_, path, 50, problem)) << problem;
+    ASSERT_TRUE(content::MakeNewWorld(path, {50}, problem)) << problem;
     auto land = Load(path);
     for (int32_t z = 60; z < 63; ++z)
         for (int32_t x = 60; x < 63; ++x) land->textureIndex[z * G + x] = 0;

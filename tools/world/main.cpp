@@ -34,7 +34,7 @@ constexpr size_t TextureHeapBytes = size_t(32) << 20;
 
 const char* const Usage =
     "usage: ostrel-world COMMAND FILE.wrp [ARGUMENTS] [-data=DIR]\n"
-    "  new FILE.wrp [-height=H]        a flat world at height H (default 20) with a sea border\n"
+    "  new FILE.wrp [-height=H]        a flat world at height H (default 10) with a sea border\n"
     "  info FILE.wrp                   heights, texture slots used, shapes, road nets\n"
     "  export-heights FILE.wrp OUT.png the heights as a 128x128 16-bit grey picture\n"
     "  import-heights FILE.wrp IN.png [-low=H0] [-high=H1] [-sea=H]\n"
@@ -170,11 +170,11 @@ int Run(Arguments& args) {
     const std::string& command = args.command;
     if (command == "new") {
         RequireFiles(args, 1), AllowOptions(args, {"height"});
-        const int32_t height = HeightOption(args, "height").value_or(content::DefaultNewWorldHeight);
+        content::NewWorld world;
+        world.landHeight = HeightOption(args, "height").value_or(world.landHeight);
         EnterDataFolder(args);
-        ToolEngine tool;
         std::string problem;
-        if (!content::MakeNewWorld(tool.engine, args.files[0], height, problem)) Fail(problem);
+        if (!content::MakeNewWorld(args.files[0], world, problem)) Fail(args.files[0] + ": " + problem);
         return 0;
     }
     const bool twoFiles = command == "export-heights" || command == "import-heights" ||
