@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "objects/input_state.h"
 #include "objects/motion.h"
+#include "sound/music_loop.h"
 #include "sound/sound_interface.h"
 
 namespace {
@@ -108,11 +109,14 @@ void PlayerHelicopter::UpdateSound() {
     UpdateMusic();
 }
 
-// A music file that cannot be opened is tried once per sound system, not every frame.
+// A music file that cannot be opened is tried once per sound system, not every frame. Its
+// loop section comes from the loop file beside it when there is one.
 void PlayerHelicopter::UpdateMusic() {
     if (settings.inGameMusic && soundSystem) {
-        CreateOnce(music, musicFailed_,
-                   [] { return soundSystem->CreateStream(MusicFile, MusicLoopStart, MusicEnd); });
+        CreateOnce(music, musicFailed_, [] {
+            const MusicLoop loop = ReadMusicLoop(MusicFile, {MusicLoopStart, MusicEnd});
+            return soundSystem->CreateStream(MusicFile, loop.startFrame, loop.endFrame);
+        });
     }
     if (music) music->Play();
 }

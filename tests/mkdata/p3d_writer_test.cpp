@@ -9,7 +9,7 @@
 #include "shapes/test_engine.h"  // tests/shapes: an engine that draws nothing
 #include "mkdata/model_names.h"
 #include "mkdata/models.h"
-#include "mkdata/p3d_writer.h"
+#include "content/p3d_writer.h"
 #include "shapes/shape.h"
 
 namespace {

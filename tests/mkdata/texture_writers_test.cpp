@@ -13,7 +13,7 @@
 #include "core/png_writer.h"
 #include "engine/font.h"
 #include "mkdata/generator.h"
-#include "mkdata/pac_writer.h"
+#include "content/pac_writer.h"
 #include "mkdata/pft_writer.h"
 #include "mkdata/texture_image.h"
 #include "mkdata/texture_names.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/matrix4.h"
-#include "mkdata/p3d_writer.h"
+#include "content/p3d_writer.h"
 
 // Builds a model part by part. Each part is placed by `place` (part space to model space);
 // faces are turned so that they are seen from their front from outside (away from the

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "mkdata/p3d_writer.h"
+#include "content/p3d_writer.h"
 
 struct NamedModel {
     std::string name;  // as the program opens it, "data3d\\..."

@@ -2,7 +2,7 @@
 // The tank plays it at 0.9 of its rate, so the 70 firings a second are heard as 63.
 #include <cmath>
 
-#include "mkdata/lattice_hash.h"
+#include "content/lattice_hash.h"
 #include "mkdata/sound_data.h"
 #include "mkdata/sound_synth.h"
 

@@ -4,7 +4,7 @@
 // rotor turning at some 340 revolutions a minute.
 #include <cmath>
 
-#include "mkdata/lattice_hash.h"
+#include "content/lattice_hash.h"
 #include "mkdata/sound_data.h"
 #include "mkdata/sound_synth.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "mkdata/lattice_hash.h"
+#include "content/lattice_hash.h"
 
 namespace synth {
 

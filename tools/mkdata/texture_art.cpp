@@ -10,7 +10,7 @@
 
 #include "core/png_writer.h"
 #include "mkdata/generator.h"
-#include "mkdata/lattice_hash.h"
+#include "content/lattice_hash.h"
 #include "mkdata/texture_image.h"
 #include "mkdata/texture_names.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mkdata/pac_writer.h"
+#include "content/pac_writer.h"
 
 struct Rgb {
     float r = 0, g = 0, b = 0;

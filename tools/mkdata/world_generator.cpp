@@ -11,34 +11,6 @@
 
 namespace worldgen {
 
-float HashUnit(uint32_t a, uint32_t b, uint32_t seed) { return lattice::Unit(Hash(a, b, seed)); }
-
-float SmoothStep(float edge0, float edge1, float v) {
-    float t = std::clamp((v - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
-float ValueNoise(float x, float z, uint32_t seed) {
-    const float fx = std::floor(x), fz = std::floor(z);
-    const uint32_t ix = uint32_t(int32_t(fx) + 4096), iz = uint32_t(int32_t(fz) + 4096);
-    const float tx = SmoothStep(0, 1, x - fx), tz = SmoothStep(0, 1, z - fz);
-    const float a = HashUnit(ix, iz, seed), b = HashUnit(ix + 1, iz, seed);
-    const float c = HashUnit(ix, iz + 1, seed), d = HashUnit(ix + 1, iz + 1, seed);
-    const float low = a + (b - a) * tx, high = c + (d - c) * tx;
-    return low + (high - low) * tz;
-}
-
-float Fractal(float x, float z, float scale, int octaves, uint32_t seed) {
-    float sum = 0, amplitude = 1, norm = 0, frequency = 1.0f / scale;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amplitude * ValueNoise(x * frequency, z * frequency, seed + uint32_t(o) * 977u);
-        norm += amplitude;
-        amplitude *= 0.5f;
-        frequency *= 2.0f;
-    }
-    return sum / norm;
-}
-
 uint32_t Random::Next() {
     state ^= state << 13;
     state ^= state >> 17;
@@ -49,15 +21,6 @@ uint32_t Random::Next() {
 float Random::Unit() { return lattice::Unit(Next()); }
 float Random::Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
 int32_t Random::Below(int32_t n) { return int32_t(Next() % uint32_t(n)); }
-
-float Plan::HClamped(int32_t z, int32_t x) const {
-    return H(std::clamp(z, 0, N - 1), std::clamp(x, 0, N - 1));
-}
-
-Water Plan::CellWater(int32_t z, int32_t x) const {
-    if (z < 0 || x < 0 || z >= N || x >= N) return Water::Sea;
-    return cellWater[size_t(z * N + x)];
-}
 
 bool Plan::VertexIsWater(int32_t z, int32_t x) const {
     return CellWater(z - 1, x - 1) != Water::Land && CellWater(z - 1, x) != Water::Land &&
@@ -76,13 +39,6 @@ float Plan::GroundHeight(Point p) const {
     const float h00 = H(cz, cx), h01 = H(cz, cx + 1), h10 = H(cz + 1, cx), h11 = H(cz + 1, cx + 1);
     if (fx > 1 - fz) return h11 + (h10 - h11) * (1 - fx) + (h01 - h11) * (1 - fz);
     return h00 + fx * (h01 - h00) + fz * (h10 - h00);
-}
-
-float Plan::CellSlope(int32_t z, int32_t x) const {
-    const float a = HClamped(z, x), b = HClamped(z, x + 1), c = HClamped(z + 1, x),
-                d = HClamped(z + 1, x + 1);
-    const float edges = std::max({std::fabs(a - b), std::fabs(c - d), std::fabs(a - c), std::fabs(b - d)});
-    return edges / float(wrp::CellSize);
 }
 
 namespace {

@@ -9,26 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "mkdata/lattice_hash.h"
+#include "content/terrain_noise.h"
+#include "content/terrain_paint.h"
 #include "mkdata/wrp_writer.h"
 
 namespace worldgen {
 
 constexpr int32_t N = wrp::GridSize;
 
-struct Point {
-    float x = 0, z = 0;
-};
-
-inline float Distance(Point a, Point b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
+using Point = content::GridPoint;
+using content::Distance;
 
 // The player starts at world (2525, 100, 2925).
-constexpr Point StartPoint{50.5f, 58.5f};
+constexpr Point StartPoint = content::PlayerStart;
 
-enum class Water : uint8_t { Land, Sea, Lake };
+using Water = content::Water;
 
 struct Lake {
     Point centre;
@@ -54,10 +49,9 @@ struct Road {
     std::vector<Point> nodes;
 };
 
-// Everything the steps share while the world is built.
-struct Plan {
-    std::vector<float> height = std::vector<float>(N * N, 0);  // vertex heights, whole units
-    std::vector<Water> cellWater = std::vector<Water>(N * N, Water::Land);
+// Everything the steps share while the world is built. The ground (vertex heights in whole
+// units, cell water) is what the painting rules read.
+struct Plan : content::PaintGround {
     std::vector<uint8_t> cellForest = std::vector<uint8_t>(N * N, 0);  // 1 broadleaf, 2 conifer
     std::vector<uint8_t> cellField = std::vector<uint8_t>(N * N, 0);
     std::vector<uint8_t> cellBusy = std::vector<uint8_t>(N * N, 0);  // village ground, no forest
@@ -70,25 +64,20 @@ struct Plan {
 
     float& H(int32_t z, int32_t x) { return height[size_t(z * N + x)]; }
     float H(int32_t z, int32_t x) const { return height[size_t(z * N + x)]; }
-    // Clamped to the grid, so neighbours of edge vertices can be asked for.
-    float HClamped(int32_t z, int32_t x) const;
-    Water CellWater(int32_t z, int32_t x) const;  // Sea outside the grid
     bool VertexIsWater(int32_t z, int32_t x) const;
     bool VertexTouchesWater(int32_t z, int32_t x) const;
     // Interpolated like the program's plain terrain height (same diagonal split).
     float GroundHeight(Point p) const;
-    // Largest height difference per grid unit along the edges of cell (z, x).
-    float CellSlope(int32_t z, int32_t x) const;
     // Grid-unit distance from p to the nearest road centre line (1e9 without roads).
     float DistanceToRoad(Point p) const;
 };
 
 // Deterministic noise and random numbers (own, so every run gives the same world).
 using lattice::Hash;
-float HashUnit(uint32_t a, uint32_t b, uint32_t seed);  // 0..1
-float ValueNoise(float x, float z, uint32_t seed);      // 0..1, lattice spacing 1
-float Fractal(float x, float z, float scale, int octaves, uint32_t seed);  // 0..1
-float SmoothStep(float edge0, float edge1, float v);
+using content::Fractal;
+using content::HashUnit;
+using content::SmoothStep;
+using content::ValueNoise;
 
 struct Random {
     uint32_t state;

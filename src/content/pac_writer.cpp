@@ -1,4 +1,4 @@
-#include "mkdata/pac_writer.h"
+#include "content/pac_writer.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "mkdata/p3d_writer.h"
+#include "content/p3d_writer.h"
 
 #include <cstdio>
 #include <cstring>
