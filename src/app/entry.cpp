@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/editor_session.h"
 #include "app/flight_recorder.h"
 #include "app/input_devices.h"
 #include "app/object_log.h"
@@ -13,6 +14,8 @@
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "core/settings.h"
+#include "core/stop_signal.h"
+#include "content/new_world.h"
 #include "engine/soft_engine.h"
 #include "engine/title_screen.h"
 #include "platform/platform.h"
@@ -32,6 +35,7 @@ std::string RecoverWorld() {
         const std::string recovered = edited->SaveRecovery();
         if (!recovered.empty()) line = "Your edits were saved to '" + recovered + "'.";
     }
+    EndEditorSession();
     delete world;  // without Shutdown: no save
     return line;
 }
@@ -64,6 +68,29 @@ void WaitTitle() {
     if (!commandLine.timedemo) WaitTitleDeadline();
 }
 
+// -new: the world file is made before anything else uses it, and never over an existing one.
+void MakeNewWorldFile() {
+    std::string problem;
+    content::NewWorld world;
+    world.landHeight = commandLine.newWorldHeight;
+    if (!content::MakeNewWorld(commandLine.worldFileName, world, problem))
+        ReportError("Cannot make the new world '%s': %s.", commandLine.worldFileName, problem.c_str());
+}
+
+void StartEditorSession() {
+    currentEditor = new EditorSession(*currentWorld, !PlaybackActive());
+    currentEditor->OfferRecovery(*currentEngine);
+}
+
+// A stop signal ends the run as closing the window does.
+void RunMainLoop() {
+    platform::Window& window = *platform::Get().window;
+    while (!appFlags.quitRequested) {
+        if (StopSignalReceived()) window.Send({platform::MessageKind::Close});
+        PumpMessages(false);
+    }
+}
+
 void RaisePriority() {
     // Best effort: an unprivileged process may not raise its priority.
     if (setpriority(PRIO_PROCESS, 0, -10) != 0) Trace("Priority unchanged");
@@ -89,6 +116,8 @@ void RunProgram(int argc, char** argv) {
     }
 
     SetFatalHandler(OnFatal);
+    InstallStopSignalHandlers();
+    if (commandLine.newWorld) MakeNewWorldFile();
     if (!commandLine.logFile.empty() && !objectLog.Open(commandLine.logFile.c_str()))
         ReportError("Cannot create log file %s.", commandLine.logFile.c_str());
     if (!commandLine.inputFile.empty()) LoadInputScript(commandLine.inputFile);
@@ -115,11 +144,13 @@ void RunProgram(int argc, char** argv) {
     currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
 
     if (RecorderActive()) currentEngine->frameClockMs = RecordedClockMs;
+    if (commandLine.editorMode) StartEditorSession();
     appFlags.running = true;
-    while (!appFlags.quitRequested) PumpMessages(false);
+    RunMainLoop();
     FinishRecorderAndPlayback();
 
-    if (!commandLine.editorMode) {
+    // A run ended by a signal goes without the final picture.
+    if (!commandLine.editorMode && !StopSignalReceived()) {
         currentEngine->SetDisplayMode(640, 480);
         ShowTitlePicture(*currentEngine, "data2d\\FinScr.pcc", 5000);
         WaitTitle();

@@ -32,7 +32,11 @@ constexpr MessageKey MessageKeys[] = {{KeyEscape, platform::VkEscape},
                                       {KeyF11, platform::VkF11},
                                       {KeyF12, platform::VkF12},
                                       {KeyF9, platform::VkF9},
-                                      {KeyV, platform::VkV}};
+                                      {KeyV, platform::VkV},
+                                      {KeyU, platform::VkU},
+                                      {KeyI, platform::VkI},
+                                      {KeyR, platform::VkR},
+                                      {KeyH, platform::VkH}};
 
 platform::Input& Devices() { return *platform::Get().input; }
 

@@ -20,7 +20,8 @@ constexpr KeyName KeyNames[] = {
     {"LAlt", KeyLeftAlt},  {"F1", KeyF1},             {"F2", KeyF2},          {"F3", KeyF3},
     {"KP0", KeyPad0},      {"KP3", KeyPad3},          {"KP9", KeyPad9},       {"KPPeriod", KeyPadDecimal},
     {"Escape", KeyEscape}, {"F", KeyF},               {"F11", KeyF11},        {"F12", KeyF12},
-    {"F9", KeyF9},         {"V", KeyV},
+    {"F9", KeyF9},         {"V", KeyV},               {"U", KeyU},            {"I", KeyI},
+    {"R", KeyR},           {"H", KeyH},
 };
 
 // Frame numbers are counted in an int32_t by the main loop.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/editor_session.h"
 #include "app/flight_recorder.h"
 #include "app/frame_dump_request.h"
 #include "app/input_devices.h"
@@ -12,11 +13,13 @@
 #include "app/user_screenshot.h"
 #include "core/app_flags.h"
 #include "engine/engine_dd.h"
+#include "objects/input_state.h"
 #include "platform/platform.h"
 #include "world/world.h"
 
 EngineDD* currentEngine = nullptr;
 World* currentWorld = nullptr;
+EditorSession* currentEditor = nullptr;
 
 namespace {
 uint32_t lastFrameTime = 0;
@@ -62,6 +65,8 @@ void SimulateFrame(float dt) {
     ReadInput();
     if (currentWorld) {
         currentWorld->Simulate(dt);
+        // A held button keeps the stroke, drag or lift it started open.
+        if (currentEditor) currentEditor->EndFrame(inputState.mouseLeft || inputState.mouseRight, totalTime);
         // The log line carries the number of the frame this simulation belongs to, the one
         // -input and -screenshot use.
         objectLog.WriteFrame(MainLoopFrame(), totalTime, *currentWorld);
@@ -131,6 +136,7 @@ void DrawFrame() {
     FrameDumpRequest dump(*currentEngine, framesRun);
     currentEngine->BeginFrame();
     if (currentWorld) currentWorld->Draw();
+    if (currentEditor) currentEditor->DrawText(*currentEngine);
     currentEngine->EndFrame();
     dump.Write();
     for (const CommandLine::Screenshot& shot : commandLine.screenshots)
@@ -150,15 +156,25 @@ int32_t MainLoopFrame() { return framesRun; }
 void ShutdownAll() {
     appFlags.running = false;
     if (currentEngine) currentEngine->PrepareShutdown();
+    if (currentEditor) currentEditor->FinishAutosaves();
     if (World* world = TakeCurrentWorld()) {
         worldShuttingDown = world;
         world->Shutdown();  // saves the world file in editor mode
         worldShuttingDown = nullptr;
+        // Saved: the autosave's edits are in the world file now.
+        if (currentEditor && world->editorMode && world->saveWorldAtExit) currentEditor->RemoveAutosave();
+        EndEditorSession();
         delete world;
     }
+    EndEditorSession();
     delete currentEngine;
     currentEngine = nullptr;
     ReleaseInput();
+}
+
+void EndEditorSession() {
+    delete currentEditor;
+    currentEditor = nullptr;
 }
 
 World* TakeCurrentWorld() {

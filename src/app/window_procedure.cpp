@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/editor_session.h"
 #include "app/flight_recorder.h"
 #include "app/input_devices.h"
 #include "app/program.h"
@@ -51,7 +52,9 @@ void OnKeyDown(int32_t key) {
         break;
     case platform::VkF11: StepDisplayMode(-1); break;
     case platform::VkF12: StepDisplayMode(+1); break;
-    default: break;
+    default:
+        if (currentEditor && currentEngine) currentEditor->HandleKey(key, *currentEngine);
+        break;
     }
 }
 

@@ -23,7 +23,8 @@ const char* const valueNames[] = {
     "Landscape Visibility", "Object Visibility", "Landscape Textures", "Object Textures",
     "Drop Down Textures",   "Texture Heap",      "Sky",                "Clouds",
     "Reflections",          "Shadows",           "InGameMusic",        "MaxShadows",
-    "MaxObjects",           "Render Threads",
+    "MaxObjects",           "Render Threads",    "Undo Megabytes",     "Autosave Seconds",
+    "Editor Status",
 };
 constexpr int ValueCount = sizeof(valueNames) / sizeof(valueNames[0]);
 
@@ -163,6 +164,9 @@ void ReadSettings() {
     if ((v = ValueOf(values, 11)) > 0) settings.maxShadows = v;
     if ((v = ValueOf(values, 12)) > 0) settings.maxObjects = v;
     if ((v = ValueOf(values, 13)) > 0) settings.renderThreads = std::min(v, MaxRenderThreads);
+    if ((v = ValueOf(values, 14)) > 0) settings.undoMegabytes = v;
+    if ((v = ValueOf(values, 15)) >= 0) settings.autosaveSeconds = v;
+    if ((v = ValueOf(values, 16)) >= 0 && v <= 2) settings.editorStatus = v;
 
     double visibility = settings.landscapeVisibility;
     settings.invLandscapeVisibilitySq = float(1.0 / (visibility * visibility));

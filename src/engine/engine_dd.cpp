@@ -115,7 +115,8 @@ void EngineDD::DrawNotice() {
     }
     constexpr int32_t Margin = 4;
     const Font& font = TextFont();
-    font.DrawText(notice_.c_str(), frameBuffer, Margin, frameHeight_ - font.GlyphHeight() - Margin, -1);
+    font.DrawText(notice_.c_str(), frameBuffer, Margin,
+                  frameHeight_ - noticeLift - font.GlyphHeight() - Margin, -1);
 }
 
 void EngineDD::Present() { Display().Present(); }

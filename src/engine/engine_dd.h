@@ -37,6 +37,10 @@ public:
     // A line of text at the bottom left of the frames presented in the next `durationMs`
     // milliseconds; an empty text takes the current one away.
     void ShowNotice(const std::string& text, uint32_t durationMs);
+    // The program's font, loaded on first use.
+    Font& TextFont();
+    // Rows kept free below the notice line (for text drawn at the bottom of the frame).
+    int32_t noticeLift = 0;
     // The clear colour, light sky blue, in the given format.
     static uint16_t ClearColour(const PixelFormat& format);
 
@@ -54,7 +58,6 @@ private:
     void DrawFrameRateText();
     void DrawNotice();
     uint32_t FrameClockNow() const;
-    Font& TextFont();
 
     bool locked_ = false;
     int32_t frameWidth_ = 0;

@@ -145,6 +145,7 @@ void Landscape::SetTexture(int32_t slot, const char* fileName) {
     Texture* loaded = bank && fileName && fileName[0] ? bank->Load(fileName) : nullptr;
     Texture* old = textures[slot];
     textures[slot] = loaded;
+    textureNames[slot] = fileName ? fileName : "";
     ReleaseTextureRef(engine, old);
 }
 

@@ -105,10 +105,15 @@ public:
     int32_t WriteNets(std::ostream& out);
     void BuildNet(Net& net);
     Vector3 MoveNearestNode(const Vector3& p, const Vector3& d);
+    // The node of the nets table nearest to p across the ground: false when there is none.
+    bool FindNearestNode(const Vector3& p, int32_t& netSlot, int32_t& nodeIndex) const;
     void RefreshArea(float x, float z, float r);
 
     Engine* engine = nullptr;
     Texture* textures[TextureSlots] = {};  // one counted reference each; slot 0 is water
+    // The slot names as the world file gives them, kept even where no texture could be had
+    // (no bank), so that a save writes them back.
+    std::string textureNames[TextureSlots];
     int16_t heights[GridSize * GridSize] = {};
     int16_t textureIndex[GridSize * GridSize] = {};
     PlacedList cells[GridSize * GridSize];

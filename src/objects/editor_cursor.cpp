@@ -110,6 +110,7 @@ void EditorCursor::Simulate(float dt) {
     yaw += step.yawRate * dt;
     pitch += step.pitchRate * dt;
     UpdatePosition(step, dt);
+    if (step.edited) worldEdited = true;
 
     pending.SetRotationPart(Orientation(yaw, pitch));
     pending.SetTranslationPart(step.position);
@@ -348,6 +349,7 @@ void EditorCursor::ExchangeShape(Step& step, int32_t direction) {
     Shape* replacement = landscape_->shapeCache[slot].Get();
     replacement->AddRef();  // PlaceShape uses up a reference of ours
     landscape_->PlaceShape(at, angle, replacement, nullptr);
+    worldEdited = true;
     // Later keys of the frame must not touch the deleted drawable.
     step.nearestObject = NearestObject(step.committed);
 }
@@ -359,11 +361,13 @@ void EditorCursor::CopyShape(const Step& step) {
     Shape* shape = object->shape.Get();
     shape->AddRef();  // PlaceShape uses up a reference of ours
     landscape_->PlaceShape(at, HeadingDegrees(object->transform), shape, nullptr);
+    worldEdited = true;
 }
 
 void EditorCursor::DeleteObject(Step& step) {
     landscape_->RemoveDrawable(step.nearestObject);
     delete step.nearestObject;
+    worldEdited = true;
     // Later keys of the frame must not touch the deleted drawable.
     step.nearestObject = NearestObject(step.committed);
 }

@@ -35,6 +35,10 @@ struct Message {
 // Virtual-key codes carried by KeyDown.
 constexpr int32_t VkEscape = 0x1B;
 constexpr int32_t VkF = 0x46;
+constexpr int32_t VkH = 0x48;
+constexpr int32_t VkI = 0x49;
+constexpr int32_t VkR = 0x52;
+constexpr int32_t VkU = 0x55;
 constexpr int32_t VkV = 0x56;
 constexpr int32_t VkF9 = 0x78;
 constexpr int32_t VkF11 = 0x7A;

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mkdata/texture_names.h"
+#include "content/new_world.h"
+#include "core/report_error.h"
 #include "mkdata/world_generator.h"
 
 namespace worldgen {
@@ -14,12 +15,6 @@ namespace {
 enum Slot : int16_t {
     WaterSlot, Sand, Shore, Grass1, Grass2, Grass3, Meadow1, Meadow2, Field1, Forest, Rock, Scree,
     Snow, Summit, Sand2, Grass4, Field2, Rock2, Forest2, SlotCount
-};
-
-constexpr const char* SlotNames[SlotCount] = {
-    TexWater, TexSand,   TexShore, TexGrass1, TexGrass2, TexGrass3, TexMeadow1,
-    TexMeadow2, TexField1, TexForest, TexRock, TexScree, TexSnow, TexSummit,
-    TexSand2, TexGrass4, TexField2, TexRock2, TexForest2,
 };
 
 constexpr uint32_t Seed = 4111;
@@ -136,7 +131,9 @@ Slot CellSlot(const Plan& plan, int32_t z, int32_t x) {
 }  // namespace
 
 void PaintTextures(Plan& plan) {
-    for (int32_t s = 0; s < SlotCount; ++s) plan.world.textureNames[s] = SlotNames[s];
+    // New worlds made by the editor and the tools get the same slots.
+    if (content::DefaultTextureSlotCount != SlotCount) ReportError("Texture slot lists differ.");
+    for (int32_t s = 0; s < SlotCount; ++s) plan.world.textureNames[s] = content::DefaultTextureSlots[s];
     MarkFields(plan);
     MarkForests(plan);
     for (int32_t z = 0; z < N; ++z)
