@@ -80,6 +80,7 @@ void MakeNewWorldFile() {
 void StartEditorSession() {
     currentEditor = new EditorSession(*currentWorld, !PlaybackActive());
     currentEditor->OfferRecovery(*currentEngine);
+    currentEngine->drawOverlay = [](EngineDD& engine) { currentEditor->DrawText(engine); };
 }
 
 // A stop signal ends the run as closing the window does.

@@ -136,7 +136,6 @@ void DrawFrame() {
     FrameDumpRequest dump(*currentEngine, framesRun);
     currentEngine->BeginFrame();
     if (currentWorld) currentWorld->Draw();
-    if (currentEditor) currentEditor->DrawText(*currentEngine);
     currentEngine->EndFrame();
     dump.Write();
     for (const CommandLine::Screenshot& shot : commandLine.screenshots)
@@ -173,6 +172,7 @@ void ShutdownAll() {
 }
 
 void EndEditorSession() {
+    if (currentEngine) currentEngine->drawOverlay = nullptr;
     delete currentEditor;
     currentEditor = nullptr;
 }

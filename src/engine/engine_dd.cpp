@@ -68,6 +68,7 @@ void EngineDD::FormatFps(int32_t fps100, char (&text)[16]) {
 
 uint32_t EngineDD::EndFrame() {
     if (locked_) {
+        if (drawOverlay) drawOverlay(*this);
         if (showFps) DrawFrameRateText();
         DrawNotice();
         frameBuffer.colour = nullptr;

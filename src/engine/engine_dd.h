@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,7 +40,9 @@ public:
     void ShowNotice(const std::string& text, uint32_t durationMs);
     // The program's font, loaded on first use.
     Font& TextFont();
-    // Rows kept free below the notice line (for text drawn at the bottom of the frame).
+    // Drawn into each frame once the scene is complete, before the frame-rate text and the
+    // notice line; may set noticeLift to keep rows free below the notice.
+    std::function<void(EngineDD&)> drawOverlay;
     int32_t noticeLift = 0;
     // The clear colour, light sky blue, in the given format.
     static uint16_t ClearColour(const PixelFormat& format);
