@@ -143,7 +143,7 @@ OverlayLayout LayOutEditorText(const Font& font, int32_t width, int32_t height,
     OverlayLayout layout;
     const int32_t lineHeight = font.GlyphHeight() + 1;
     const int32_t textWidth = width - 2 * Margin;
-    const std::vector<std::string> statusLines = WrapPieces(font, status, StatusSeparator, textWidth);
+    std::vector<std::string> statusLines = WrapPieces(font, status, StatusSeparator, textWidth);
     std::vector<std::string> cardLines;
     for (const std::string& entry : card) {
         const std::vector<std::string> wrapped = WrapText(font, entry, textWidth);
@@ -161,8 +161,13 @@ OverlayLayout LayOutEditorText(const Font& font, int32_t width, int32_t height,
     cardLines.resize(size_t(std::max(cardRows, 0)));
     int32_t y = height - Margin - (statusRows + cardRows) * lineHeight;
     layout.bandTop = statusRows + cardRows > 0 ? y - Margin : height;
-    for (const std::string& line : cardLines) layout.lines.push_back({line, Margin, y}), y += lineHeight;
-    for (int32_t i = 0; i < statusRows; ++i) layout.lines.push_back({statusLines[size_t(i)], Margin, y}), y += lineHeight;
+    statusLines.resize(size_t(statusRows));
+    for (const std::vector<std::string>* block : {&cardLines, &statusLines}) {
+        for (const std::string& line : *block) {
+            layout.lines.push_back({line, Margin, y});
+            y += lineHeight;
+        }
+    }
     return layout;
 }
 
@@ -189,23 +194,25 @@ bool EditorSession::Edited() const {
     return history_.HasPending() || history_.StateId() != writtenStateId_;
 }
 
-void EditorSession::EndFrame(bool strokeHeld, float timeSeconds) {
+void EditorSession::EndFrame(bool strokeHeld, uint32_t clockMs) {
     EditorCursor* cursor = Cursor();
     const bool edited = cursor && cursor->worldEdited;
     if (cursor) cursor->worldEdited = false;
     history_.EndFrame(edited, strokeHeld);
-    now_ = timeSeconds;
-    if (startTime_ < 0) startTime_ = timeSeconds;
+    nowMs_ = clockMs;
+    if (!started_) startMs_ = clockMs;
+    started_ = true;
     if (autosaveSeconds_ <= 0 || !Edited()) return;
-    const float since = timeSeconds - (lastAutosaveTime_ < 0 ? startTime_ : lastAutosaveTime_);
-    if (since >= float(autosaveSeconds_)) Autosave(timeSeconds);
+    const uint32_t sinceMs = clockMs - (autosaved_ ? lastAutosaveMs_ : startMs_);
+    if (uint64_t(sinceMs) >= uint64_t(autosaveSeconds_) * 1000) Autosave(clockMs);
 }
 
 // The main thread's part: the world's bytes into a buffer; the writer thread does the rest.
-void EditorSession::Autosave(float timeSeconds) {
+void EditorSession::Autosave(uint32_t clockMs) {
     std::string bytes = WorldBytes(*world_.landscape);
     if (writeFiles_) writer_->Write(AutosavePath(), std::move(bytes));
-    lastAutosaveTime_ = timeSeconds;
+    lastAutosaveMs_ = clockMs;
+    autosaved_ = true;
     if (!history_.HasPending()) writtenStateId_ = history_.StateId();
 }
 
@@ -272,7 +279,7 @@ EditorStatus EditorSession::CurrentStatus() const {
     if (s.editMode == EditorCursor::NetMode) land.FindNearestNode(p, s.net, s.node);
     s.edited = Edited();
     s.autosaveOff = autosaveSeconds_ <= 0;
-    s.secondsSinceAutosave = lastAutosaveTime_ < 0 ? -1 : now_ - lastAutosaveTime_;
+    s.secondsSinceAutosave = autosaved_ ? float(nowMs_ - lastAutosaveMs_) / 1000 : -1;
     s.undoDepth = history_.UndoDepth();
     return s;
 }

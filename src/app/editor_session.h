@@ -58,8 +58,9 @@ public:
     ~EditorSession();
 
     // After each frame's simulation: the history takes the frame's edits, and an autosave is
-    // written when one is due. `timeSeconds` is the simulated time of the run.
-    void EndFrame(bool strokeHeld, float timeSeconds);
+    // written when one is due. `clockMs` is the engine's frame clock (the recorded time in
+    // recordings and their playback, so that the status line replays the same).
+    void EndFrame(bool strokeHeld, uint32_t clockMs);
     // U, I, R and H; false for any other key.
     bool HandleKey(int32_t virtualKey, EngineDD& engine);
     // Looks for an autosave or recover file with edits newer than the world file and says so.
@@ -71,6 +72,9 @@ public:
     // After the normal save at the end: the autosave is no longer needed.
     void RemoveAutosave();
 
+    // The world's bytes handed to the writer thread now (the main thread's part).
+    void Autosave(uint32_t clockMs);
+
     const EditHistory& History() const { return history_; }
     std::string AutosavePath() const;
 
@@ -78,7 +82,6 @@ private:
     EditorCursor* Cursor() const;
     EditorStatus CurrentStatus() const;
     bool Edited() const;
-    void Autosave(float timeSeconds);
     void Restore(EngineDD& engine);
 
     World& world_;
@@ -86,9 +89,11 @@ private:
     bool writeFiles_;
     TextShown shown_;
     int32_t autosaveSeconds_;
-    float lastAutosaveTime_ = -1;  // < 0: none yet
-    float startTime_ = -1;        // the first frame's time, from which the first autosave counts
-    float now_ = 0;
+    bool started_ = false;
+    bool autosaved_ = false;
+    uint32_t startMs_ = 0;         // the first frame's, from which the first autosave counts
+    uint32_t lastAutosaveMs_ = 0;
+    uint32_t nowMs_ = 0;
     uint64_t writtenStateId_;     // the world as last written (world file or autosave)
     std::string recoveryFile_;    // offered for R; empty once taken or when none
     std::unique_ptr<AutosaveWriter> writer_;

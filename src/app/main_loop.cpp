@@ -66,7 +66,8 @@ void SimulateFrame(float dt) {
     if (currentWorld) {
         currentWorld->Simulate(dt);
         // A held button keeps the stroke, drag or lift it started open.
-        if (currentEditor) currentEditor->EndFrame(inputState.mouseLeft || inputState.mouseRight, totalTime);
+        if (currentEditor)
+            currentEditor->EndFrame(inputState.mouseLeft || inputState.mouseRight, currentEngine->FrameClockNow());
         // The log line carries the number of the frame this simulation belongs to, the one
         // -input and -screenshot use.
         objectLog.WriteFrame(MainLoopFrame(), totalTime, *currentWorld);

@@ -30,6 +30,8 @@ public:
     // both come out the same on replay.
     uint32_t (*frameClockMs)() = nullptr;
 
+    // The frame clock now, in milliseconds (see frameClockMs).
+    uint32_t FrameClockNow() const;
     // Shows a picture of any size centred in the frame, cut or padded.
     void ShowPicture(const uint16_t* pixels555, int32_t width, int32_t height);
     int32_t Fps100() const { return fps100_; }
@@ -60,7 +62,6 @@ protected:
 private:
     void DrawFrameRateText();
     void DrawNotice();
-    uint32_t FrameClockNow() const;
 
     bool locked_ = false;
     int32_t frameWidth_ = 0;
