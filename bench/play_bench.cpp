@@ -47,13 +47,12 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 }
 
 // The controls of one frame of the flight, as the keyboard read would set them.
-void SetFlightInput(int32_t frame) {
-    ClearKeyFlags();
-    inputState.mouseDX = inputState.mouseDY = 0;
-    inputState.mouseLeft = inputState.mouseRight = false;
-    inputState.upKey = true;
-    inputState.leftKey = frame >= BankLeftFrom && frame <= BankLeftTo;
-    inputState.rightKey = frame >= BankRightFrom && frame <= BankRightTo;
+ObjectInput FlightInput(int32_t frame) {
+    ObjectInput input;
+    input.state.upKey = true;
+    input.state.leftKey = frame >= BankLeftFrom && frame <= BankLeftTo;
+    input.state.rightKey = frame >= BankRightFrom && frame <= BankRightTo;
+    return input;
 }
 
 struct FrameTimes {
@@ -62,9 +61,9 @@ struct FrameTimes {
 
 // One frame as the main loop runs it: input, simulation, then the drawn frame.
 FrameTimes PlayFrame(Engine& engine, World& world, int32_t frame) {
-    SetFlightInput(frame);
+    const ObjectInput input = FlightInput(frame);
     const Clock::time_point start = Clock::now();
-    world.Simulate(FrameStep);
+    world.Simulate(FrameStep, input);
     const Clock::time_point simulated = Clock::now();
     engine.BeginFrame();
     world.Draw();

@@ -7,10 +7,9 @@
 
 #include "app/command_line.h"
 #include "app/editor_session.h"
-#include "app/flight_recorder.h"
 #include "app/input_devices.h"
-#include "app/object_log.h"
 #include "app/program.h"
+#include "app/run_session.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "core/settings.h"
@@ -22,6 +21,9 @@
 #include "world/world.h"
 
 namespace {
+
+// The session of the running program, for MainLoopFrame; RunProgram owns it.
+const RunSession* runningSession = nullptr;
 
 // A fatal error must never write over the world file: the World leaves the global pointer
 // before anything else (so the shut-down below does not save it), and the edits of an editor
@@ -77,18 +79,18 @@ void MakeNewWorldFile() {
         ReportError("Cannot make the new world '%s': %s.", commandLine.worldFileName, problem.c_str());
 }
 
-void StartEditorSession() {
-    currentEditor = new EditorSession(*currentWorld, !PlaybackActive());
+void StartEditorSession(const RunSession& session) {
+    currentEditor = new EditorSession(*currentWorld, !session.PlaybackActive());
     currentEditor->OfferRecovery(*currentEngine);
     currentEngine->drawOverlay = [](EngineDD& engine) { currentEditor->DrawText(engine); };
 }
 
 // A stop signal ends the run as closing the window does.
-void RunMainLoop() {
+void RunMainLoop(RunSession& session) {
     platform::Window& window = *platform::Get().window;
     while (!appFlags.quitRequested) {
         if (StopSignalReceived()) window.Send({platform::MessageKind::Close});
-        PumpMessages(false);
+        PumpMessages(session, false);
     }
 }
 
@@ -119,13 +121,17 @@ void RunProgram(int argc, char** argv) {
     SetFatalHandler(OnFatal);
     InstallStopSignalHandlers();
     if (commandLine.newWorld) MakeNewWorldFile();
-    if (!commandLine.logFile.empty() && !objectLog.Open(commandLine.logFile.c_str()))
+    // The process ends inside the loops below, so the session lives as long as the run.
+    RunSession session;
+    runningSession = &session;
+    if (!commandLine.logFile.empty() && !session.objectLog.Open(commandLine.logFile.c_str()))
         ReportError("Cannot create log file %s.", commandLine.logFile.c_str());
-    if (!commandLine.inputFile.empty()) LoadInputScript(commandLine.inputFile);
-    StartRecorderAndPlayback();
+    if (!commandLine.inputFile.empty()) session.inputScript = LoadInputScript(commandLine.inputFile);
+    session.StartRecorderAndPlayback();
     platform::Start(commandLine.headless);
     if (!commandLine.audioOutFile.empty()) platform::Get().audio->CaptureTo(commandLine.audioOutFile);
-    platform::Get().window->SetProcedure(WindowProcedure);
+    platform::Get().window->SetProcedure(
+        [&session](const platform::Message& message) { WindowProcedure(session, message); });
     if (commandLine.windowed)
         currentEngine = new SoftEngineWindow(640, 480);
     else
@@ -140,15 +146,16 @@ void RunProgram(int argc, char** argv) {
     ShowTitlePicture(*currentEngine, "data2d\\TitlScr3.pcc", 5000);
     // The world is built here, while the third picture is on screen.
     currentWorld = new World(currentEngine, commandLine.worldFileName, commandLine.editorMode);
-    currentWorld->saveWorldAtExit = !PlaybackActive();
+    currentWorld->saveWorldAtExit = !session.PlaybackActive();
     if (!commandLine.editorMode) WaitTitle();
     currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
 
-    if (RecorderActive()) currentEngine->frameClockMs = RecordedClockMs;
-    if (commandLine.editorMode) StartEditorSession();
+    if (session.RecorderActive())
+        currentEngine->frameClockMs = [&session] { return session.RecordedClockMs(); };
+    if (commandLine.editorMode) StartEditorSession(session);
     appFlags.running = true;
-    RunMainLoop();
-    FinishRecorderAndPlayback();
+    RunMainLoop(session);
+    session.FinishRecorderAndPlayback();
 
     // A run ended by a signal goes without the final picture.
     if (!commandLine.editorMode && !StopSignalReceived()) {
@@ -158,5 +165,7 @@ void RunProgram(int argc, char** argv) {
     }
     appFlags.exiting = true;
     platform::Get().window->Post({platform::MessageKind::Destroy});
-    for (;;) PumpMessages(false);
+    for (;;) PumpMessages(session, false);
 }
+
+int32_t MainLoopFrame() { return runningSession ? runningSession->framesRun : 0; }

@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/run_session.h"
 #include "core/frame_checksum.h"
 #include "core/report_error.h"
 #include "engine/engine_dd.h"
@@ -19,13 +20,14 @@ using SteadyClock = std::chrono::steady_clock;
 // Playback prints the checksum of every frame whose number is a multiple of this.
 constexpr int32_t ChecksumPrintInterval = 100;
 constexpr double MsPerSecond = 1000.0;
+}  // namespace
 
-struct Recorder {
+struct RunSession::Recorder {
     RecordingWriter writer;
     float pendingTimeStep = 0;
 };
 
-struct Playback {
+struct RunSession::Playback {
     Recording recording;
     size_t next = 0;  // the next entry to play
     RecordedInput input;  // of the frame being played
@@ -37,10 +39,7 @@ struct Playback {
     std::vector<double> frameSeconds;  // timedemo only
 };
 
-std::optional<Recorder> recorder;
-std::optional<Playback> playback;
-double recordedClockMs = 0;  // the recorded (or played) time steps added up
-
+namespace {
 RecordingHeader ThisRunHeader() {
     RecordingHeader header;
     std::string problem;
@@ -77,103 +76,99 @@ void ApplyRecordedFrameSize(const RecordingHeader& recorded) {
                     int(commandLine.requestedWidth), int(commandLine.requestedHeight));
 }
 
-void StartPlayback() {
-    Recording recording = ReadRecording(commandLine.playbackFile);
-    const std::string difference = HeaderDifference(recording.header, ThisRunHeader());
-    if (!difference.empty())
-        ReportError("Cannot play back %s: %s.", commandLine.playbackFile.c_str(), difference.c_str());
-    ApplyRecordedFrameSize(recording.header);
-    playback.emplace();
-    playback->recording = std::move(recording);
-}
-
-void StartRecording() {
-    recorder.emplace();
-    if (!recorder->writer.Open(commandLine.recordFile, ThisRunHeader()))
-        ReportError("Cannot create recording %s.", commandLine.recordFile.c_str());
-}
-
-void PrintTimedemoLine() {
-    const TimedemoFigures figures = TimedemoFiguresOf(playback->frameSeconds);
+void PrintTimedemoLine(int32_t frames, const std::vector<double>& frameSeconds, uint64_t runChecksum) {
+    const TimedemoFigures figures = TimedemoFiguresOf(frameSeconds);
     printf("timedemo: frames=%d seconds=%.3f fps_mean=%.2f fps_median=%.2f fps_min=%.2f fps_1pct_low=%.2f "
            "checksum=%s\n",
-           int(playback->frames), figures.seconds, figures.fpsMean, figures.fpsMedian, figures.fpsMin,
-           figures.fps1PctLow, ChecksumText(playback->runChecksum).c_str());
+           int(frames), figures.seconds, figures.fpsMean, figures.fpsMedian, figures.fpsMin,
+           figures.fps1PctLow, ChecksumText(runChecksum).c_str());
 }
 }  // namespace
 
-void StartRecorderAndPlayback() {
+RunSession::RunSession() = default;
+RunSession::~RunSession() = default;
+
+void RunSession::StartRecorderAndPlayback() {
     if (commandLine.timedemo && commandLine.playbackFile.empty())
         ReportError("-timedemo plays a recording: give it with -playback=FILE.");
-    if (!commandLine.playbackFile.empty()) StartPlayback();
-    if (!commandLine.recordFile.empty()) StartRecording();
+    if (!commandLine.playbackFile.empty()) {
+        Recording recording = ReadRecording(commandLine.playbackFile);
+        const std::string difference = HeaderDifference(recording.header, ThisRunHeader());
+        if (!difference.empty())
+            ReportError("Cannot play back %s: %s.", commandLine.playbackFile.c_str(), difference.c_str());
+        ApplyRecordedFrameSize(recording.header);
+        playback_ = std::make_unique<Playback>();
+        playback_->recording = std::move(recording);
+    }
+    if (!commandLine.recordFile.empty()) {
+        recorder_ = std::make_unique<Recorder>();
+        if (!recorder_->writer.Open(commandLine.recordFile, ThisRunHeader()))
+            ReportError("Cannot create recording %s.", commandLine.recordFile.c_str());
+    }
 }
 
-bool PlaybackActive() { return playback.has_value(); }
-bool RecorderActive() { return recorder.has_value() || playback.has_value(); }
-
-void RecordTimeStep(float timeStep) {
-    recordedClockMs += double(timeStep) * MsPerSecond;
-    if (recorder) recorder->pendingTimeStep = timeStep;
+void RunSession::RecordTimeStep(float timeStep) {
+    recordedClockMs_ += double(timeStep) * MsPerSecond;
+    if (recorder_) recorder_->pendingTimeStep = timeStep;
 }
 
-void RecordDrawOnlyFrame() {
-    if (!recorder) return;
+void RunSession::RecordDrawOnlyFrame() {
+    if (!recorder_) return;
     RecordingEntry entry;
     entry.simulated = false;
-    recorder->writer.Write(entry);
+    recorder_->writer.Write(entry);
 }
 
-void RecordFrameInput(const RecordedInput& input) {
-    if (!recorder) return;
+void RunSession::RecordFrameInput(const RecordedInput& input) {
+    if (!recorder_) return;
     RecordingEntry entry;
-    entry.timeStep = recorder->pendingTimeStep;
+    entry.timeStep = recorder_->pendingTimeStep;
     entry.input = input;
-    recorder->writer.Write(entry);
+    recorder_->writer.Write(entry);
 }
 
-bool NextRecordedKeyDown(int32_t& key, bool& hasKey) {
+bool RunSession::NextRecordedKeyDown(int32_t& key, bool& hasKey) {
     hasKey = false;
-    if (!playback) return false;
-    const std::vector<RecordingEntry>& entries = playback->recording.entries;
-    if (playback->next < entries.size()) {
-        const RecordingEntry& entry = entries[playback->next];
+    if (!playback_) return false;
+    const std::vector<RecordingEntry>& entries = playback_->recording.entries;
+    if (playback_->next < entries.size()) {
+        const RecordingEntry& entry = entries[playback_->next];
         if (entry.kind != RecordingEntry::Kind::KeyDown) return false;
-        ++playback->next;
+        ++playback_->next;
         key = entry.key;
         hasKey = true;
-        playback->deliveredKey = key;
+        playback_->deliveredKey = key;
         return true;
     }
     // The recording is over: end as if Escape were pressed.
-    if (!playback->endPosted) {
-        playback->endPosted = true;
+    if (!playback_->endPosted) {
+        playback_->endPosted = true;
         platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkEscape});
     }
     return true;
 }
 
-bool TakeRecordedFrame(RecordingEntry& frame) {
-    if (!playback) return false;
-    const std::vector<RecordingEntry>& entries = playback->recording.entries;
-    if (playback->next >= entries.size() || entries[playback->next].kind != RecordingEntry::Kind::Frame)
+bool RunSession::TakeRecordedFrame(RecordingEntry& frame) {
+    if (!playback_) return false;
+    const std::vector<RecordingEntry>& entries = playback_->recording.entries;
+    if (playback_->next >= entries.size() || entries[playback_->next].kind != RecordingEntry::Kind::Frame)
         return false;
-    frame = entries[playback->next++];
-    playback->input = frame.input;
+    frame = entries[playback_->next++];
+    playback_->input = frame.input;
     return true;
 }
 
-const RecordedInput& PlaybackInput() { return playback->input; }
+const RecordedInput& RunSession::PlaybackInput() const { return playback_->input; }
 
-void StartPlayedFrame() {
-    if (playback) playback->frameStart = SteadyClock::now();
+void RunSession::StartPlayedFrame() {
+    if (playback_) playback_->frameStart = SteadyClock::now();
 }
 
-void EndPlayedFrame(int32_t frameNumber, bool shown) {
-    if (!playback) return;
+void RunSession::EndPlayedFrame(int32_t frameNumber, bool shown) {
+    if (!playback_) return;
     if (commandLine.timedemo) {
-        const std::chrono::duration<double> frameTime = SteadyClock::now() - playback->frameStart;
-        playback->frameSeconds.push_back(frameTime.count());
+        const std::chrono::duration<double> frameTime = SteadyClock::now() - playback_->frameStart;
+        playback_->frameSeconds.push_back(frameTime.count());
     }
     if (!shown) return;
     platform::Display& display = *platform::Get().display;
@@ -181,32 +176,32 @@ void EndPlayedFrame(int32_t frameNumber, bool shown) {
     if (!pixels) return;
     const platform::Size size = display.FrameSize();
     const int32_t pitch = display.ColourPitch();
-    playback->runChecksum = FrameChecksum(pixels, size.width, size.height, pitch, playback->runChecksum);
-    ++playback->frames;
+    playback_->runChecksum = FrameChecksum(pixels, size.width, size.height, pitch, playback_->runChecksum);
+    ++playback_->frames;
     if (frameNumber % ChecksumPrintInterval == 0)
         printf("playback: frame=%d checksum=%s\n", int(frameNumber),
                ChecksumText(FrameChecksum(pixels, size.width, size.height, pitch)).c_str());
 }
 
-bool AcceptKeyDown(int32_t key) {
-    if (playback) {
-        const bool recorded = playback->deliveredKey == key;
-        playback->deliveredKey.reset();
+bool RunSession::AcceptKeyDown(int32_t key) {
+    if (playback_) {
+        const bool recorded = playback_->deliveredKey == key;
+        playback_->deliveredKey.reset();
         if (!recorded && key != platform::VkEscape) return false;
     }
-    if (recorder) {
+    if (recorder_) {
         RecordingEntry entry;
         entry.kind = RecordingEntry::Kind::KeyDown;
         entry.key = key;
-        recorder->writer.Write(entry);
+        recorder_->writer.Write(entry);
     }
     return true;
 }
 
-uint32_t RecordedClockMs() { return uint32_t(uint64_t(std::llround(recordedClockMs))); }
+uint32_t RunSession::RecordedClockMs() const { return uint32_t(uint64_t(std::llround(recordedClockMs_))); }
 
-SteadyTextureLoads::SteadyTextureLoads() {
-    TextBankRamp* bank = RecorderActive() && currentEngine ? currentEngine->GetTextureBank() : nullptr;
+SteadyTextureLoads::SteadyTextureLoads(const RunSession& session) {
+    TextBankRamp* bank = session.RecorderActive() && currentEngine ? currentEngine->GetTextureBank() : nullptr;
     if (!bank) return;
     bank->Loader().WaitUntilIdle();
     bank->Loader().Lock();
@@ -217,14 +212,14 @@ SteadyTextureLoads::~SteadyTextureLoads() {
     if (held_ && currentEngine && currentEngine->GetTextureBank()) currentEngine->GetTextureBank()->Loader().Unlock();
 }
 
-void FinishRecorderAndPlayback() {
-    if (recorder && !recorder->writer.Close())
+void RunSession::FinishRecorderAndPlayback() {
+    if (recorder_ && !recorder_->writer.Close())
         fprintf(stderr, "Cannot write recording %s completely.\n", commandLine.recordFile.c_str());
-    if (!playback) return;
+    if (!playback_) return;
     if (commandLine.timedemo)
-        PrintTimedemoLine();
+        PrintTimedemoLine(playback_->frames, playback_->frameSeconds, playback_->runChecksum);
     else
-        printf("playback: frames=%d checksum=%s\n", int(playback->frames), ChecksumText(playback->runChecksum).c_str());
+        printf("playback: frames=%d checksum=%s\n", int(playback_->frames), ChecksumText(playback_->runChecksum).c_str());
     fflush(stdout);
 }
 

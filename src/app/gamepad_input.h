@@ -45,3 +45,11 @@ public:
 private:
     float carry_ = 0;
 };
+
+// What the game controller carries from one frame to the next.
+struct GamepadReader {
+    bool connected = false;
+    uint32_t lastReadMs = 0;
+    GamepadMotion motionX, motionY;
+    bool startHeld = false;
+};

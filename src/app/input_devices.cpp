@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "app/command_line.h"
-#include "app/flight_recorder.h"
 #include "app/gamepad_input.h"
 #include "app/input_script.h"
-#include "app/program.h"
+#include "app/run_session.h"
+#include "app/time_step.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "objects/input_state.h"
@@ -20,7 +20,6 @@
 namespace {
 bool devicesPresent = false;
 std::string pendingMessage;
-std::unique_ptr<InputScript> inputScript;  // null without -input
 
 // Keys whose press also reaches the program as a key-down message.
 struct MessageKey {
@@ -56,18 +55,9 @@ int32_t SaturatedSum(int32_t a, int32_t b) {
     return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
 }
 
-// What the game controller carries from one frame to the next.
-struct GamepadReader {
-    bool connected = false;
-    uint32_t lastReadMs = 0;
-    GamepadMotion motionX, motionY;
-    bool startHeld = false;
-};
-GamepadReader gamepad;
-
 // Adds the first game controller's commands to what the keyboard and mouse gave: its keys
 // join the keyboard state, its stick moves like the mouse, Start posts Escape as it goes down.
-void AddGamepadInput(FrameInput& read) {
+void AddGamepadInput(GamepadReader& gamepad, FrameInput& read) {
     platform::ControllerState state;
     if (!devicesPresent || !Devices().ReadController(state)) {
         gamepad = GamepadReader{};
@@ -89,16 +79,16 @@ void AddGamepadInput(FrameInput& read) {
 }
 
 // A key of the script that goes down in this frame posts its message, as a real press does.
-void PostScriptedKeyDowns(int32_t frame, const ScriptedInput& now) {
-    const ScriptedInput before = frame > 0 ? inputScript->Frame(frame - 1) : ScriptedInput{};
+void PostScriptedKeyDowns(const InputScript& script, int32_t frame, const ScriptedInput& now) {
+    const ScriptedInput before = frame > 0 ? script.Frame(frame - 1) : ScriptedInput{};
     for (const MessageKey& key : MessageKeys)
         if (IsKeyDown(now.keys, key.code) && !IsKeyDown(before.keys, key.code))
             platform::Get().window->Post({platform::MessageKind::KeyDown, key.virtualKey});
 }
 
 // Adds the script's frame to what the devices gave (nothing in headless runs).
-void AddScriptedInput(int32_t frame, FrameInput& read) {
-    const ScriptedInput scripted = inputScript->Frame(frame);
+void AddScriptedInput(const InputScript& script, int32_t frame, FrameInput& read) {
+    const ScriptedInput scripted = script.Frame(frame);
     if (!read.keyboardRead) memset(keyState, 0, sizeof keyState);
     for (size_t code = 0; code < sizeof keyState; ++code) keyState[code] |= scripted.keys[code];
     read.mouseDX = SaturatedSum(read.mouseDX, scripted.mouseDX);
@@ -106,29 +96,34 @@ void AddScriptedInput(int32_t frame, FrameInput& read) {
     read.button0 = read.button0 || scripted.leftButton;
     read.button1 = read.button1 || scripted.rightButton;
     read.keyboardRead = read.mouseRead = true;
-    PostScriptedKeyDowns(frame, scripted);
+    PostScriptedKeyDowns(script, frame, scripted);
 }
 
 // The input of the frame being played back; its keys go straight into the keyboard state,
 // which the editor also reads, whether or not the recorded frame had a keyboard read.
-FrameInput PlayedInput() {
-    const RecordedInput& played = PlaybackInput();
+FrameInput PlayedInput(const RunSession& session) {
+    const RecordedInput& played = session.PlaybackInput();
     memcpy(keyState, played.keys, sizeof keyState);
     return played;
 }
 
-void RecordInput(const FrameInput& read) {
+void RecordInput(RunSession& session, const FrameInput& read) {
     RecordedInput recorded;
     static_cast<FrameInput&>(recorded) = read;
     memcpy(recorded.keys, keyState, sizeof recorded.keys);
-    RecordFrameInput(recorded);
+    session.RecordFrameInput(recorded);
 }
 
-// Records the frame's input and hands it to the controlled objects.
-void UseFrameInput(const FrameInput& read) {
-    if (RecorderActive()) RecordInput(read);
-    if (read.keyboardRead) ApplyKeyMapping(keyState);
-    if (read.mouseRead) ApplyMouse(read.mouseDX, read.mouseDY, read.button0, read.button1);
+// Records the frame's input and makes the objects' input of it: a failed read keeps the key
+// flags cleared and the mouse of the last successful read.
+ObjectInput UseFrameInput(RunSession& session, const FrameInput& read) {
+    if (session.RecorderActive()) RecordInput(session, read);
+    if (read.keyboardRead) ApplyKeyMapping(keyState, inputState);
+    if (read.mouseRead) ApplyMouse(read.mouseDX, read.mouseDY, read.button0, read.button1, inputState);
+    ObjectInput input;
+    input.state = inputState;
+    memcpy(input.keys, keyState, sizeof input.keys);
+    return input;
 }
 }  // namespace
 
@@ -138,21 +133,19 @@ bool InitInput() {
     return devicesPresent;
 }
 
-void ReadInput() {
-    ClearKeyFlags();
+ObjectInput ReadInput(RunSession& session, int32_t frame) {
+    ClearKeyFlags(inputState);
     // A playback's input stands for the devices and the script alike.
-    if (PlaybackActive()) {
-        UseFrameInput(PlayedInput());
-        return;
-    }
-    const bool scriptOnly = inputScript && commandLine.headless;
+    if (session.PlaybackActive()) return UseFrameInput(session, PlayedInput(session));
+    const InputScript* script = session.inputScript.get();
+    const bool scriptOnly = script && commandLine.headless;
     FrameInput read = scriptOnly ? FrameInput{} : ReadDevices();
-    if (!scriptOnly) AddGamepadInput(read);
-    if (inputScript) AddScriptedInput(MainLoopFrame(), read);
-    UseFrameInput(read);
+    if (!scriptOnly) AddGamepadInput(session.gamepad, read);
+    if (script) AddScriptedInput(*script, frame, read);
+    return UseFrameInput(session, read);
 }
 
-void LoadInputScript(const std::string& fileName) {
+std::unique_ptr<InputScript> LoadInputScript(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
     std::ostringstream text;
     if (file.is_open()) text << file.rdbuf();
@@ -162,7 +155,7 @@ void LoadInputScript(const std::string& fileName) {
     std::string problem;
     if (!script->Parse(text.str(), badLine, problem))
         ReportError("Input script %s, line %d: %s.", fileName.c_str(), int(badLine), problem.c_str());
-    inputScript = std::move(script);
+    return script;
 }
 
 void UnacquireInput() {

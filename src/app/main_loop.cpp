@@ -1,5 +1,4 @@
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 #include "app/command_line.h"
@@ -7,9 +6,10 @@
 #include "app/flight_recorder.h"
 #include "app/frame_dump_request.h"
 #include "app/input_devices.h"
-#include "app/object_log.h"
+#include "app/run_session.h"
 #include "app/program.h"
 #include "app/screenshot.h"
+#include "app/time_step.h"
 #include "app/user_screenshot.h"
 #include "core/app_flags.h"
 #include "engine/engine_dd.h"
@@ -22,8 +22,6 @@ World* currentWorld = nullptr;
 EditorSession* currentEditor = nullptr;
 
 namespace {
-uint32_t lastFrameTime = 0;
-int32_t framesRun = 0;
 World* worldShuttingDown = nullptr;
 
 [[noreturn]] void EndProcess(int code) {
@@ -52,88 +50,83 @@ void HandleMessage(const platform::Message& message) {
 
 // A playback hands over the key presses recorded before its next frame first, one a pass,
 // as the pump handled them when they were recorded.
-bool PlayRecordedKeyDown() {
+bool PlayRecordedKeyDown(RunSession& session) {
     int32_t key = 0;
     bool hasKey = false;
-    if (!NextRecordedKeyDown(key, hasKey)) return false;
+    if (!session.NextRecordedKeyDown(key, hasKey)) return false;
     if (hasKey) HandleMessage({platform::MessageKind::KeyDown, key});
     return true;
 }
 
-void SimulateFrame(float dt) {
+void SimulateFrame(RunSession& session, float dt) {
     totalTime += dt;
-    ReadInput();
+    const ObjectInput input = ReadInput(session, session.framesRun);
     if (currentWorld) {
-        currentWorld->Simulate(dt);
+        currentWorld->Simulate(dt, input);
         // A held button keeps the stroke, drag or lift it started open.
         if (currentEditor)
-            currentEditor->EndFrame(inputState.mouseLeft || inputState.mouseRight, currentEngine->FrameClockNow());
+            currentEditor->EndFrame(input.state.mouseLeft || input.state.mouseRight, currentEngine->FrameClockNow());
         // The log line carries the number of the frame this simulation belongs to, the one
         // -input and -screenshot use.
-        objectLog.WriteFrame(MainLoopFrame(), totalTime, *currentWorld);
+        session.objectLog.WriteFrame(session.framesRun, totalTime, *currentWorld);
     }
 }
 
 // A frame of the recording being played: its time step, and its input through ReadInput.
-bool RunRecordedFrame() {
+bool RunRecordedFrame(RunSession& session) {
     RecordingEntry frame;
-    if (!TakeRecordedFrame(frame)) return true;
-    const int32_t frameNumber = framesRun;
-    StartPlayedFrame();
+    if (!session.TakeRecordedFrame(frame)) return true;
+    const int32_t frameNumber = session.framesRun;
+    session.StartPlayedFrame();
     {
-        const SteadyTextureLoads steadyLoads;
+        const SteadyTextureLoads steadyLoads(session);
         if (frame.simulated) {
-            RecordTimeStep(frame.timeStep);
-            SimulateFrame(frame.timeStep);
+            session.RecordTimeStep(frame.timeStep);
+            SimulateFrame(session, frame.timeStep);
         } else {
-            RecordDrawOnlyFrame();
+            session.RecordDrawOnlyFrame();
         }
-        DrawFrame();
+        DrawFrame(session);
     }
-    EndPlayedFrame(frameNumber, framesRun != frameNumber);
+    session.EndPlayedFrame(frameNumber, session.framesRun != frameNumber);
     return false;
 }
 }  // namespace
 
-float TimeStepFromElapsed(uint32_t elapsedMs) {
-    const double seconds = double(elapsedMs) * 0.001;
-    const double limit = double(0.2f);
-    return float(((seconds + limit) - std::fabs(seconds - limit)) / 2);
-}
-
-void PumpMessages(bool noIdle) {
+void PumpMessages(RunSession& session, bool noIdle) {
     platform::Window& window = *platform::Get().window;
     platform::Message message;
     if (window.Peek(message)) {
         HandleMessage(message);
         return;
     }
-    if (appFlags.running && PlaybackActive() && PlayRecordedKeyDown()) return;
-    if (!noIdle && RunFrame()) window.Wait();
+    if (appFlags.running && session.PlaybackActive() && PlayRecordedKeyDown(session)) return;
+    if (!noIdle && RunFrame(session)) window.Wait();
 }
 
-bool RunFrame() {
+bool RunFrame(RunSession& session) {
     if (appFlags.minimized || appFlags.inMenu || !appFlags.running || !appFlags.appActive) return true;
-    if (PlaybackActive()) return RunRecordedFrame();
-    const SteadyTextureLoads steadyLoads;
+    if (session.PlaybackActive()) return RunRecordedFrame(session);
+    const SteadyTextureLoads steadyLoads(session);
     if (commandLine.windowed && !appFlags.mouseAcquired) {
-        RecordDrawOnlyFrame();
-        DrawFrame();
+        session.RecordDrawOnlyFrame();
+        DrawFrame(session);
         return false;
     }
     const uint32_t now = platform::TimeMs();
-    const uint32_t elapsed = now - lastFrameTime;
-    lastFrameTime = now;
+    const uint32_t elapsed = now - session.lastFrameTimeMs;
+    session.lastFrameTimeMs = now;
     const float dt = TimeStepFromElapsed(elapsed);
-    RecordTimeStep(dt);
-    SimulateFrame(dt);
-    DrawFrame();
+    session.RecordTimeStep(dt);
+    SimulateFrame(session, dt);
+    DrawFrame(session);
     return false;
 }
 
-void DrawFrame() {
+void DrawFrame(RunSession& session) {
     if (!appFlags.running || appFlags.minimized || !currentEngine) return;
     if (currentWorld) currentWorld->UpdateSounds();
+    int32_t& framesRun = session.framesRun;
     FrameDumpRequest dump(*currentEngine, framesRun);
     currentEngine->BeginFrame();
     if (currentWorld) currentWorld->Draw();
@@ -150,8 +143,6 @@ void DrawFrame() {
     if (commandLine.frameLimit >= 0 && framesRun == commandLine.frameLimit)
         platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkEscape});
 }
-
-int32_t MainLoopFrame() { return framesRun; }
 
 void ShutdownAll() {
     appFlags.running = false;

@@ -8,8 +8,6 @@
 #include "objects/object.h"
 #include "world/world.h"
 
-ObjectLog objectLog;
-
 ObjectAttitude AttitudeOfRotation(const Matrix4& rotation) {
     // R = RotY(heading)·RotZ(bank)·RotX(pitch): the world-y row does not depend on the
     // heading and is (sin bank, cos bank·cos pitch, −cos bank·sin pitch); the side axis

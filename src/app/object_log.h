@@ -43,6 +43,3 @@ public:
 private:
     FILE* file_ = nullptr;
 };
-
-// The run's object log; open only when -log was given.
-extern ObjectLog objectLog;

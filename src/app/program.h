@@ -3,6 +3,7 @@
 
 class EditorSession;
 class EngineDD;
+class RunSession;
 class World;
 struct DisplayMode;
 namespace platform { struct Message; }
@@ -20,15 +21,16 @@ void EndEditorSession();
 // loop, the final picture. Ends the process; never returns.
 [[noreturn]] void RunProgram(int argc, char** argv);
 
-// One pass of the message pump: handles one waiting message, or runs one frame when none is
-// waiting (blocking while paused).
-void PumpMessages(bool noIdle);
+// One pass of the message pump: handles one waiting message, or runs one frame of the run
+// session when none is waiting (blocking while paused).
+void PumpMessages(RunSession& session, bool noIdle);
 // Runs one frame; true when paused and nothing was done.
-bool RunFrame();
-// The number of the frame being run: frames of the main loop are counted from 0, the same
-// count for -frames, -input and -screenshot.
+bool RunFrame(RunSession& session);
+// The number of the frame being run in the running program's session: frames of the main loop
+// are counted from 0, the same count for -frames, -input and -screenshot. For what cannot be
+// handed the session, such as a test's frame hook; 0 outside a run.
 int32_t MainLoopFrame();
-void DrawFrame();
+void DrawFrame(RunSession& session);
 // Releases the world (saving the world file in editor mode), the engine and the input devices.
 void ShutdownAll();
 // Takes the World out of the global pointer: a fatal report during its own shut-down then
@@ -37,11 +39,9 @@ World* TakeCurrentWorld();
 // The World being shut down (and saving) at this moment, if any.
 World* WorldShuttingDown();
 
-// The time step of a frame from the elapsed milliseconds: at most 0.2 s.
-float TimeStepFromElapsed(uint32_t elapsedMs);
-
-// The window procedure and the clean-up of the window's destruction.
-void WindowProcedure(const platform::Message& message);
+// The window procedure (its key-downs go through the run session) and the clean-up of the
+// window's destruction.
+void WindowProcedure(RunSession& session, const platform::Message& message);
 void ReleaseWindowResources();
 // Index of the current size in a mode list ending with a (0, 0) entry; 0 when not listed.
 int CurrentModeIndex(const DisplayMode* modes, int32_t width, int32_t height);

@@ -1,9 +1,10 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/editor_session.h"
-#include "app/flight_recorder.h"
+#include "app/run_session.h"
 #include "app/input_devices.h"
 #include "app/program.h"
 #include "core/app_flags.h"
@@ -62,14 +63,13 @@ void OnKeyDown(int32_t key) {
 // system that made it.
 void CreateSoundSystem() {
     if (currentWorld) currentWorld->ReleaseSounds();
-    delete soundSystem;
-    soundSystem = nullptr;
-    if (platform::Audio* audio = platform::Get().audio.get()) soundSystem = new SoundSystem(*audio);
+    ResetSoundSystem();
+    if (platform::Audio* audio = platform::Get().audio.get()) ResetSoundSystem(std::make_unique<SoundSystem>(*audio));
 }
 
 }  // namespace
 
-void WindowProcedure(const platform::Message& message) {
+void WindowProcedure(RunSession& session, const platform::Message& message) {
     if (currentEngine && !currentEngine->FilterMessage(message)) return;
     platform::Window& window = *platform::Get().window;
     using platform::MessageKind;
@@ -107,7 +107,7 @@ void WindowProcedure(const platform::Message& message) {
         if (!appFlags.appActive) UnacquireInput();
         break;
     case MessageKind::KeyDown:
-        if (AcceptKeyDown(message.param)) OnKeyDown(message.param);
+        if (session.AcceptKeyDown(message.param)) OnKeyDown(message.param);
         break;
     case MessageKind::MouseButtonDown:
         if (commandLine.windowed && !appFlags.mouseAcquired) AcquireInputByClick();
@@ -125,8 +125,7 @@ void WindowProcedure(const platform::Message& message) {
 void ReleaseWindowResources() {
     platform::Window& window = *platform::Get().window;
     if (currentWorld) currentWorld->ReleaseSounds();
-    delete soundSystem;
-    soundSystem = nullptr;
+    ResetSoundSystem();
     ReleaseInput();
     const std::string message = TakePendingInputMessage();
     if (!message.empty()) {

@@ -25,10 +25,10 @@ public:
     int32_t GetWidth() override { return frameWidth_; }
     int32_t GetHeight() override { return frameHeight_; }
     int32_t GetTimeSincePresent() override;
-    // The clock of the frame-rate counter and of the notice line, in milliseconds; null: the
+    // The clock of the frame-rate counter and of the notice line, in milliseconds; empty: the
     // platform's clock. A recorded or replayed run counts on its recorded time steps, so that
     // both come out the same on replay.
-    uint32_t (*frameClockMs)() = nullptr;
+    std::function<uint32_t()> frameClockMs;
 
     // The frame clock now, in milliseconds (see frameClockMs).
     uint32_t FrameClockNow() const;

@@ -97,11 +97,11 @@ Vector3& EditorCursor::GetEyeOffset(Vector3& out) {
     return out;
 }
 
-void EditorCursor::Simulate(float dt) {
-    Step step;
+void EditorCursor::Simulate(float dt, const ObjectInput& input) {
+    Step step{input};
     step.committed = transform.Translation();
     step.position = step.committed;
-    step.speed = inputState.shiftKey ? RunSpeed : WalkSpeed;
+    step.speed = input.state.shiftKey ? RunSpeed : WalkSpeed;
     step.nearestObject = NearestObject(step.committed);
 
     ApplyMouse(step);
@@ -119,7 +119,7 @@ void EditorCursor::Simulate(float dt) {
 // ---- Mouse ----
 
 void EditorCursor::ApplyMouse(Step& step) {
-    const InputState& in = inputState;
+    const InputState& in = step.input.state;
     if (in.ctrlKey) {
         viewDistance += MouseViewFactor * float(in.mouseDY);
         viewDistance = std::clamp(viewDistance, 0.0f, MaxViewDistance);
@@ -129,7 +129,7 @@ void EditorCursor::ApplyMouse(Step& step) {
     } else if (in.mouseRight) {
         DragWithRightButton(step);
     } else {
-        const Vector3 o = MouseGroundOffset();
+        const Vector3 o = MouseGroundOffset(in);
         step.position = {step.position.x + o.x, step.position.y + o.y, step.position.z + o.z};
     }
 }
@@ -154,11 +154,11 @@ void EditorCursor::DragWithRightButton(Step& step) {
 
 // The mouse motion as a ground offset in the cursor's heading, larger when the camera is
 // farther away.
-Vector3 EditorCursor::MouseGroundOffset() const {
+Vector3 EditorCursor::MouseGroundOffset(const InputState& in) const {
     const float k = viewDistance * MouseMoveFactor;
     Matrix4 heading;
     heading.SetRotationY(yaw);
-    const Vector3 motion{float(inputState.mouseDX) * k, 0, -float(inputState.mouseDY) * k};
+    const Vector3 motion{float(in.mouseDX) * k, 0, -float(in.mouseDY) * k};
     return RotateVector(heading, motion);
 }
 
@@ -167,7 +167,7 @@ void EditorCursor::MoveObject(Step& step) {
     if (!object) return;
     Vector3 at = object->transform.Translation();
     const float lift = at.y - landscape_->HeightAt(at.x, at.z);
-    const Vector3 o = MouseGroundOffset();
+    const Vector3 o = MouseGroundOffset(step.input.state);
     landscape_->RemoveDrawable(object);
     at.x = KeepOnMap(at.x + o.x);
     at.z = KeepOnMap(at.z + o.z);
@@ -180,16 +180,17 @@ void EditorCursor::TurnAndLiftObject(Step& step) {
     if (!object) return;
     Vector3 at = object->transform.Translation();
     const float lift = at.y - landscape_->HeightAt(at.x, at.z);
+    const InputState& in = step.input.state;
     // A turn about the shape's own up axis, re-orthonormalised.
     Matrix4 turn, turned;
-    turn.SetRotationY(MouseTurnFactor * float(inputState.mouseDX));
+    turn.SetRotationY(MouseTurnFactor * float(in.mouseDX));
     turned.SetMultiply(object->transform, turn);
     const Vector3 forward{turned.m[0][2], turned.m[1][2], turned.m[2][2]};
     const Vector3 up{turned.m[0][1], turned.m[1][1], turned.m[2][1]};
     object->transform.SetDirectionAndUp(forward, up);
     landscape_->RemoveDrawable(object);
     at.y = landscape_->HeightAt(at.x, at.z) + lift -
-           float(inputState.mouseDY) * viewDistance * MouseLiftFactor;
+           float(in.mouseDY) * viewDistance * MouseLiftFactor;
     PutBackAt(object, at, step);
 }
 
@@ -205,8 +206,8 @@ void EditorCursor::PutBackAt(ShapeDrawable* object, const Vector3& at, Step& ste
 void EditorCursor::MoveRoadNode(Step& step) {
     if (!landscape_->FindNearestPlaced(step.committed, SearchRadius, Landscape::RoadPieces)) return;
     const float k = viewDistance * MouseMoveFactor;
-    const float across = float(inputState.mouseDX) * k;
-    const float along = float(inputState.mouseDY) * k;
+    const float across = float(step.input.state.mouseDX) * k;
+    const float along = float(step.input.state.mouseDY) * k;
     const Matrix4& t = transform;
     // Across along the cursor's right axis, along its forward axis flattened to the ground.
     const Vector3 d{across * t.m[0][0] - along * t.m[0][2], 0,
@@ -217,7 +218,7 @@ void EditorCursor::MoveRoadNode(Step& step) {
 
 void EditorCursor::LiftRoadNode(Step& step) {
     if (!landscape_->FindNearestPlaced(step.committed, SearchRadius, Landscape::RoadPieces)) return;
-    const Vector3 d{0, -float(inputState.mouseDY) * viewDistance * MouseRoadLiftFactor, 0};
+    const Vector3 d{0, -float(step.input.state.mouseDY) * viewDistance * MouseRoadLiftFactor, 0};
     step.position = landscape_->MoveNearestNode(step.committed, d);
     step.edited = true;
 }
@@ -240,7 +241,7 @@ void EditorCursor::RaiseVertex(Step& step) {
     const int32_t gx = NearestVertex(step.committed.x);
     const int32_t gz = NearestVertex(step.committed.z);
     if (InsideGrid(gx) && InsideGrid(gz))
-        AddToHeight(gz, gx, lrintf(MouseHeightFactor * float(inputState.mouseDY)));
+        AddToHeight(gz, gx, lrintf(MouseHeightFactor * float(step.input.state.mouseDY)));
     SnapToVertex(step, gx, gz, VertexRefreshRadius);
 }
 
@@ -249,7 +250,7 @@ void EditorCursor::BrushTerrain(Step& step) {
     constexpr float Pi = std::numbers::pi_v<float>;
     const int32_t gx = NearestVertex(step.committed.x);
     const int32_t gz = NearestVertex(step.committed.z);
-    const float amount = float(inputState.mouseDY) * MouseHeightFactor;
+    const float amount = float(step.input.state.mouseDY) * MouseHeightFactor;
     for (int32_t z = gz - BrushReach; z <= gz + BrushReach; ++z) {
         for (int32_t x = gx - BrushReach; x <= gx + BrushReach; ++x) {
             if (!InsideGrid(x) || !InsideGrid(z)) continue;
@@ -273,7 +274,7 @@ void EditorCursor::SnapToVertex(Step& step, int32_t gx, int32_t gz, float refres
 // ---- Keys ----
 
 void EditorCursor::ApplyKeys(Step& step, float dt) {
-    const InputState& in = inputState;
+    const InputState& in = step.input.state;
     const float s = step.speed;
     if (in.ctrlKey) {
         if (in.leftKey) step.yawRate += TurnKeyRate;
@@ -298,7 +299,7 @@ void EditorCursor::ApplyKeys(Step& step, float dt) {
 // Every key acts once per press, in ascending key code order.
 void EditorCursor::HandleKeyPresses(Step& step) {
     for (int32_t key = 0; key < 256; ++key) {
-        if (!IsKeyDown(keyState, uint8_t(key))) {
+        if (!IsKeyDown(step.input.keys, uint8_t(key))) {
             keysHandled[key] = false;
             continue;
         }

@@ -3,6 +3,7 @@
 
 #include "core/matrix4.h"
 #include "core/vector3.h"
+#include "objects/input_state.h"
 #include "objects/object.h"
 
 class Engine;
@@ -23,7 +24,7 @@ public:
 
     EditorCursor(Engine* engine, Landscape* landscape);
 
-    void Simulate(float dt) override;
+    void Simulate(float dt, const ObjectInput& input) override;
     void UpdateSound() override {}
     void ReleaseSound() override {}
     // The camera sits viewDistance units behind the cursor.
@@ -41,6 +42,8 @@ public:
 private:
     // What one Simulate works out before it writes pending.
     struct Step {
+        explicit Step(const ObjectInput& frameInput) : input(frameInput) {}
+        const ObjectInput& input;
         float yawRate = 0;
         float pitchRate = 0;
         Vector3 move;        // cursor axes, units per second
@@ -65,7 +68,7 @@ private:
     void BrushTerrain(Step& step);
     void SnapToVertex(Step& step, int32_t gx, int32_t gz, float refreshRadius);
     void AddToHeight(int32_t z, int32_t x, int64_t amount);
-    Vector3 MouseGroundOffset() const;
+    Vector3 MouseGroundOffset(const InputState& in) const;
 
     void ApplyKeys(Step& step, float dt);
     void HandleKeyPresses(Step& step);

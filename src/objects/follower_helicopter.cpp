@@ -41,10 +41,10 @@ FollowerHelicopter::FollowerHelicopter(Engine* engine, Scene* scene) : Helicopte
 FollowerHelicopter::FollowerHelicopter(Shape* s, Scene* scene) : Helicopter(s, scene) {}
 
 // Object 0 must be a helicopter to be followed; otherwise the commands stay as they were.
-void FollowerHelicopter::Simulate(float dt) {
+void FollowerHelicopter::Simulate(float dt, const ObjectInput& input) {
     Placement* first = scene_ ? scene_->ObjectPlacement(LeaderIndex) : nullptr;
     if (const auto* leader = dynamic_cast<const Helicopter*>(first)) Follow(*leader);
-    Helicopter::Simulate(dt);
+    Helicopter::Simulate(dt, input);
 }
 
 void FollowerHelicopter::Follow(const Helicopter& leader) {

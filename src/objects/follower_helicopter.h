@@ -10,7 +10,7 @@ public:
     FollowerHelicopter(Engine* engine, Scene* scene);
     FollowerHelicopter(Shape* shape, Scene* scene);
 
-    void Simulate(float dt) override;
+    void Simulate(float dt, const ObjectInput& input) override;
 
 private:
     // Sets targetBank, targetPitch and control from the leader.

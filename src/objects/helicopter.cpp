@@ -68,7 +68,7 @@ Helicopter::Helicopter(Shape* s, Scene* scene) : Object(s), scene_(scene) {
 
 Helicopter::~Helicopter() = default;
 
-void Helicopter::Simulate(float dt) {
+void Helicopter::Simulate(float dt, const ObjectInput&) {
     const Vector3 committed = transform.Translation();
     Accelerate(dt);
     const Vector3 position = KeepBetweenFloorAndCeiling(committed, dt);

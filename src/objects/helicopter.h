@@ -35,7 +35,7 @@ public:
     ~Helicopter() override;
 
     // The flight step; the pilots set the commands first.
-    void Simulate(float dt) override;
+    void Simulate(float dt, const ObjectInput& input) override;
     // The rotor sound two units above the helicopter, created on first call.
     void UpdateSound() override;
     void ReleaseSound() override;

@@ -3,16 +3,14 @@
 InputState inputState;
 uint8_t keyState[256];
 
-void ClearKeyFlags() {
-    InputState& s = inputState;
+void ClearKeyFlags(InputState& s) {
     s.ctrlKey = s.shiftKey = false;
     s.leftKey = s.rightKey = s.altLeftKey = s.altRightKey = false;
     s.pageUpKey = s.pageDownKey = s.upKey = s.downKey = false;
     s.aKey = s.zKey = false;
 }
 
-void ApplyKeyMapping(const uint8_t keys[256]) {
-    InputState& s = inputState;
+void ApplyKeyMapping(const uint8_t keys[256], InputState& s) {
     const bool alt = IsKeyDown(keys, KeyLeftAlt);
     const bool left = IsKeyDown(keys, KeyLeft);
     const bool right = IsKeyDown(keys, KeyRight);
@@ -30,9 +28,9 @@ void ApplyKeyMapping(const uint8_t keys[256]) {
     s.zKey = IsKeyDown(keys, KeyZ) || IsKeyDown(keys, KeyHome);
 }
 
-void ApplyMouse(int32_t dx, int32_t dy, bool button0Down, bool button1Down) {
-    inputState.mouseDX = dx;
-    inputState.mouseDY = dy;
-    inputState.mouseLeft = button0Down;
-    inputState.mouseRight = button1Down;
+void ApplyMouse(int32_t dx, int32_t dy, bool button0Down, bool button1Down, InputState& s) {
+    s.mouseDX = dx;
+    s.mouseDY = dy;
+    s.mouseLeft = button0Down;
+    s.mouseRight = button1Down;
 }

@@ -24,17 +24,25 @@ struct InputState {
     bool altRightKey = false;
 };
 
-extern InputState inputState;
+// One frame's input as the World hands it to every object's Simulate: the mouse and the key
+// flags, and the keyboard state by key code, which the editor cursor reads for its one-press
+// keys. Objects read only this, so that a frame's input is a value a test can build.
+struct ObjectInput {
+    InputState state;
+    uint8_t keys[256] = {};
+};
 
-// The keyboard state of the current frame, indexed by key code; the editor reads it directly.
+// The input reader's results of the current frame; objects never read these, they get a copy.
+extern InputState inputState;
+// The keyboard state of the current frame, indexed by key code.
 extern uint8_t keyState[256];
 
-// Clears the twelve key flags of `inputState` (a frame whose keyboard read failed keeps them so).
-void ClearKeyFlags();
+// Clears the twelve key flags (a frame whose keyboard read failed keeps them so).
+void ClearKeyFlags(InputState& state);
 
-// Sets all twelve key flags of `inputState` from a keyboard state. Only the left Ctrl, Shift
-// and Alt keys count; left Alt moves the arrows from leftKey/rightKey to altLeftKey/altRightKey.
-void ApplyKeyMapping(const uint8_t keys[256]);
+// Sets all twelve key flags from a keyboard state. Only the left Ctrl, Shift and Alt keys
+// count; left Alt moves the arrows from leftKey/rightKey to altLeftKey/altRightKey.
+void ApplyKeyMapping(const uint8_t keys[256], InputState& state);
 
 // Stores one successful mouse read. A failed read is not applied, so the last values stay.
-void ApplyMouse(int32_t dx, int32_t dy, bool button0Down, bool button1Down);
+void ApplyMouse(int32_t dx, int32_t dy, bool button0Down, bool button1Down, InputState& state);

@@ -4,11 +4,14 @@
 #include "shapes/placement.h"
 #include "shapes/shape_drawable.h"
 
+struct ObjectInput;
+
 // Something that moves each frame and makes sound.
 class Simulated : public virtual Placement {
 public:
-    // Works out the next placement into the object's pending matrix; never writes transform.
-    virtual void Simulate(float dt) = 0;
+    // Works out the next placement into the object's pending matrix from the frame's input;
+    // never writes transform.
+    virtual void Simulate(float dt, const ObjectInput& input) = 0;
     // Creates the sounds on first call and sets them from the committed placement.
     virtual void UpdateSound() = 0;
     // Deletes every sound; the next UpdateSound creates them again.

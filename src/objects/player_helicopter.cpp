@@ -41,32 +41,33 @@ PlayerHelicopter::PlayerHelicopter(Shape* s, Scene* scene) : Helicopter(s, scene
 
 PlayerHelicopter::~PlayerHelicopter() = default;
 
-void PlayerHelicopter::Simulate(float dt) {
-    ApplyMouseMotion();
-    const bool attitudeKeys = SetTargets();
-    control = RotateVector(attitude, ControlFromInput());
-    Helicopter::Simulate(dt);
+void PlayerHelicopter::Simulate(float dt, const ObjectInput& input) {
+    const InputState& in = input.state;
+    ApplyMouseMotion(in);
+    const bool attitudeKeys = SetTargets(in);
+    control = RotateVector(attitude, ControlFromInput(in));
+    Helicopter::Simulate(dt, input);
     const double speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y +
                                    velocity.z * velocity.z);
     const double drop = DropPerBank * std::fabs(bankAngle) + speed / DropSpeed;
     textureDropFactor = float(std::min(drop, 1.0));
-    CentreMouseCommands(attitudeKeys, dt);
+    CentreMouseCommands(in, attitudeKeys, dt);
 }
 
-void PlayerHelicopter::ApplyMouseMotion() {
-    mouseBank -= float(inputState.mouseDX) * MouseCommandPerCount;
+void PlayerHelicopter::ApplyMouseMotion(const InputState& in) {
+    mouseBank -= float(in.mouseDX) * MouseCommandPerCount;
     Clamp(mouseBank, -MaxBank, MaxBank);
-    mousePitch -= float(inputState.mouseDY) * MouseCommandPerCount;
+    mousePitch -= float(in.mouseDY) * MouseCommandPerCount;
     Clamp(mousePitch, MinPitch, MaxPitch);
 }
 
 // The keys aim at an attitude; a mouse command that is not centred wins over them.
-bool PlayerHelicopter::SetTargets() {
+bool PlayerHelicopter::SetTargets(const InputState& in) {
     float keyBank = 0, keyPitch = 0;
-    if (inputState.leftKey) keyBank = KeyBank;
-    if (inputState.rightKey) keyBank -= KeyBank;
-    if (inputState.pageDownKey) keyPitch = KeyPitchDown;
-    if (inputState.pageUpKey) keyPitch -= KeyPitchUp;
+    if (in.leftKey) keyBank = KeyBank;
+    if (in.rightKey) keyBank -= KeyBank;
+    if (in.pageDownKey) keyPitch = KeyPitchDown;
+    if (in.pageUpKey) keyPitch -= KeyPitchUp;
     targetBank = keyBank;
     targetPitch = keyPitch != 0 ? pitchAngle + keyPitch : 0.0f;
     if (mouseBank != 0 || mousePitch != 0) {
@@ -75,31 +76,30 @@ bool PlayerHelicopter::SetTargets() {
     }
     Clamp(targetBank, -MaxBank, MaxBank);
     Clamp(targetPitch, MinPitch, MaxPitch);
-    return inputState.leftKey || inputState.rightKey || inputState.pageDownKey ||
-           inputState.pageUpKey;
+    return in.leftKey || in.rightKey || in.pageDownKey || in.pageUpKey;
 }
 
 // Helicopter axes; opposite inputs held together cancel.
-Vector3 PlayerHelicopter::ControlFromInput() const {
+Vector3 PlayerHelicopter::ControlFromInput(const InputState& in) const {
     Vector3 c;
-    if (inputState.mouseLeft || inputState.upKey) c = {0, 0, ForwardPush};
-    if (inputState.mouseRight || inputState.downKey) c.z -= ForwardPush;
-    if (inputState.altLeftKey) c.x = -SidePush;
-    if (inputState.altRightKey) c.x += SidePush;
-    if (inputState.aKey) c.y = ClimbPush;
-    if (inputState.zKey) c.y -= DescendPush;
+    if (in.mouseLeft || in.upKey) c = {0, 0, ForwardPush};
+    if (in.mouseRight || in.downKey) c.z -= ForwardPush;
+    if (in.altLeftKey) c.x = -SidePush;
+    if (in.altRightKey) c.x += SidePush;
+    if (in.aKey) c.y = ClimbPush;
+    if (in.zKey) c.y -= DescendPush;
     return c;
 }
 
 // The keys take over from the mouse. A bank command of 0.2 or more holds; the pitch command
 // decays whenever the mouse does not move vertically.
-void PlayerHelicopter::CentreMouseCommands(bool attitudeKeys, float dt) {
+void PlayerHelicopter::CentreMouseCommands(const InputState& in, bool attitudeKeys, float dt) {
     if (attitudeKeys) {
         mouseBank = 0;
         mousePitch = 0;
     }
     if (std::fabs(mouseBank) < HoldingCommand) DecayTowardZero(mouseBank, CentringRate * dt);
-    if (inputState.mouseDY == 0 || std::fabs(mousePitch) < HoldingCommand)
+    if (in.mouseDY == 0 || std::fabs(mousePitch) < HoldingCommand)
         DecayTowardZero(mousePitch, CentringRate * dt);
 }
 

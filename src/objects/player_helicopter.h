@@ -2,10 +2,11 @@
 #include <memory>
 
 #include "objects/helicopter.h"
+#include "objects/input_state.h"
 
 class SoundStream;
 
-// The helicopter the user flies with the mouse and the keys (the global inputState). It is
+// The helicopter the user flies with the mouse and the keys (the input its Simulate is given). It is
 // object 0: the viewer and the listener sit in it. It also plays the background music and
 // publishes textureDropFactor.
 class PlayerHelicopter : public Helicopter {
@@ -18,7 +19,7 @@ public:
     PlayerHelicopter(Shape* shape, Scene* scene);
     ~PlayerHelicopter() override;
 
-    void Simulate(float dt) override;
+    void Simulate(float dt, const ObjectInput& input) override;
     void UpdateSound() override;
     void ReleaseSound() override;
 
@@ -27,10 +28,10 @@ public:
     std::unique_ptr<SoundStream> music;
 
 private:
-    void ApplyMouseMotion();
-    bool SetTargets();  // true in an attitude-key frame
-    Vector3 ControlFromInput() const;
-    void CentreMouseCommands(bool attitudeKeys, float dt);
+    void ApplyMouseMotion(const InputState& in);
+    bool SetTargets(const InputState& in);  // true in an attitude-key frame
+    Vector3 ControlFromInput(const InputState& in) const;
+    void CentreMouseCommands(const InputState& in, bool attitudeKeys, float dt);
     void UpdateMusic();
 
     bool musicFailed_ = false;  // a missing file is opened once per sound system

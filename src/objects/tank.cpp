@@ -33,10 +33,10 @@ Tank::Tank(Engine* engine, Scene* scene) : Tank(LoadTankShape(engine).Get(), sce
 Tank::Tank(Shape* s, Scene* scene) : TrackedVehicle(s, scene) { soundPitch = TankSoundPitch; }
 
 // Without an object 1 the tank takes its own position as the target: it brakes and stands.
-void Tank::Simulate(float dt) {
+void Tank::Simulate(float dt, const ObjectInput& input) {
     Placement* target = scene_ ? scene_->ObjectPlacement(TargetIndex) : nullptr;
     DriveToward(target ? target->transform.Translation() : transform.Translation());
-    TrackedVehicle::Simulate(dt);
+    TrackedVehicle::Simulate(dt, input);
 }
 
 void Tank::DriveToward(const Vector3& target) {

@@ -13,7 +13,7 @@ public:
     Tank(Shape* shape, Scene* scene);
 
     // The driver, then the drive step.
-    void Simulate(float dt) override;
+    void Simulate(float dt, const ObjectInput& input) override;
 
     // Sets the drives and the brake for a target at `target` (world space).
     void DriveToward(const Vector3& target);

@@ -37,7 +37,7 @@ Vector3 TrackedVehicle::Drag(const Vector3& u) const {
     return {component(u.x), component(u.y), component(u.z)};
 }
 
-void TrackedVehicle::Simulate(float dt) {
+void TrackedVehicle::Simulate(float dt, const ObjectInput&) {
     const Vector3 p = transform.Translation();
     const Matrix4& toObject = GetInverse();
     Vector3 u = RotateVector(toObject, velocity);

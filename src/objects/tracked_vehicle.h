@@ -22,7 +22,7 @@ public:
     ~TrackedVehicle() override;
 
     // The drive step with the current drive values and brake.
-    void Simulate(float dt) override;
+    void Simulate(float dt, const ObjectInput& input) override;
     // The engine sound one unit below the vehicle, created on first call.
     void UpdateSound() override;
     void ReleaseSound() override;

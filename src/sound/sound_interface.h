@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/vector3.h"
 
@@ -48,3 +49,8 @@ public:
 
 // The process's sound system; null while none exists (vehicles then make no sound).
 extern SoundInterface* soundSystem;
+
+// The one place that sets soundSystem in the program: deletes the system it owns, then owns
+// `next` (none by default) and points soundSystem at it. Tests may point soundSystem at a
+// system of their own, which this never deletes.
+void ResetSoundSystem(std::unique_ptr<SoundInterface> next = nullptr);

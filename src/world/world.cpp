@@ -77,9 +77,9 @@ bool World::AddObject(Object* object, const Vector3& position) {
     return true;
 }
 
-void World::Simulate(float dt) {
+void World::Simulate(float dt, const ObjectInput& input) {
     for (int32_t i = 0; i < objectCount; ++i)
-        if (objects[size_t(i)]) objects[size_t(i)]->Simulate(dt);
+        if (objects[size_t(i)]) objects[size_t(i)]->Simulate(dt, input);
     for (int32_t i = 0; i < objectCount; ++i)
         if (objects[size_t(i)]) objects[size_t(i)]->CommitPlacement(dt);
     if (outsideViewOn_ && objectCount > 0 && objects[0])

@@ -12,6 +12,7 @@
 class Engine;
 class Landscape;
 class Object;
+struct ObjectInput;
 class Shape;
 class ShapeDrawable;
 class Texture;
@@ -57,7 +58,7 @@ public:
 
     // Every object's Simulate, then every object's CommitPlacement: all of them see the
     // placements of the previous frame.
-    void Simulate(float dt);
+    void Simulate(float dt, const ObjectInput& input);
     // With a sound system: the listener at object 0, every object's sounds, then one commit.
     void UpdateSounds();
     void ReleaseSounds();

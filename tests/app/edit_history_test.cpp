@@ -55,8 +55,6 @@ protected:
         land_ = std::make_unique<Landscape>(engine_.get(), "Worlds\\test.wrp", true);
         cursor_ = std::make_unique<EditorCursor>(engine_.get(), land_.get());
         history_ = std::make_unique<EditHistory>(*land_, byteLimit);
-        inputState = {};
-        memset(keyState, 0, sizeof keyState);
         memset(keysHandled, 0, sizeof keysHandled);
     }
 
@@ -68,10 +66,10 @@ protected:
 
     // One frame as the main loop runs it for the editor.
     void Frame(const FrameInput& in) {
-        memset(keyState, 0, sizeof keyState);
-        for (uint8_t key : in.keys) keyState[key] = KeyDownBit;
-        ApplyMouse(in.dx, in.dy, in.left, in.right);
-        cursor_->Simulate(0.05f);
+        ObjectInput input;
+        for (uint8_t key : in.keys) input.keys[key] = KeyDownBit;
+        ApplyMouse(in.dx, in.dy, in.left, in.right, input.state);
+        cursor_->Simulate(0.05f, input);
         cursor_->CommitPlacement(0.05f);
         history_->EndFrame(cursor_->worldEdited, in.left || in.right);
         cursor_->worldEdited = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "app/time_step.h"
 #include "engine/engine.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/run_session.h"
 #include "objects/object.h"
 #include "platform/platform.h"
 #include "shapes/shape.h"
@@ -17,7 +18,7 @@ namespace {
 class ListeningObject : public Object {
 public:
     ListeningObject(Shape* shape, std::vector<SoundInterface*>* seen) : Object(shape), seen(seen) {}
-    void Simulate(float) override {}
+    void Simulate(float, const ObjectInput&) override {}
     void UpdateSound() override {}
     void ReleaseSound() override { seen->push_back(soundSystem); }
     std::vector<SoundInterface*>* seen;
@@ -31,13 +32,14 @@ TEST(WindowSound, MadeWithTheWindowAndDeletedAfterTheWorldsSounds) {
     world.AddObject(new ListeningObject(shape, &seen), {0, 0, 0});
     shape->Release();
     currentWorld = &world;
+    RunSession session;
 
-    WindowProcedure({platform::MessageKind::Create});
+    WindowProcedure(session, {platform::MessageKind::Create});
     SoundInterface* first = soundSystem;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(seen, std::vector<SoundInterface*>{nullptr}) << "the World's sounds go before any system is made";
 
-    WindowProcedure({platform::MessageKind::Create});  // a second window: a new system
+    WindowProcedure(session, {platform::MessageKind::Create});  // a second window: a new system
     ASSERT_NE(soundSystem, nullptr);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], first) << "released while the old system still existed";

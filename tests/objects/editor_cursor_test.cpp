@@ -1,5 +1,5 @@
-// The editor cursor on an empty flat landscape, driven through the global input state and
-// keyboard state as a frame would drive it.
+// The editor cursor on an empty flat landscape, driven by a frame's input as the World hands
+// it over.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,8 +29,7 @@ protected:
     static void TearDownTestSuite() { inData_.reset(); }
 
     void SetUp() override {
-        inputState = {};
-        memset(keyState, 0, sizeof keyState);
+        input_ = {};
         memset(keysHandled, 0, sizeof keysHandled);
         // A fresh world for every case (table rows call SetUp again).
         cursor_.reset();
@@ -46,13 +45,13 @@ protected:
 
     // One frame as the scene runs it.
     void Frame(float dt = 0.1f) {
-        cursor_->Simulate(dt);
+        cursor_->Simulate(dt, input_);
         cursor_->CommitPlacement(dt);
     }
 
     void Press(std::initializer_list<uint8_t> keys) {
-        memset(keyState, 0, sizeof keyState);
-        for (uint8_t k : keys) keyState[k] = KeyDownBit;
+        memset(input_.keys, 0, sizeof input_.keys);
+        for (uint8_t k : keys) input_.keys[k] = KeyDownBit;
     }
 
     // A named Shape held by the cache slot (or only by the test when slot < 0).
@@ -87,6 +86,7 @@ protected:
     std::unique_ptr<Landscape> landscape_;
     std::vector<Ref<Shape>> uncached_;  // released after the landscape's drawables
     std::unique_ptr<EditorCursor> cursor_;
+    ObjectInput input_;  // the input of every frame
     static inline std::unique_ptr<WorkingDirectory> inData_;
 };
 
@@ -130,7 +130,7 @@ TEST_F(EditorCursorTest, KeyboardMovesInCursorAxes) {
     for (const Row& row : rows) {
         SetUp();
         Press(row.keys);
-        ApplyKeyMapping(keyState);
+        ApplyKeyMapping(input_.keys, input_.state);
         const Matrix4 before = cursor_->transform;
         const Vector3 from = Position();
         Frame(0.1f);
@@ -167,15 +167,15 @@ TEST_F(EditorCursorTest, ViewTurnAndHoverControls) {
     for (const Row& row : rows) {
         SetUp();
         Press(row.keys);
-        ApplyKeyMapping(keyState);
-        ApplyMouse(row.mouseDX, row.mouseDY, false, false);
+        ApplyKeyMapping(input_.keys, input_.state);
+        ApplyMouse(row.mouseDX, row.mouseDY, false, false, input_.state);
         const Vector3 from = Position();
         Frame(0.5f);
         EXPECT_NEAR(cursor_->yaw, row.yaw, 1e-6f) << row.what;
         EXPECT_NEAR(cursor_->pitch, row.pitch, 1e-6f) << row.what;
         EXPECT_NEAR(cursor_->viewDistance, row.viewDistance, 1e-4f) << row.what;
         EXPECT_NEAR(cursor_->hoverHeight, row.hoverHeight, 1e-6f) << row.what;
-        if (inputState.ctrlKey) {
+        if (input_.state.ctrlKey) {
             EXPECT_EQ(Position().x, from.x) << row.what << ": no glide with Ctrl";
         }
         // The new orientation is in pending and, after the commit, in transform.
@@ -186,18 +186,18 @@ TEST_F(EditorCursorTest, ViewTurnAndHoverControls) {
     SetUp();
     cursor_->hoverHeight = 499;
     Press({KeyA, KeyLeftShift});
-    ApplyKeyMapping(keyState);
+    ApplyKeyMapping(input_.keys, input_.state);
     Frame(0.5f);
     EXPECT_EQ(cursor_->hoverHeight, 500);
 }
 
 TEST_F(EditorCursorTest, MouseGlidesFasterWhenTheCameraIsFarther) {
-    ApplyMouse(30, 0, false, false);
+    ApplyMouse(30, 0, false, false, input_.state);
     Frame();
     EXPECT_NEAR(Position().x, 1005, 1e-3f);
     EXPECT_NEAR(Position().z, 1000, 1e-3f);
     cursor_->viewDistance = 100;
-    ApplyMouse(0, 30, false, false);
+    ApplyMouse(0, 30, false, false, input_.state);
     Frame();
     EXPECT_NEAR(Position().z, 990, 1e-3f);
 }
@@ -227,7 +227,7 @@ TEST_F(EditorCursorTest, LandModeRaisesOneVertexOrABrush) {
                 landscape_->Height(z, x) = int16_t(row.start);
         cursor_->editMode = EditorCursor::LandMode;
         MoveCursorTo(gx * 50 + 20, gz * 50 - 20);  // nearest vertex (gz, gx)
-        ApplyMouse(0, row.mouseDY, row.left, !row.left);
+        ApplyMouse(0, row.mouseDY, row.left, !row.left, input_.state);
         Frame();
         EXPECT_EQ(landscape_->Height(gz, gx), row.centre) << row.what;
         EXPECT_EQ(landscape_->Height(gz, gx + 1), row.side) << row.what;
@@ -246,7 +246,7 @@ TEST_F(EditorCursorTest, LandModeOutsideTheGridChangesNothingButSnaps) {
     cursor_->editMode = EditorCursor::LandMode;
     for (bool left : {true, false}) {
         MoveCursorTo(-190, 6460);  // vertex (129, -4)
-        ApplyMouse(0, 40, left, !left);
+        ApplyMouse(0, 40, left, !left, input_.state);
         Frame();
         for (int32_t i = 0; i < Landscape::GridSize * Landscape::GridSize; ++i)
             ASSERT_EQ(landscape_->heights[i], 0) << i;
@@ -255,7 +255,7 @@ TEST_F(EditorCursorTest, LandModeOutsideTheGridChangesNothingButSnaps) {
     }
     // At the corner vertex the brush changes only what lies inside.
     MoveCursorTo(0, 0);
-    ApplyMouse(0, 40, false, true);
+    ApplyMouse(0, 40, false, true, input_.state);
     Frame();
     EXPECT_EQ(landscape_->Height(0, 0), 10);
     EXPECT_EQ(landscape_->Height(0, 1), 5);
@@ -266,7 +266,7 @@ TEST_F(EditorCursorTest, ObjectModeDragMovesAndTurnsTheNearestShape) {
     Shape* hut = NamedShape("hut", 0);
     Place(hut, {1010, 3, 1000});
     ShapeDrawable* placed = Listed().at(0);
-    ApplyMouse(30, -60, true, false);
+    ApplyMouse(30, -60, true, false, input_.state);
     Frame();
     // Dragged by (5, 10) on the ground, keeping its height above the terrain.
     Vector3 at = placed->transform.Translation();
@@ -279,7 +279,7 @@ TEST_F(EditorCursorTest, ObjectModeDragMovesAndTurnsTheNearestShape) {
     EXPECT_EQ(landscape_->FindNearestPlaced(at, 1, Landscape::NamedShapes), placed);
 
     // The right button turns it about its up axis and lifts it.
-    ApplyMouse(100, -60, false, true);
+    ApplyMouse(100, -60, false, true, input_.state);
     Frame();
     at = placed->transform.Translation();
     EXPECT_NEAR(at.y, 3 + 60 * 50 * 0.0016666667f, 1e-3f);
@@ -292,7 +292,7 @@ TEST_F(EditorCursorTest, ObjectModeEditWithNothingNearDoesNothing) {
     Shape* hut = NamedShape("hut", 0);
     Place(hut, {1150, 0, 1000});  // 150 away
     for (bool left : {true, false}) {
-        ApplyMouse(30, 30, left, !left);
+        ApplyMouse(30, 30, left, !left, input_.state);
         Frame();
         EXPECT_EQ(Position().x, 1000) << left;
         EXPECT_EQ(Position().z, 1000) << left;
@@ -319,7 +319,7 @@ TEST_F(EditorCursorTest, DraggedShapeStopsAtTheMapEdgeAndStaysListed) {
         Shape* hut = NamedShape("hut", 0);
         Place(hut, {row.x, 0, row.z});
         MoveCursorTo(row.x, row.z);
-        ApplyMouse(row.mouseDX, row.mouseDY, true, false);
+        ApplyMouse(row.mouseDX, row.mouseDY, true, false, input_.state);
         Frame();
         ASSERT_EQ(Listed().size(), 1u) << row.x << " " << row.z;
         const Vector3 at = Listed()[0]->transform.Translation();
@@ -336,7 +336,7 @@ TEST_F(EditorCursorTest, DraggedShapeStopsAtTheMapEdgeAndStaysListed) {
 TEST_F(EditorCursorTest, NetModeMovesAndLiftsTheNearestNode) {
     cursor_->editMode = EditorCursor::NetMode;
     // No road within 100: the cursor stays.
-    ApplyMouse(30, 30, true, false);
+    ApplyMouse(30, 30, true, false, input_.state);
     Frame();
     EXPECT_EQ(Position().x, 1000);
     EXPECT_EQ(Position().z, 1000);
@@ -360,7 +360,7 @@ TEST_F(EditorCursorTest, NetModeMovesAndLiftsTheNearestNode) {
     EXPECT_EQ(net->nodes[1].x, 22);
 
     // The right button lifts the road at the node: 30 · 50 · 0.016666668 units, 0.02 per unit.
-    ApplyMouse(0, -30, false, true);
+    ApplyMouse(0, -30, false, true, input_.state);
     Frame();
     EXPECT_NEAR(net->nodes[0].height, 0.5f, 1e-5f);
 }

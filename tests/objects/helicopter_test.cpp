@@ -21,7 +21,7 @@ protected:
         heli_.inverseDirty = true;
     }
     void Step(float dt) {
-        heli_.Simulate(dt);
+        heli_.Simulate(dt, {});
         heli_.CommitPlacement(dt);
     }
 
@@ -80,7 +80,7 @@ TEST_F(HelicopterTest, AttitudeLimitsHoldWhateverThePilotAsks) {
         heli.targetBank = ask.bank;
         heli.targetPitch = ask.pitch;
         for (int i = 0; i < 200; ++i) {
-            heli.Simulate(0.1f);
+            heli.Simulate(0.1f, {});
             heli.CommitPlacement(0.1f);
             ASSERT_LE(std::fabs(heli.bankAngle), 0.4f) << ask.bank << " step " << i;
             ASSERT_GE(heli.pitchAngle, -0.4f) << ask.pitch << " step " << i;
@@ -99,7 +99,7 @@ TEST_F(HelicopterTest, PulledDownAboveFiveHundredAndHeldBelowTheCeiling) {
     for (const auto& row : rows) {
         Helicopter heli(shape_.Get(), &scene_);
         heli.transform.SetTranslationPart({0, row.height, 0});
-        heli.Simulate(dt);
+        heli.Simulate(dt, {});
         EXPECT_FLOAT_EQ(heli.velocity.y, -row.pull * dt) << row.height;
         EXPECT_FLOAT_EQ(heli.pending.Translation().y, row.clamped + heli.velocity.y * dt)
             << row.height;
@@ -115,7 +115,7 @@ TEST_F(HelicopterTest, FloorLiftsOneStepLate) {
     Step(0.1f);
     const float sunk = heli_.transform.Translation().y;
     EXPECT_FLOAT_EQ(sunk, 21.6f - 0.6f);
-    heli_.Simulate(0.1f);
+    heli_.Simulate(0.1f, {});
     EXPECT_FLOAT_EQ(heli_.pending.Translation().y, 21.5f + heli_.velocity.y * 0.1f);
     // The attitude sits at the committed position, without the lift.
     EXPECT_EQ(heli_.attitude.Translation().y, sunk);
@@ -146,11 +146,11 @@ TEST(HelicopterRotors, SmallOrMissingShapeIsLeftAlone) {
     for (int32_t count : {0, 127, 131, 134}) {
         Ref<Shape> shape = RotorShape(count);
         Helicopter heli(shape.Get(), &scene);
-        heli.Simulate(0.1f);
+        heli.Simulate(0.1f, {});
         for (int32_t i = 0; i < count; ++i) ASSERT_EQ(shape->vertices[i].flags, 0x100u) << count;
     }
     Helicopter bare(static_cast<Shape*>(nullptr), &scene);
-    bare.Simulate(0.1f);
+    bare.Simulate(0.1f, {});
     EXPECT_TRUE(Finite(bare.pending));
 }
 
@@ -164,7 +164,7 @@ TEST(HelicopterModel, GeneratedModelSpinsItsRotorTips) {
     const Shape& shape = *heli.shape;
     ASSERT_GE(shape.nVertices, Helicopter::MinRotorVertices);
     std::vector<ShapeVertex> before(shape.vertices, shape.vertices + shape.nVertices);
-    heli.Simulate(0.05f);
+    heli.Simulate(0.05f, {});
     for (int32_t i = 0; i < shape.nVertices; ++i) {
         const ShapeVertex& a = before[size_t(i)];
         const ShapeVertex& b = shape.vertices[i];

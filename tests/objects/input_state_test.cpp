@@ -57,57 +57,59 @@ TEST(KeyMapping, Table) {
     for (const Row& row : rows) {
         uint8_t keys[256] = {};
         for (uint8_t code : row.down) keys[code] = 0x80;
-        inputState = InputState{};
-        ApplyKeyMapping(keys);
-        EXPECT_EQ(Flags(inputState), row.flags) << "row " << (&row - rows);
+        InputState state;
+        ApplyKeyMapping(keys, state);
+        EXPECT_EQ(Flags(state), row.flags) << "row " << (&row - rows);
     }
 }
 
 TEST(KeyMapping, OnlyTheHighBitMeansDown) {
     uint8_t keys[256];
     std::memset(keys, 0x7F, sizeof(keys));
-    inputState = InputState{};
-    ApplyKeyMapping(keys);
-    EXPECT_EQ(Flags(inputState), "............");
+    InputState state;
+    ApplyKeyMapping(keys, state);
+    EXPECT_EQ(Flags(state), "............");
     keys[KeyLeft] = 0x81;
-    ApplyKeyMapping(keys);
-    EXPECT_EQ(Flags(inputState), "..l.........");
+    ApplyKeyMapping(keys, state);
+    EXPECT_EQ(Flags(state), "..l.........");
 }
 
 TEST(KeyMapping, MappingReplacesTheFlagsOfTheLastFrame) {
+    InputState state;
     uint8_t keys[256] = {};
     keys[KeyUp] = 0x80;
-    ApplyKeyMapping(keys);
+    ApplyKeyMapping(keys, state);
     keys[KeyUp] = 0;
     keys[KeyDown] = 0x80;
-    ApplyKeyMapping(keys);
-    EXPECT_EQ(Flags(inputState), ".........d..");
+    ApplyKeyMapping(keys, state);
+    EXPECT_EQ(Flags(state), ".........d..");
 }
 
 TEST(KeyMapping, ClearKeyFlagsLeavesTheMouse) {
+    InputState state;
     uint8_t keys[256];
     std::memset(keys, 0xFF, sizeof(keys));
-    ApplyMouse(5, -7, true, false);
-    ApplyKeyMapping(keys);
-    ASSERT_NE(Flags(inputState), "............");
-    ClearKeyFlags();
-    EXPECT_EQ(Flags(inputState), "............");
-    EXPECT_EQ(inputState.mouseDX, 5);
-    EXPECT_EQ(inputState.mouseDY, -7);
-    EXPECT_TRUE(inputState.mouseLeft);
-    EXPECT_FALSE(inputState.mouseRight);
+    ApplyMouse(5, -7, true, false, state);
+    ApplyKeyMapping(keys, state);
+    ASSERT_NE(Flags(state), "............");
+    ClearKeyFlags(state);
+    EXPECT_EQ(Flags(state), "............");
+    EXPECT_EQ(state.mouseDX, 5);
+    EXPECT_EQ(state.mouseDY, -7);
+    EXPECT_TRUE(state.mouseLeft);
+    EXPECT_FALSE(state.mouseRight);
 }
 
 TEST(Mouse, StoresEachRead) {
-    inputState = InputState{};
-    ApplyMouse(-3, 12, false, true);
-    EXPECT_EQ(inputState.mouseDX, -3);
-    EXPECT_EQ(inputState.mouseDY, 12);
-    EXPECT_FALSE(inputState.mouseLeft);
-    EXPECT_TRUE(inputState.mouseRight);
-    ApplyMouse(0, 0, false, false);
-    EXPECT_EQ(inputState.mouseDX, 0);
-    EXPECT_FALSE(inputState.mouseRight);
+    InputState state;
+    ApplyMouse(-3, 12, false, true, state);
+    EXPECT_EQ(state.mouseDX, -3);
+    EXPECT_EQ(state.mouseDY, 12);
+    EXPECT_FALSE(state.mouseLeft);
+    EXPECT_TRUE(state.mouseRight);
+    ApplyMouse(0, 0, false, false, state);
+    EXPECT_EQ(state.mouseDX, 0);
+    EXPECT_FALSE(state.mouseRight);
 }
 
 }  // namespace

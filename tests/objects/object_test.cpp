@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/settings.h"
+#include "objects/input_state.h"
 #include "objects/motion.h"
 #include "objects/object.h"
 #include "shapes/shape.h"
@@ -15,7 +16,7 @@ namespace {
 class TestObject : public Object {
 public:
     explicit TestObject(Shape* shape) : Object(shape) {}
-    void Simulate(float) override {
+    void Simulate(float, const ObjectInput&) override {
         if (move) pending.SetTranslationPart({1, 2, 3});
     }
     void UpdateSound() override {}
@@ -72,13 +73,13 @@ TEST(Object, CommitPlacementCopiesPendingEvenWhenSimulateLeftItAlone) {
     // commit of a Simulate that does not write pending.
     object.transform.SetTranslationPart({5, 6, 7});
     object.inverseDirty = true;
-    object.Simulate(0.1f);
+    object.Simulate(0.1f, {});
     object.CommitPlacement(0.1f);
     EXPECT_EQ(object.transform.m[0][3], 0);
     EXPECT_TRUE(object.inverseDirty);
 
     object.move = true;
-    object.Simulate(0.1f);
+    object.Simulate(0.1f, {});
     EXPECT_EQ(object.transform.m[0][3], 0) << "Simulate must not write transform";
     object.GetInverse();
     object.CommitPlacement(0.1f);

@@ -17,11 +17,7 @@ namespace {
 
 class PlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        inputState = {};
-        player_.transform.SetTranslationPart({0, 100, 0});
-    }
-    void TearDown() override { inputState = {}; }
+    void SetUp() override { player_.transform.SetTranslationPart({0, 100, 0}); }
 
     ObjectScene scene_;
     PlayerHelicopter player_{static_cast<Shape*>(nullptr), &scene_};
@@ -53,8 +49,7 @@ TEST_F(PlayerTest, InputBecomesTargetsAndControl) {
     for (const auto& row : rows) {
         PlayerHelicopter player(static_cast<Shape*>(nullptr), &scene_);
         player.transform.SetTranslationPart({0, 100, 0});
-        inputState = row.input;
-        player.Simulate(0.1f);
+        player.Simulate(0.1f, {row.input});
         EXPECT_FLOAT_EQ(player.targetBank, row.bank) << row.name;
         EXPECT_FLOAT_EQ(player.targetPitch, row.pitch) << row.name;
         EXPECT_EQ(player.control.x, row.control.x) << row.name;
@@ -80,8 +75,7 @@ TEST_F(PlayerTest, MouseCommandsCentreOrHold) {
     for (const auto& row : rows) {
         player_.mouseBank = row.bank;
         player_.mousePitch = row.pitch;
-        inputState = row.input;
-        player_.Simulate(0.1f);
+        player_.Simulate(0.1f, {row.input});
         EXPECT_NEAR(player_.mouseBank, row.bankAfter, 1e-6f) << row.name;
         EXPECT_NEAR(player_.mousePitch, row.pitchAfter, 1e-6f) << row.name;
     }
@@ -90,15 +84,13 @@ TEST_F(PlayerTest, MouseCommandsCentreOrHold) {
 TEST_F(PlayerTest, PublishesTextureDropFactor) {
     player_.bankAngle = 0.4f;
     player_.targetBank = 0.4f;
-    inputState.leftKey = true;
-    player_.Simulate(0.1f);
+    player_.Simulate(0.1f, {{.leftKey = true}});
     EXPECT_EQ(textureDropFactor, 1.0f);
 
     PlayerHelicopter slow(static_cast<Shape*>(nullptr), &scene_);
     slow.transform.SetTranslationPart({0, 100, 0});
     slow.velocity = {0, 0, 7};
-    inputState = {};
-    slow.Simulate(0.1f);
+    slow.Simulate(0.1f, {});
     EXPECT_NEAR(textureDropFactor, Length(slow.velocity) / 70, 1e-6f);
     textureDropFactor = 0;
 }
@@ -198,7 +190,7 @@ TEST_F(FollowerTest, FarAndNearRules) {
         FollowerHelicopter follower(static_cast<Shape*>(nullptr), &scene_);
         follower.transform.SetTranslationPart(row.position);
         leader_.heading = row.leaderHeading;
-        follower.Simulate(0.1f);
+        follower.Simulate(0.1f, {});
         EXPECT_NEAR(follower.targetBank, row.bank, 1e-6f) << row.name;
         EXPECT_NEAR(follower.targetPitch, row.pitch, 1e-6f) << row.name;
         EXPECT_NEAR(follower.control.x, row.control.x, 1e-5f) << row.name;
@@ -216,7 +208,7 @@ TEST_F(FollowerTest, KeepsItsCommandsWithoutAHelicopterLeader) {
         follower_.targetBank = 0.1f;
         follower_.targetPitch = -0.1f;
         follower_.control = {1, 2, 3};
-        follower_.Simulate(0.1f);
+        follower_.Simulate(0.1f, {});
         EXPECT_EQ(follower_.targetBank, 0.1f);
         EXPECT_EQ(follower_.targetPitch, -0.1f);
         EXPECT_EQ(follower_.control.z, 3);
@@ -286,12 +278,12 @@ TEST(Vehicles, MinuteOfRandomFlightKeepsTheLimits) {
     while (t < 60) {
         const float dt = step(random);
         t += dt;
-        inputState = {.mouseDX = mouse(random), .mouseDY = mouse(random),
-                      .mouseLeft = bit(random) == 0, .mouseRight = bit(random) == 0,
-                      .leftKey = bit(random) == 0, .rightKey = bit(random) == 0,
-                      .pageDownKey = bit(random) == 0, .pageUpKey = bit(random) == 0,
-                      .upKey = bit(random) != 0, .aKey = bit(random) == 0, .zKey = bit(random) != 0,
-                      .altLeftKey = bit(random) == 0, .altRightKey = bit(random) == 0};
+        scene.input.state = {.mouseDX = mouse(random), .mouseDY = mouse(random),
+                            .mouseLeft = bit(random) == 0, .mouseRight = bit(random) == 0,
+                            .leftKey = bit(random) == 0, .rightKey = bit(random) == 0,
+                            .pageDownKey = bit(random) == 0, .pageUpKey = bit(random) == 0,
+                            .upKey = bit(random) != 0, .aKey = bit(random) == 0, .zKey = bit(random) != 0,
+                            .altLeftKey = bit(random) == 0, .altRightKey = bit(random) == 0};
         const Vector3 before[2] = {player.transform.Translation(),
                                    follower.transform.Translation()};
         scene.Frame(dt);
@@ -313,7 +305,6 @@ TEST(Vehicles, MinuteOfRandomFlightKeepsTheLimits) {
         ASSERT_EQ(q.y, ground(q.x, q.z)) << t;
     }
     EXPECT_GT(floorSteps, 0);
-    inputState = {};
     textureDropFactor = 0;
 }
 

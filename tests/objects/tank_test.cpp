@@ -26,7 +26,7 @@ protected:
         for (int i = 0; i < steps; ++i) {
             tank_.rightDrive = right;
             tank_.leftDrive = left;
-            tank_.TrackedVehicle::Simulate(dt);
+            tank_.TrackedVehicle::Simulate(dt, {});
             tank_.CommitPlacement(dt);
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ref_count.h"
+#include "objects/input_state.h"
 #include "objects/object.h"
 #include "shapes/scene.h"
 #include "shapes/shape.h"
@@ -20,10 +21,10 @@ public:
         if (index < 0 || index >= int32_t(objects.size())) return nullptr;
         return objects[size_t(index)];
     }
-    // Every Simulate, then every CommitPlacement.
+    // Every Simulate with `input`, then every CommitPlacement.
     void Frame(float dt) {
         for (Object* o : objects)
-            if (o) o->Simulate(dt);
+            if (o) o->Simulate(dt, input);
         for (Object* o : objects)
             if (o) o->CommitPlacement(dt);
     }
@@ -32,6 +33,7 @@ public:
     }
 
     std::vector<Object*> objects;
+    ObjectInput input;  // the input of every frame
 };
 
 // A Shape of `count` vertices at (i, 0, 0); vertices 127..134, when there, are the rotor tips:

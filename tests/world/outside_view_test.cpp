@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "objects/input_state.h"
 #include "objects/object.h"
 #include "world/outside_view.h"
 #include "world/world.h"
@@ -109,7 +110,7 @@ protected:
 
 TEST_F(OutsideViewWorldTest, ThePlayerIsDrawnOnlyInTheOutsideViewAndTheSeatViewComesBack) {
     World world(engine_, "Worlds\\test.wrp", false);
-    world.Simulate(0.02f);
+    world.Simulate(0.02f, {});
     DrawFrame(world);
     const Matrix4 seat = world.camera->transform;
     EXPECT_FALSE(PlayerListed(world));

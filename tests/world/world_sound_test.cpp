@@ -36,7 +36,7 @@ public:
 class SoundObject : public Object {
 public:
     SoundObject(Shape* shape, int id) : Object(shape), id(id) {}
-    void Simulate(float) override { pending = transform; }
+    void Simulate(float, const ObjectInput&) override { pending = transform; }
     void UpdateSound() override { calls.push_back("sound " + std::to_string(id)); }
     void ReleaseSound() override { calls.push_back("release " + std::to_string(id)); }
     int id;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "objects/input_state.h"
 #include "objects/object.h"
 #include "shapes/shape.h"
 #include "shapes/shape_drawable.h"
@@ -64,7 +65,7 @@ public:
     ~TestObject() override {
         if (deleted) ++*deleted;
     }
-    void Simulate(float) override {
+    void Simulate(float, const ObjectInput&) override {
         if (watched) seenX = watched->transform.m[0][3];
         pending = transform;
         pending.m[0][3] += 1;
@@ -296,7 +297,7 @@ TEST_F(WorldTest, ObjectsSeeThePreviousFrameAndAreAllDeleted) {
         // Object 0 reads object 1 and the other way round: both see the old placement.
         added[0]->watched = added[1];
         added[1]->watched = added[0];
-        world.Simulate(0.1f);
+        world.Simulate(0.1f, {});
         EXPECT_EQ(added[0]->seenX, 10);
         EXPECT_EQ(added[1]->seenX, 0);
         EXPECT_EQ(added[0]->transform.m[0][3], 1);

@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/gamepad_input.h"
+#include "app/input_script.h"
+#include "app/object_log.h"
+#include "app/recording_file.h"
+
+// What this run adds to the program beside what it always had: the recording or playback
+// (-record, -playback, -timedemo; see recording_file.h for the file), the -input script, the
+// -log record, the game controller and the main loop's frame count. The entry function owns
+// the one session of a run and hands it to the main loop, the window procedure and the input
+// reader.
+//
+// A recording keeps each frame's time step and input and every key-down message; a playback
+// feeds them back instead of the clock, the devices and -input, so that the same frames come
+// out, and prints their checksums (FrameChecksum in core/frame_checksum.h).
+class RunSession {
+public:
+    RunSession();
+    ~RunSession();
+    RunSession(const RunSession&) = delete;
+    RunSession& operator=(const RunSession&) = delete;
+
+    // Before the window opens: reads and checks the recording to play (refused through
+    // ReportError when it does not fit this run; without -x/-y the run takes its frame size)
+    // and creates the recording to write.
+    void StartRecorderAndPlayback();
+    bool PlaybackActive() const { return playback_ != nullptr; }
+    // True when frames must come out the same on replay: recording or playing back.
+    bool RecorderActive() const { return recorder_ || playback_; }
+
+    // The main loop, recording or playing back: the time step of the frame being run (its
+    // input follows through ReadInput), or a frame drawn without simulating.
+    void RecordTimeStep(float timeStep);
+    void RecordDrawOnlyFrame();
+    // ReadInput: the input of the frame being run, written to the recording.
+    void RecordFrameInput(const RecordedInput& input);
+
+    // The main loop, playback, when no message waits. First the key-downs recorded before the
+    // next frame, one per call (true and its key); at the end of the recording an Escape is
+    // posted once (true, no key). False when a frame is next.
+    bool NextRecordedKeyDown(int32_t& key, bool& hasKey);
+    // The next frame of the recording (false when none is left); its input is then what
+    // PlaybackInput gives.
+    bool TakeRecordedFrame(RecordingEntry& frame);
+    const RecordedInput& PlaybackInput() const;
+    // Around a played frame: the timedemo times what lies between, then the shown frame
+    // `frameNumber` (or none, when nothing was drawn) goes into the checksums.
+    void StartPlayedFrame();
+    void EndPlayedFrame(int32_t frameNumber, bool shown);
+
+    // The window procedure: whether a key-down message is to be handled. A playback handles
+    // the recorded ones and Escape (which ends it early), nothing else; a recording writes it
+    // down.
+    bool AcceptKeyDown(int32_t key);
+
+    // The clock of the frame-rate counter in a recorded run: the recorded time steps added
+    // up, in milliseconds, so that the counter's text is the same on replay.
+    uint32_t RecordedClockMs() const;
+
+    // After the main loop: closes the recording and prints the playback's (and the
+    // timedemo's) last line.
+    void FinishRecorderAndPlayback();
+
+    std::unique_ptr<InputScript> inputScript;  // null without -input
+    GamepadReader gamepad;
+    ObjectLog objectLog;       // open only when -log was given
+    int32_t framesRun = 0;     // frames of the main loop, counted from 0 (see MainLoopFrame)
+    uint32_t lastFrameTimeMs = 0;  // when the last simulated frame was timed
+
+private:
+    struct Recorder;
+    struct Playback;
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<Playback> playback_;
+    double recordedClockMs_ = 0;  // the recorded (or played) time steps added up
+};
