@@ -34,8 +34,6 @@ public:
     size_t Bytes() const { return bytes_; }
     // Names the world as the steps left it: the same number again means the same world.
     uint64_t StateId() const { return position_ == 0 ? baseId_ : steps_[position_ - 1].id; }
-    // The world as of the last step.
-    const LandscapeContents& Contents() const { return contents_; }
 
 private:
     struct Step {

@@ -75,7 +75,6 @@ public:
     // The world's bytes handed to the writer thread now (the main thread's part).
     void Autosave(uint32_t clockMs);
 
-    const EditHistory& History() const { return history_; }
     std::string AutosavePath() const;
 
 private:
