@@ -13,7 +13,6 @@
 #include "app/user_screenshot.h"
 #include "core/app_flags.h"
 #include "engine/engine_dd.h"
-#include "objects/input_state.h"
 #include "platform/platform.h"
 #include "world/world.h"
 
