@@ -70,6 +70,11 @@ void ParseArgument(const char* begin, const char* end) {
         commandLine.frameSizeGiven = true;
     } else if (EqualsNoCase(sw, "editor")) {
         commandLine.editorMode = true;
+    } else if (EqualsNoCase(sw, "new")) {
+        commandLine.newWorld = true;
+    } else if (StartsWithNoCase(sw, "new=")) {
+        commandLine.newWorld = true;
+        commandLine.newWorldHeight = DecimalAfter(sw, 4);
     } else if (EqualsNoCase(sw, "window")) {
         commandLine.windowed = true;
     } else if (EqualsNoCase(sw, "headless")) {
@@ -137,7 +142,14 @@ const char* CommandLineHelp() {
            "Switches start with '-' or '/' and ignore case:\n"
            "  -x=WIDTH     requested display width (default 320)\n"
            "  -y=HEIGHT    requested display height (default 200)\n"
-           "  -editor      edit the world; it is saved when the program ends\n"
+           "  -editor      edit the world; it is saved when the program ends. Keys: U undo,\n"
+           "               I redo, R restore unsaved edits found at start, H status line,\n"
+           "               help card or nothing; F1 shapes, F2 roads, F3 land.\n"
+           "               Unsaved edits go to '<world>.autosave' now and then; a later\n"
+           "               editor run offers them (and '<world>.recover') back\n"
+           "  -new[=HEIGHT] make the world file first: flat land HEIGHT high (default 10)\n"
+           "               with sea on the border, no shapes, no roads; an existing file\n"
+           "               is never replaced (ostrel -editor -new Worlds\\mine.wrp)\n"
            "  -window      run in a window instead of full screen\n"
            "  -headless    no window and no audio device; frames are kept in memory\n"
            "  -frames=N    quit after N frames, as if Escape were pressed\n"
@@ -149,8 +161,8 @@ const char* CommandLineHelp() {
            "               button=left or button=right held; spans may overlap and add up;\n"
            "               '#' starts a comment. Key names: Up Down Left Right PageUp\n"
            "               PageDown Home End A Z LCtrl LShift LAlt F1 F2 F3 KP0 KP3 KP9\n"
-           "               KPPeriod Escape F F9 F11 F12 V F10 Return (LAlt with Return\n"
-           "               is Alt+Enter)\n"
+           "               KPPeriod Escape F F9 F11 F12 V U I R H F10 Return (LAlt with\n"
+           "               Return is Alt+Enter)\n"
            "  -screenshot=N:FILE.png  write frame N as shown (mode size, RGB) to FILE.png;\n"
            "               may be given several times\n"
            "  -dump-frame=N:FILE.prtl  write the triangles drawn in frame N, with their\n"

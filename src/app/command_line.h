@@ -14,6 +14,8 @@ struct CommandLine {
     int32_t requestedWidth = 320;   // "x="; also stepped by F11/F12 at run time
     int32_t requestedHeight = 200;  // "y="
     bool editorMode = false;        // "editor"
+    bool newWorld = false;          // "new" or "new=HEIGHT": make the world file first
+    int32_t newWorldHeight = 10;    // the land height of a new world
     bool windowed = false;          // "window"
     bool headless = false;          // "headless": no window, no audio device
     int32_t frameLimit = -1;        // "frames=N": quit after N frames; negative: no limit

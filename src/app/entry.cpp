@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/editor_session.h"
 #include "app/input_devices.h"
 #include "app/player_options.h"
 #include "app/program.h"
@@ -16,6 +17,8 @@
 #include "core/file_path.h"
 #include "core/report_error.h"
 #include "core/settings.h"
+#include "core/process_signals.h"
+#include "content/new_world.h"
 #include "engine/soft_engine.h"
 #include "engine/title_screen.h"
 #include "platform/platform.h"
@@ -38,6 +41,7 @@ std::string RecoverWorld() {
         const std::string recovered = edited->SaveRecovery();
         if (!recovered.empty()) line = "Your edits were saved to '" + recovered + "'.";
     }
+    EndEditorSession();
     delete world;  // without Shutdown: no save
     return line;
 }
@@ -112,6 +116,30 @@ std::string PlaceWorld() {
 // Where a world copied for editing goes, shown at the start of the run.
 constexpr uint32_t WorldCopyNoticeMs = 8000;
 
+// -new: the world file is made before anything else uses it, and never over an existing one.
+void MakeNewWorldFile() {
+    std::string problem;
+    content::NewWorld world;
+    world.landHeight = commandLine.newWorldHeight;
+    if (!content::MakeNewWorld(commandLine.worldFileName, world, problem))
+        ReportError("Cannot make the new world '%s': %s.", commandLine.worldFileName, problem.c_str());
+}
+
+void StartEditorSession(const RunSession& session) {
+    currentEditor = new EditorSession(*currentWorld, !session.PlaybackActive());
+    currentEditor->OfferRecovery(*currentEngine);
+    currentEngine->drawOverlay = [](EngineDD& engine) { currentEditor->DrawText(engine); };
+}
+
+// A stop signal ends the run as closing the window does.
+void RunMainLoop(RunSession& session) {
+    platform::Window& window = *platform::Get().window;
+    while (!appFlags.quitRequested) {
+        if (StopSignalReceived()) window.Send({platform::MessageKind::Close});
+        PumpMessages(session, false);
+    }
+}
+
 void RaisePriority() {
     // Best effort: an unprivileged process may not raise its priority.
     if (setpriority(PRIO_PROCESS, 0, -10) != 0) Trace("Priority unchanged");
@@ -138,7 +166,9 @@ void RunProgram(int argc, char** argv) {
 
     SetFatalHandler(OnFatal);
     ChooseDataFolder();
+    InstallStopSignalHandlers();
     const std::string worldNotice = PlaceWorld();
+    if (commandLine.newWorld) MakeNewWorldFile();
     // The process ends inside the loops below, so the session lives as long as the run.
     RunSession session;
     runningSession = &session;
@@ -174,11 +204,13 @@ void RunProgram(int argc, char** argv) {
     if (session.RecorderActive())
         currentEngine->frameClockMs = [&session] { return session.RecordedClockMs(); };
     if (!worldNotice.empty()) currentEngine->ShowNotice(worldNotice, WorldCopyNoticeMs);
+    if (commandLine.editorMode) StartEditorSession(session);
     appFlags.running = true;
-    while (!appFlags.quitRequested) PumpMessages(session, false);
+    RunMainLoop(session);
     session.FinishRecorderAndPlayback();
 
-    if (!commandLine.editorMode) {
+    // A run ended by a signal goes without the final picture.
+    if (!commandLine.editorMode && !StopSignalReceived()) {
         currentEngine->SetDisplayMode(640, 480);
         ShowTitlePicture(*currentEngine, "data2d\\FinScr.pcc", 5000);
         WaitTitle();

@@ -35,7 +35,11 @@ constexpr MessageKey MessageKeys[] = {{KeyEscape, platform::VkEscape},
                                       {KeyF9, platform::VkF9},
                                       {KeyV, platform::VkV},
                                       {KeyF10, platform::VkF10},
-                                      {KeyReturn, platform::VkReturn}};
+                                      {KeyReturn, platform::VkReturn},
+                                      {KeyU, platform::VkU},
+                                      {KeyI, platform::VkI},
+                                      {KeyR, platform::VkR},
+                                      {KeyH, platform::VkH}};
 // Keys the options screen takes while it is open, which the simulation reads otherwise.
 constexpr MessageKey MenuKeys[] = {{KeyUp, platform::VkUp},
                                    {KeyDown, platform::VkDown},

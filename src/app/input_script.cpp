@@ -21,6 +21,7 @@ constexpr KeyName KeyNames[] = {
     {"KP0", KeyPad0},      {"KP3", KeyPad3},          {"KP9", KeyPad9},       {"KPPeriod", KeyPadDecimal},
     {"Escape", KeyEscape}, {"F", KeyF},               {"F11", KeyF11},        {"F12", KeyF12},
     {"F9", KeyF9},         {"V", KeyV},               {"F10", KeyF10},        {"Return", KeyReturn},
+    {"U", KeyU},           {"I", KeyI},               {"R", KeyR},            {"H", KeyH},
 };
 
 // Frame numbers are counted in an int32_t by the main loop.

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/editor_session.h"
 #include "app/flight_recorder.h"
 #include "app/frame_dump_request.h"
 #include "app/input_devices.h"
@@ -19,6 +20,7 @@
 
 EngineDD* currentEngine = nullptr;
 World* currentWorld = nullptr;
+EditorSession* currentEditor = nullptr;
 
 namespace {
 World* worldShuttingDown = nullptr;
@@ -62,6 +64,9 @@ void SimulateFrame(RunSession& session, float dt) {
     const ObjectInput input = ReadInput(session, session.framesRun);
     if (currentWorld) {
         currentWorld->Simulate(dt, input);
+        // A held button keeps the stroke, drag or lift it started open.
+        if (currentEditor)
+            currentEditor->EndFrame(input.state.mouseLeft || input.state.mouseRight, currentEngine->FrameClockNow());
         // The log line carries the number of the frame this simulation belongs to, the one
         // -input and -screenshot use.
         session.objectLog.WriteFrame(session.framesRun, totalTime, *currentWorld);
@@ -161,15 +166,26 @@ void DrawFrame(RunSession& session) {
 void ShutdownAll() {
     appFlags.running = false;
     if (currentEngine) currentEngine->PrepareShutdown();
+    if (currentEditor) currentEditor->FinishAutosaves();
     if (World* world = TakeCurrentWorld()) {
         worldShuttingDown = world;
         world->Shutdown();  // saves the world file in editor mode
         worldShuttingDown = nullptr;
+        // Saved: the autosave's edits are in the world file now.
+        if (currentEditor && world->editorMode && world->saveWorldAtExit) currentEditor->RemoveAutosave();
+        EndEditorSession();
         delete world;
     }
+    EndEditorSession();
     delete currentEngine;
     currentEngine = nullptr;
     ReleaseInput();
+}
+
+void EndEditorSession() {
+    if (currentEngine) currentEngine->drawOverlay = nullptr;
+    delete currentEditor;
+    currentEditor = nullptr;
 }
 
 World* TakeCurrentWorld() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class EditorSession;
 class EngineDD;
 class RunSession;
 class World;
@@ -11,6 +12,10 @@ namespace platform { struct Message; }
 extern EngineDD* currentEngine;
 // The World of the run; null before it is built and once it is taken down.
 extern World* currentWorld;
+// The editing session of an editor run (undo, autosave, status line); null otherwise.
+extern EditorSession* currentEditor;
+// Ends the editing session (its autosave under way is finished first).
+void EndEditorSession();
 
 // The entry function: settings, command line, engine and window, title pictures, the main
 // loop, the final picture. Ends the process; never returns.

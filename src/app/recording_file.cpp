@@ -42,6 +42,10 @@ std::vector<std::pair<std::string, std::string>> PictureSettings(bool rgb555) {
             {"Shadows", number(settings.shadows)},
             {"MaxShadows", number(settings.maxShadows)},
             {"MaxObjects", number(settings.maxObjects)},
+            // The editor's status line shows the undo depth and the autosave times.
+            {"Undo Megabytes", number(settings.undoMegabytes)},
+            {"Autosave Seconds", number(settings.autosaveSeconds)},
+            {"Editor Status", number(settings.editorStatus)},
             {"Pixel Format", rgb555 ? "rgb555" : "rgb565"}};
 }
 

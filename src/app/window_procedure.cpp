@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/editor_session.h"
 #include "app/run_session.h"
 #include "app/input_devices.h"
 #include "app/player_options.h"
@@ -53,7 +54,9 @@ void OnKeyDown(int32_t key) {
         break;
     case platform::VkF11: StepDisplayMode(-1); break;
     case platform::VkF12: StepDisplayMode(+1); break;
-    default: break;
+    default:
+        if (currentEditor && currentEngine) currentEditor->HandleKey(key, *currentEngine);
+        break;
     }
 }
 

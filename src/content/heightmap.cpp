@@ -30,10 +30,10 @@ struct ShapeLift {
 std::vector<ShapeLift> LiftsOfShapes(Landscape& land) {
     std::vector<ShapeLift> lifts;
     for (PlacedList& cell : land.cells)
-        for (ShapeDrawable* drawable : cell.items) {
+        for (const std::unique_ptr<ShapeDrawable>& drawable : cell.items) {
             if (!drawable || !drawable->shape || drawable->shape->name[0] == 0) continue;
             const Vector3 p = drawable->transform.Translation();
-            lifts.push_back({drawable, p.y - land.GroundHeightAt(p.x, p.z)});
+            lifts.push_back({drawable.get(), p.y - land.GroundHeightAt(p.x, p.z)});
         }
     return lifts;
 }
@@ -41,10 +41,9 @@ std::vector<ShapeLift> LiftsOfShapes(Landscape& land) {
 void RebuildOnGround(Landscape& land, const std::vector<ShapeLift>& lifts) {
     for (const ShapeLift& s : lifts) {
         const Vector3 p = s.drawable->transform.Translation();
-        s.drawable->transform.m[1][3] = land.GroundHeightAt(p.x, p.z) + s.lift;
-        s.drawable->inverseDirty = true;
+        s.drawable->SetPosition({p.x, land.GroundHeightAt(p.x, p.z) + s.lift, p.z});
     }
-    for (Net* net : land.nets)
+    for (const std::unique_ptr<Net>& net : land.nets)
         if (net) land.BuildNet(*net);
     for (const auto& net : land.overflowNets) land.BuildNet(*net);
 }

@@ -1,12 +1,12 @@
 #include "content/new_world.h"
 
-#include <iterator>
-#include <memory>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
 
-#include "content/safe_file.h"
-#include "engine/null_engine.h"
+#include "core/file_path.h"
 #include "landscape/landscape.h"
-#include "textures/texture_bank.h"
+#include "landscape/safe_file.h"
 
 namespace content {
 
@@ -24,7 +24,6 @@ namespace {
 constexpr int16_t WaterSlot = 0;
 constexpr int16_t GrassSlot = 3;
 constexpr int32_t Last = Landscape::GridSize - 1;
-constexpr size_t TextureHeapBytes = size_t(4) << 20;  // the slots' names are all that is kept
 
 bool OnBorder(int32_t z, int32_t x) { return z == 0 || x == 0 || z == Last || x == Last; }
 
@@ -35,18 +34,24 @@ bool MakeNewWorld(const std::string& path, const NewWorld& world, std::string& p
         problem = "the land height must lie in 0.." + std::to_string(Landscape::MaxHeight);
         return false;
     }
-    if (FileExists(path)) return problem = "a file of that name is there already", false;
-    // The world writer takes the slot names from their textures.
-    TextBankRamp bank(nullptr, PixelFormat{}, TextureHeapBytes);
-    NullEngine engine(&bank);
-    auto land = std::make_unique<Landscape>(&engine);
-    for (int32_t slot = 0; slot < DefaultTextureSlotCount; ++slot) land->SetTexture(slot, DefaultTextureSlots[slot]);
-    for (int32_t z = 0; z < Landscape::GridSize; ++z)
+    Landscape land(nullptr);
+    for (int32_t slot = 0; slot < DefaultTextureSlotCount; ++slot)
+        land.SetTexture(slot, DefaultTextureSlots[slot]);
+    for (int32_t z = 0; z < Landscape::GridSize; ++z) {
         for (int32_t x = 0; x < Landscape::GridSize; ++x) {
-            land->Height(z, x) = int16_t(OnBorder(z, x) ? 0 : world.landHeight);
-            land->textureIndex[z * Landscape::GridSize + x] = OnBorder(z, x) ? WaterSlot : GrassSlot;
+            land.Height(z, x) = int16_t(OnBorder(z, x) ? 0 : world.landHeight);
+            land.textureIndex[z * Landscape::GridSize + x] = OnBorder(z, x) ? WaterSlot : GrassSlot;
         }
-    if (!land->TrySaveWorld(path.c_str())) return problem = "cannot write " + path, false;
+    }
+    std::ostringstream bytes(std::ios::binary);
+    if (land.WriteWorld(bytes) < 0) {
+        problem = "it cannot be encoded";
+        return false;
+    }
+    if (!CreateFileSafely(ResolveDataPath(path), bytes.str())) {
+        problem = errno == EEXIST ? "a file of that name is there already" : strerror(errno);
+        return false;
+    }
     return true;
 }
 

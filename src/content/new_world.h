@@ -15,8 +15,7 @@ struct NewWorld {
 // Writes a new world file at `path` (as the program names files): flat land at the given
 // height on the grass of the default slots, sea on the border cells (their outer corners at
 // height 0), no shapes, no roads. Never replaces a file: false with the problem when `path`
-// exists, the height is out of range or the file cannot be written. The slot textures load
-// from the data folder, which must be the working folder.
+// exists, the height is out of range or the file cannot be written.
 bool MakeNewWorld(const std::string& path, const NewWorld& world, std::string& problem);
 
 }  // namespace content

@@ -36,6 +36,7 @@ const char* const valueNames[] = {
     "MaxObjects",           "Render Threads",    "VSync",              "Max FPS",
     "Mouse Sensitivity",    "Invert Mouse",      "Sound Volume",       "Music Volume",
     "Scaling",              "Smooth Scaling",    "Window Size",        "Window Position",
+    "Undo Megabytes",       "Autosave Seconds",  "Editor Status",
 };
 // Where the player's options start in valueNames.
 enum PlayerValue {
@@ -247,6 +248,9 @@ void ReadSettings() {
     if ((v = ValueOf(values, 11)) > 0) settings.maxShadows = v;
     if ((v = ValueOf(values, 12)) > 0) settings.maxObjects = v;
     if ((v = ValueOf(values, 13)) > 0) settings.renderThreads = std::min(v, MaxRenderThreads);
+    if ((v = ValueOf(values, 24)) > 0) settings.undoMegabytes = v;
+    if ((v = ValueOf(values, 25)) >= 0) settings.autosaveSeconds = v;
+    if ((v = ValueOf(values, 26)) >= 0 && v <= 2) settings.editorStatus = v;
 
     ReadPlayerOptions(values, settings.player);
 

@@ -50,6 +50,9 @@ struct Settings {
     int32_t maxShadows = 32;
     int32_t maxObjects = 48;
     int32_t renderThreads = DefaultRenderThreads();  // 1: each triangle drawn as it comes
+    int32_t undoMegabytes = 64;    // the editor's undo history
+    int32_t autosaveSeconds = 60;  // between autosaves of unsaved edits; 0: none
+    int32_t editorStatus = 1;      // the editor's text at start: 0 none, 1 status line, 2 and help
     float invLandscapeVisibilitySq = float(1.0 / (600.0 * 600.0));
     PlayerOptions player;
 };

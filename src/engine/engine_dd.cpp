@@ -68,6 +68,7 @@ void EngineDD::FormatFps(int32_t fps100, char (&text)[16]) {
 
 uint32_t EngineDD::EndFrame() {
     if (locked_) {
+        if (drawOverlay) drawOverlay(*this);
         DrawTextPanel();
         if (showFps) DrawFrameRateText();
         DrawNotice();
@@ -116,7 +117,8 @@ void EngineDD::DrawNotice() {
     }
     constexpr int32_t Margin = 4;
     const Font& font = TextFont();
-    font.DrawText(notice_.c_str(), frameBuffer, Margin, frameHeight_ - font.GlyphHeight() - Margin, -1);
+    font.DrawText(notice_.c_str(), frameBuffer, Margin,
+                  frameHeight_ - noticeLift - font.GlyphHeight() - Margin, -1);
 }
 
 void EngineDD::ShowTextPanel(std::vector<std::string> lines, size_t marked) {

@@ -31,6 +31,8 @@ public:
     // both come out the same on replay.
     std::function<uint32_t()> frameClockMs;
 
+    // The frame clock now, in milliseconds (see frameClockMs).
+    uint32_t FrameClockNow() const;
     // Shows a picture of any size centred in the frame, cut or padded.
     void ShowPicture(const uint16_t* pixels555, int32_t width, int32_t height);
     int32_t Fps100() const { return fps100_; }
@@ -43,6 +45,12 @@ public:
     // fit, scrolled to keep the marked one in sight. Drawn on every frame ended from now on,
     // over everything else; no lines take the panel away.
     void ShowTextPanel(std::vector<std::string> lines, size_t marked);
+    // The program's font, loaded on first use.
+    Font& TextFont();
+    // Drawn into each frame once the scene is complete, before the frame-rate text and the
+    // notice line; may set noticeLift to keep rows free below the notice.
+    std::function<void(EngineDD&)> drawOverlay;
+    int32_t noticeLift = 0;
     // The clear colour, light sky blue, in the given format.
     static uint16_t ClearColour(const PixelFormat& format);
 
@@ -60,8 +68,6 @@ private:
     void DrawFrameRateText();
     void DrawNotice();
     void DrawTextPanel();
-    uint32_t FrameClockNow() const;
-    Font& TextFont();
 
     bool locked_ = false;
     int32_t frameWidth_ = 0;

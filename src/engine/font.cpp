@@ -78,6 +78,21 @@ bool LoadFont(Font& font, const char* fileName, TextureHeap& heap) {
     return true;
 }
 
+int32_t Font::TextWidth(const char* text, int32_t spaceAdvance) const {
+    const int32_t space = spaceAdvance < 0 ? spaceWidth_ : spaceAdvance;
+    int32_t width = 0;
+    for (const char* p = text; p && *p; ++p) {
+        const int32_t c = static_cast<signed char>(*p);
+        if (c < 33) {
+            width += space;
+            continue;
+        }
+        const int32_t k = c - 32;
+        if (k < glyphCount_) width += widths_[size_t(k)];
+    }
+    return width;
+}
+
 void Font::DrawText(const char* text, uint16_t* colour, int32_t pitchBytes, int32_t x, int32_t y,
                     int32_t spaceAdvance, int32_t frameWidth, int32_t frameHeight) const {
     if (!text || !atlas_ || !colour) return;

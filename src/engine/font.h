@@ -27,6 +27,9 @@ public:
                  frame.height);
     }
 
+    // How far DrawText advances over the text, in pixels.
+    int32_t TextWidth(const char* text, int32_t spaceAdvance) const;
+
     bool Loaded() const { return atlas_ != nullptr; }
     int32_t AtlasWidth() const { return atlasWidth_; }
     int32_t AtlasHeight() const { return atlasHeight_; }

@@ -108,6 +108,8 @@ public:
     int32_t WriteNets(std::ostream& out);
     void BuildNet(Net& net);
     Vector3 MoveNearestNode(const Vector3& p, const Vector3& d);
+    // The node of the nets table nearest to p across the ground: false when there is none.
+    bool FindNearestNode(const Vector3& p, int32_t& netSlot, int32_t& nodeIndex) const;
     void RefreshArea(float x, float z, float r);
 
     Engine* engine = nullptr;

@@ -212,28 +212,36 @@ void Landscape::BuildNet(Net& net) {
     for (size_t i = 0; i + 1 < net.nodes.size(); ++i) BuildStretch(*this, net, i);
 }
 
-Vector3 Landscape::MoveNearestNode(const Vector3& p, const Vector3& d) {
-    Net* nearestNet = nullptr;
-    NetNode* nearest = nullptr;
+bool Landscape::FindNearestNode(const Vector3& p, int32_t& netSlot, int32_t& nodeIndex) const {
     float nearestDistance = FarthestNode;
-    for (const std::unique_ptr<Net>& net : nets) {
-        if (!net) continue;
-        for (NetNode& node : net->nodes) {
-            const float dx = GridUnit * node.x - p.x, dz = GridUnit * node.z - p.z;
+    bool found = false;
+    for (int32_t slot = 0; slot < NetSlots; ++slot) {
+        if (!nets[slot]) continue;
+        const std::vector<NetNode>& nodes = nets[slot]->nodes;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const float dx = GridUnit * nodes[i].x - p.x, dz = GridUnit * nodes[i].z - p.z;
             const float distance = dx * dx + dz * dz;
             if (distance < nearestDistance) {
                 nearestDistance = distance;
-                nearest = &node;
-                nearestNet = net.get();
+                netSlot = slot;
+                nodeIndex = int32_t(i);
+                found = true;
             }
         }
     }
-    if (!nearest) return p;
-    nearest->x = OnMap(nearest->x + GridUnitsPerWorldUnit * d.x);
-    nearest->z = OnMap(nearest->z + GridUnitsPerWorldUnit * d.z);
-    nearest->height += GridUnitsPerWorldUnit * d.y;
-    BuildNet(*nearestNet);
-    return NodePosition(*this, *nearest);
+    return found;
+}
+
+Vector3 Landscape::MoveNearestNode(const Vector3& p, const Vector3& d) {
+    int32_t slot = 0, index = 0;
+    if (!FindNearestNode(p, slot, index)) return p;
+    Net& net = *nets[slot];
+    NetNode& nearest = net.nodes[size_t(index)];
+    nearest.x = OnMap(nearest.x + GridUnitsPerWorldUnit * d.x);
+    nearest.z = OnMap(nearest.z + GridUnitsPerWorldUnit * d.z);
+    nearest.height += GridUnitsPerWorldUnit * d.y;
+    BuildNet(net);
+    return NodePosition(*this, nearest);
 }
 
 void Landscape::RefreshArea(float x, float z, float r) {

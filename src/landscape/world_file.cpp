@@ -16,6 +16,7 @@
 #include "core/file_path.h"
 #include "core/report_error.h"
 #include "landscape/landscape.h"
+#include "landscape/safe_file.h"
 #include "landscape/world_bytes.h"
 #include "textures/texture_bank.h"
 
@@ -229,12 +230,12 @@ void SyncFolderOf(const std::string& path) {
     close(fd);
 }
 
-// The new content goes to "<path>.tmp", the old file to "<path>.bak", and a rename puts the
-// new one in place: whatever fails, the file at `path` is the old world or the new one.
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
+}  // namespace
+
+bool ReplaceFileSafely(const std::string& path, const std::string& bytes, bool keepBackup) {
     const std::string temp = path + ".tmp";
     if (!WriteDurably(temp, bytes)) return false;
-    if (!KeepBackup(path) || rename(temp.c_str(), path.c_str()) != 0) {
+    if ((keepBackup && !KeepBackup(path)) || rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
     }
@@ -242,7 +243,20 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
     return true;
 }
 
-}  // namespace
+// A hard link never replaces an existing name, so a file made meanwhile is not overwritten.
+bool CreateFileSafely(const std::string& path, const std::string& bytes) {
+    const std::string temp = path + ".tmp";
+    if (!WriteDurably(temp, bytes)) return false;
+    const bool linked = link(temp.c_str(), path.c_str()) == 0;
+    const int linkError = errno;
+    unlink(temp.c_str());
+    if (!linked) {
+        errno = linkError;
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
 
 int16_t HeightFromFileValue(int32_t value) {
     const float height = float(value) * FileHeightScale;
@@ -285,7 +299,7 @@ int32_t Landscape::LoadWorld(const char* fileName) {
 bool Landscape::TrySaveWorld(const char* fileName) {
     std::ostringstream content(std::ios::binary);
     if (WriteWorld(content) < 0) return false;
-    return ReplaceFile(ResolveDataPath(fileName), content.str());
+    return ReplaceFileSafely(ResolveDataPath(fileName), content.str(), true);
 }
 
 int32_t Landscape::SaveWorld(const char* fileName) {

@@ -110,6 +110,7 @@ void EditorCursor::Simulate(float dt, const ObjectInput& input) {
     yaw += step.yawRate * dt;
     pitch += step.pitchRate * dt;
     UpdatePosition(step, dt);
+    if (step.edited) worldEdited = true;
 
     pending.SetRotationPart(Orientation(yaw, pitch));
     pending.SetTranslationPart(step.position);
@@ -346,6 +347,7 @@ void EditorCursor::ExchangeShape(Step& step, int32_t direction) {
     const float angle = HeadingDegrees(object->transform);
     landscape_->TakeDrawable(object).reset();  // the drawable is deleted
     landscape_->PlaceShape(at, angle, landscape_->shapeCache[slot], nullptr);
+    worldEdited = true;
     // Later keys of the frame must not touch the deleted drawable.
     step.nearestObject = NearestObject(step.committed);
 }
@@ -355,10 +357,12 @@ void EditorCursor::CopyShape(const Step& step) {
     const Vector3& c = step.committed;
     const Vector3 at{c.x, landscape_->HeightAt(c.x, c.z), c.z};
     landscape_->PlaceShape(at, HeadingDegrees(object->transform), object->shape, nullptr);
+    worldEdited = true;
 }
 
 void EditorCursor::DeleteObject(Step& step) {
     landscape_->TakeDrawable(step.nearestObject).reset();  // the drawable is deleted
+    worldEdited = true;
     // Later keys of the frame must not touch the deleted drawable.
     step.nearestObject = NearestObject(step.committed);
 }

@@ -36,6 +36,9 @@ public:
     float viewDistance = 50;    // 0 .. 500
     float hoverHeight = 1;      // above the terrain, −5 .. 500
     int32_t editMode = ObjectMode;
+    // Set by every frame that changed the world; the editor's history clears it once it has
+    // taken the change.
+    bool worldEdited = false;
 
 private:
     // What one Simulate works out before it writes pending.

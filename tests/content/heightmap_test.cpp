@@ -43,10 +43,10 @@ TEST_F(HeightmapTest, NewGroundKeepsShapesAtTheirHeightAboveItAndRebuildsTheRoad
     auto land = Load("Worlds/test.wrp");
     std::vector<std::pair<ShapeDrawable*, float>> lifts;
     for (PlacedList& cell : land->cells)
-        for (ShapeDrawable* d : cell.items)
+        for (const auto& d : cell.items)
             if (d && d->shape->name[0]) {
                 const Vector3 p = d->transform.Translation();
-                lifts.push_back({d, p.y - land->GroundHeightAt(p.x, p.z)});
+                lifts.push_back({d.get(), p.y - land->GroundHeightAt(p.x, p.z)});
             }
     ASSERT_FALSE(lifts.empty());
     content::HeightImportOptions flat{300, 300, std::nullopt};
@@ -56,7 +56,7 @@ TEST_F(HeightmapTest, NewGroundKeepsShapesAtTheirHeightAboveItAndRebuildsTheRoad
         ASSERT_NEAR(drawable->transform.Translation().y, 300 + lift, 1e-3f) << drawable->shape->name;
     int32_t roadPieces = 0;
     for (PlacedList& cell : land->cells)
-        for (ShapeDrawable* d : cell.items)
+        for (const auto& d : cell.items)
             if (d && d->shape->name[0] == 0) {
                 ++roadPieces;
                 EXPECT_NEAR(d->transform.Translation().y, 300, 20);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,12 @@ TEST_F(FrameDumpRun, AReplayedFrameHasTheGamesPixels) {
         std::vector<std::string> args = {"-headless", "-x=320", "-y=240", "-frames=4", "-dump-frame=3:" + prtl,
                                          "-screenshot=3:" + shot, "-dump-frame=x.prtl"};
         if (mode == "editor") args.push_back("-editor");
+        // The editor's status line lies over the scene, not in it: none for this run.
+        std::ofstream(dir_ / "no-status.conf") << "Editor Status=0\n";
+        setenv("OSTREL_SETTINGS", Path("no-status.conf").c_str(), 1);
         EXPECT_EXIT(RunProgramIn(dir_, args), testing::ExitedWithCode(0),
                     "Ignoring -dump-frame=x.prtl: expected -dump-frame=N:FILE.prtl\\.");
+        unsetenv("OSTREL_SETTINGS");
 
         PrtlScene scene;
         std::string error;

@@ -148,12 +148,12 @@ void PrintInfo(const Landscape& land) {
     std::map<std::string, int32_t> shapes;
     int32_t shapeCount = 0;
     for (const PlacedList& cell : land.cells)
-        for (const ShapeDrawable* d : cell.items)
+        for (const auto& d : cell.items)
             if (d && d->shape && d->shape->name[0] != 0) ++shapes[d->shape->name], ++shapeCount;
     printf("shapes: %d\n", shapeCount);
     for (const auto& [name, count] : shapes) printf("  %-47s %5d\n", name.c_str(), count);
     std::map<int32_t, std::pair<int32_t, size_t>> nets;  // type: nets, nodes
-    for (const Net* net : land.nets)
+    for (const auto& net : land.nets)
         if (net) ++nets[net->roadType].first, nets[net->roadType].second += net->nodes.size();
     printf("road nets: %zu types\n", nets.size());
     const auto typeName = [](int32_t type) { return type == 0 ? "main road" : type == 1 ? "lane" : "flat strip"; };

@@ -6,12 +6,15 @@
 #include <deque>
 
 #include "core/report_error.h"
+#include "core/process_signals.h"
 #include "platform/frame_store.h"
 #include "platform/key_codes.h"
 #include "platform/sdl/sdl_controllers.h"
 
 namespace platform {
 namespace {
+
+constexpr int StopSignalPollMs = 100;
 
 bool sdlStarted = false;
 SDL_Window* sdlWindow = nullptr;
@@ -136,9 +139,11 @@ public:
         queue_.pop_front();
         return true;
     }
+    // Wakes now and then to see whether a stop signal came in.
     void Wait() override {
         SDL_Event event;
-        while (queue_.empty() && SDL_WaitEvent(&event)) Translate(event);
+        while (queue_.empty() && !StopSignalReceived())
+            if (SDL_WaitEventTimeout(&event, StopSignalPollMs)) Translate(event);
     }
     void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
     void SetFullScreen(bool fullScreen) override {
