@@ -7,9 +7,9 @@
 
 #include "engine/soft_engine.h"
 #include "platform/platform.h"
+#include "shapes/camera.h"
 #include "shapes/shape.h"
 #include "shapes/shape_draw.h"
-#include "shapes/camera.h"
 #include "world/model_view.h"
 #include "world/world.h"
 

@@ -42,8 +42,8 @@ struct CameraPosition {
 // Chosen on the map of the default world ("ostrel-map"), within the 600 units of the default
 // "Landscape Visibility" of what they look at.
 constexpr CameraPosition Positions[] = {
-    {"village", 3980.0f, 2280.0f, 25.0f, 0.85f, 0.15f},    // low over the eastern village
-    {"forest", 3000.0f, 3450.0f, 35.0f, 0.7f, 0.2f},       // over the northern forest
+    {"village", 3980.0f, 2280.0f, 25.0f, 0.85f, 0.15f},   // low over the eastern village
+    {"forest", 3000.0f, 3450.0f, 35.0f, 0.7f, 0.2f},      // over the northern forest
     {"mountains", 3250.0f, 3450.0f, 60.0f, 0.1f, 0.02f},  // across the forest to the range
 };
 
@@ -54,8 +54,8 @@ constexpr ScreenSize Sizes[] = {{640, 480}, {1024, 768}, {1920, 1080}};
 
 constexpr const char* WorldFile = "Worlds\\test.wrp";
 constexpr int32_t WarmMaxFrames = 600;
-constexpr int32_t WarmQuietFrames = 30;    // frames without a background load count as warm
-constexpr useconds_t WarmPauseUs = 3000;   // lets the loader thread work between frames
+constexpr int32_t WarmQuietFrames = 30;   // frames without a background load count as warm
+constexpr useconds_t WarmPauseUs = 3000;  // lets the loader thread work between frames
 
 bool EnterDataDir() {
     static const bool entered = chdir(OSTREL_DATA_DIR) == 0;

@@ -25,15 +25,15 @@ struct CommandLine {
         int32_t frame = 0;
         std::string fileName;
     };
-    std::string audioOutFile;       // "audio-out=FILE.wav": what the mixer plays; empty: none
+    std::string audioOutFile;             // "audio-out=FILE.wav": what the mixer plays; empty: none
     std::vector<Screenshot> screenshots;  // "screenshot=N:FILE.png", each one given
     std::vector<Screenshot> frameDumps;   // "dump-frame=N:FILE.prtl", each one given
-    bool frameSizeGiven = false;    // "x=" or "y=" was given
-    std::string recordFile;         // "record=FILE": write the run to FILE; empty: none
-    std::string playbackFile;       // "playback=FILE": replay FILE; empty: none
-    bool timedemo = false;          // "timedemo": the playback as fast as possible, timed
-    bool help = false;              // "help" or "-help"
-    bool version = false;           // "version" or "-version"
+    bool frameSizeGiven = false;          // "x=" or "y=" was given
+    std::string recordFile;               // "record=FILE": write the run to FILE; empty: none
+    std::string playbackFile;             // "playback=FILE": replay FILE; empty: none
+    bool timedemo = false;                // "timedemo": the playback as fast as possible, timed
+    bool help = false;                    // "help" or "-help"
+    bool version = false;                 // "version" or "-version"
 };
 
 extern CommandLine commandLine;

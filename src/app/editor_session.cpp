@@ -299,7 +299,7 @@ void EditorSession::DrawText(EngineDD& engine) {
     const OverlayLayout layout =
         LayOutEditorText(font, frame.width, frame.height, EditorStatusPieces(status),
                          shown_ == TextShown::StatusAndHelp ? EditorHelpCard(status.editMode)
-                                                             : std::vector<std::string>());
+                                                            : std::vector<std::string>());
     DarkenRows(frame, engine.pixelFormat, layout.bandTop, frame.height);
     for (const OverlayLayout::Line& line : layout.lines) font.DrawText(line.text.c_str(), frame, line.x, line.y, -1);
     engine.noticeLift = frame.height - layout.bandTop;

@@ -50,7 +50,9 @@ OverlayLayout LayOutEditorText(const Font& font, int32_t width, int32_t height,
 class EditorSession {
 public:
     // What H steps through; "Editor Status" gives the first.
-    enum class TextShown { None = 0, Status = 1, StatusAndHelp = 2 };
+    enum class TextShown { None = 0,
+                           Status = 1,
+                           StatusAndHelp = 2 };
 
     // `writeFiles` false (a played-back recording): the autosave schedule runs as recorded,
     // but nothing is written.
@@ -90,10 +92,10 @@ private:
     int32_t autosaveSeconds_;
     bool started_ = false;
     bool autosaved_ = false;
-    uint32_t startMs_ = 0;         // the first frame's, from which the first autosave counts
+    uint32_t startMs_ = 0;  // the first frame's, from which the first autosave counts
     uint32_t lastAutosaveMs_ = 0;
     uint32_t nowMs_ = 0;
-    uint64_t writtenStateId_;     // the world as last written (world file or autosave)
-    std::string recoveryFile_;    // offered for R; empty once taken or when none
+    uint64_t writtenStateId_;   // the world as last written (world file or autosave)
+    std::string recoveryFile_;  // offered for R; empty once taken or when none
     std::unique_ptr<AutosaveWriter> writer_;
 };

@@ -29,8 +29,8 @@ struct RunSession::Recorder {
 
 struct RunSession::Playback {
     Recording recording;
-    size_t next = 0;  // the next entry to play
-    RecordedInput input;  // of the frame being played
+    size_t next = 0;                      // the next entry to play
+    RecordedInput input;                  // of the frame being played
     std::optional<int32_t> deliveredKey;  // a recorded key-down on its way to the procedure
     bool endPosted = false;
     int32_t frames = 0;
@@ -70,18 +70,20 @@ void ApplyRecordedFrameSize(const RecordingHeader& recorded) {
     }
     if (commandLine.timedemo) return;
     if (recorded.width != commandLine.requestedWidth || recorded.height != commandLine.requestedHeight)
-        ReportError("Cannot play back %s: it was made at %dx%d, this run asks for %dx%d (without -x and -y it "
-                    "plays at its own size).",
-                    commandLine.playbackFile.c_str(), int(recorded.width), int(recorded.height),
-                    int(commandLine.requestedWidth), int(commandLine.requestedHeight));
+        ReportError(
+            "Cannot play back %s: it was made at %dx%d, this run asks for %dx%d (without -x and -y it "
+            "plays at its own size).",
+            commandLine.playbackFile.c_str(), int(recorded.width), int(recorded.height),
+            int(commandLine.requestedWidth), int(commandLine.requestedHeight));
 }
 
 void PrintTimedemoLine(int32_t frames, const std::vector<double>& frameSeconds, uint64_t runChecksum) {
     const TimedemoFigures figures = TimedemoFiguresOf(frameSeconds);
-    printf("timedemo: frames=%d seconds=%.3f fps_mean=%.2f fps_median=%.2f fps_min=%.2f fps_1pct_low=%.2f "
-           "checksum=%s\n",
-           int(frames), figures.seconds, figures.fpsMean, figures.fpsMedian, figures.fpsMin,
-           figures.fps1PctLow, ChecksumText(runChecksum).c_str());
+    printf(
+        "timedemo: frames=%d seconds=%.3f fps_mean=%.2f fps_median=%.2f fps_min=%.2f fps_1pct_low=%.2f "
+        "checksum=%s\n",
+        int(frames), figures.seconds, figures.fpsMean, figures.fpsMedian, figures.fpsMin,
+        figures.fps1PctLow, ChecksumText(runChecksum).c_str());
 }
 }  // namespace
 

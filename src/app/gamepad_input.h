@@ -7,8 +7,8 @@
 // reaches the controlled objects (and a recording) as their input does: the left stick moves
 // like the mouse, the rest holds keys.
 struct GamepadCommands {
-    float motionX = 0;  // mouse counts per second: right banks right
-    float motionY = 0;  // mouse counts per second: forward (negative) pitches the nose down
+    float motionX = 0;      // mouse counts per second: right banks right
+    float motionY = 0;      // mouse counts per second: forward (negative) pitches the nose down
     bool forward = false;   // Up
     bool back = false;      // Down
     bool climb = false;     // A

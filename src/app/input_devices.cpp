@@ -107,9 +107,7 @@ void PostControllerMenuKeys(GamepadReader& gamepad, platform::ControllerState& b
     if (!devicesPresent || !Devices().ReadController(state)) state = {};
     using platform::ControllerState;
     const std::pair<bool ControllerState::*, int32_t> buttons[] = {
-        {&ControllerState::dpadUp, platform::VkUp},       {&ControllerState::dpadDown, platform::VkDown},
-        {&ControllerState::dpadLeft, platform::VkLeft},   {&ControllerState::dpadRight, platform::VkRight},
-        {&ControllerState::south, platform::VkReturn},    {&ControllerState::start, platform::VkEscape}};
+        {&ControllerState::dpadUp, platform::VkUp}, {&ControllerState::dpadDown, platform::VkDown}, {&ControllerState::dpadLeft, platform::VkLeft}, {&ControllerState::dpadRight, platform::VkRight}, {&ControllerState::south, platform::VkReturn}, {&ControllerState::start, platform::VkEscape}};
     for (const auto& [button, key] : buttons)
         if (state.*button && !(before.*button)) platform::Get().window->Post({platform::MessageKind::KeyDown, key});
     before = state;

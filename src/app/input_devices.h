@@ -19,9 +19,9 @@ ObjectInput ReadInput(RunSession& session, int32_t frame);
 // While the options screen is open: the script's key presses of this frame and the game
 // controller's D-pad and buttons, as key-down messages.
 void PostMenuKeys(RunSession& session);
-void UnacquireInput();        // deactivation and menu loops; clears mouseAcquired
-void AcquireInputByClick();   // windowed: a click acquires mouse, then keyboard
-void ReleaseInput();          // the window's destruction
+void UnacquireInput();       // deactivation and menu loops; clears mouseAcquired
+void AcquireInputByClick();  // windowed: a click acquires mouse, then keyboard
+void ReleaseInput();         // the window's destruction
 // The message stored by a failed initialisation, once; empty when there is none.
 std::string TakePendingInputMessage();
 // "-input=FILE": reads the script for the run session, whose ReadInput then applies it each

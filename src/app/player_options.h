@@ -52,7 +52,7 @@ void RememberWindowPlacement();
 struct OptionsMenu {
     OptionsScreen screen;
     Settings fileSettings;
-    SettingTexts savedTexts;  // what the settings file holds for them
+    SettingTexts savedTexts;                     // what the settings file holds for them
     platform::ControllerState controllerBefore;  // for the D-pad's presses on the screen
     // Takes the settings just read as what the screen shows and what the file holds.
     void KeepFileSettings(const Settings& read) {

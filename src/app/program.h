@@ -6,7 +6,9 @@ class EngineDD;
 class RunSession;
 class World;
 struct DisplayMode;
-namespace platform { struct Message; }
+namespace platform {
+struct Message;
+}
 
 // The engine the entry function created; null before it exists and after shutdown.
 extern EngineDD* currentEngine;

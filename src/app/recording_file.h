@@ -30,7 +30,8 @@ struct RecordedInput : FrameInput {
 };
 
 struct RecordingEntry {
-    enum class Kind : uint8_t { Frame, KeyDown };
+    enum class Kind : uint8_t { Frame,
+                                KeyDown };
     Kind kind = Kind::Frame;
     // Frame: false for a frame that was only drawn (a window without the input): no time
     // step, no input, no simulation.
@@ -45,11 +46,11 @@ struct RecordingHeader {
     // 2: the frame checksums a playback prints are FrameChecksum's lanes, no longer FNV-1a.
     static constexpr uint32_t CurrentVersion = 2;
     uint32_t version = CurrentVersion;
-    std::string worldFileName;  // as the command line named it
+    std::string worldFileName;   // as the command line named it
     uint64_t worldChecksum = 0;  // Fnv1a64 of the world file's bytes when the run started
     bool editorMode = false;
     bool windowed = false;  // "-window": the frames differ from full screen ones
-    int32_t width = 0;  // the frame size asked for
+    int32_t width = 0;      // the frame size asked for
     int32_t height = 0;
     // The settings that change the picture or the simulation, by name, as the run held them.
     std::vector<std::pair<std::string, std::string>> settings;

@@ -68,12 +68,12 @@ public:
 
     std::unique_ptr<InputScript> inputScript;  // null without -input
     GamepadReader gamepad;
-    ObjectLog objectLog;       // open only when -log was given
-    int32_t framesRun = 0;     // frames of the main loop, counted from 0 (see MainLoopFrame)
+    ObjectLog objectLog;           // open only when -log was given
+    int32_t framesRun = 0;         // frames of the main loop, counted from 0 (see MainLoopFrame)
     uint32_t lastFrameTimeMs = 0;  // when the last simulated frame was timed
-    MouseAdjust mouseAdjust;   // the player's mouse sensitivity and invert, before recording
-    FramePacer framePacer;     // Max FPS
-    OptionsMenu options;       // the options screen (F10)
+    MouseAdjust mouseAdjust;       // the player's mouse sensitivity and invert, before recording
+    FramePacer framePacer;         // Max FPS
+    OptionsMenu options;           // the options screen (F10)
 
 private:
     struct Recorder;

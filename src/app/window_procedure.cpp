@@ -4,10 +4,10 @@
 
 #include "app/command_line.h"
 #include "app/editor_session.h"
-#include "app/run_session.h"
 #include "app/input_devices.h"
 #include "app/player_options.h"
 #include "app/program.h"
+#include "app/run_session.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "engine/engine_dd.h"

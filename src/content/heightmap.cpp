@@ -59,8 +59,10 @@ void FloodToSea(Landscape& land, int32_t sea) {
             };
             const bool under = std::max({corner(0, 0), corner(0, 1), corner(1, 0), corner(1, 1)}) <= sea;
             int16_t& slot = land.textureIndex[At(z, x)];
-            if (under) slot = 0;
-            else if (slot == 0) slot = 1;
+            if (under)
+                slot = 0;
+            else if (slot == 0)
+                slot = 1;
         }
 }
 
@@ -118,8 +120,7 @@ std::vector<double> VertexLevels(const PngImage& image) {
 
 bool ImportHeights(Landscape& land, const PngImage& image, const HeightImportOptions& options,
                    std::string& problem) {
-    if (image.width < 1 || image.height < 1 || image.channels < 1 || image.samples.size() !=
-        size_t(image.width) * size_t(image.height) * size_t(image.channels))
+    if (image.width < 1 || image.height < 1 || image.channels < 1 || image.samples.size() != size_t(image.width) * size_t(image.height) * size_t(image.channels))
         return problem = "the picture has no grey or colour samples", false;
     HeightScale scale{DefaultImportLow, DefaultImportHigh};
     if (const std::string* text = image.Text(HeightScaleKeyword); text && !ParseScaleText(*text, scale))

@@ -14,8 +14,8 @@ class Landscape;
 namespace content {
 
 constexpr const char* HeightScaleKeyword = "Ostrel Heights";  // text "low=H0 high=H1"
-constexpr int32_t DefaultImportLow = 0;     // a picture without the scale: black
-constexpr int32_t DefaultImportHigh = 500;  // and white, in world units
+constexpr int32_t DefaultImportLow = 0;                       // a picture without the scale: black
+constexpr int32_t DefaultImportHigh = 500;                    // and white, in world units
 
 struct HeightScale {
     int32_t low = 0, high = 0;  // the heights of black and white
@@ -31,7 +31,7 @@ bool ExportHeights(const Landscape& land, const std::string& path, std::string& 
 
 struct HeightImportOptions {
     std::optional<int32_t> low, high;  // over the picture's own scale, else the defaults
-    std::optional<int32_t> sea;         // sea level: lower ground becomes flat water
+    std::optional<int32_t> sea;        // sea level: lower ground becomes flat water
 };
 
 // The picture's grey levels (0..1; colour as luminance, alpha ignored) resampled to one per

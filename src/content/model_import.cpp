@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 

@@ -23,8 +23,8 @@ struct SourceMesh {
 
 struct SourceMaterial {
     std::string name;
-    RgbaPicture texture;        // the base-colour texture; empty (0x0) when there is none
-    uint32_t colour = 0xFFFFFF; // the base colour, 0x00RRGGBB, for faces without a texture
+    RgbaPicture texture;         // the base-colour texture; empty (0x0) when there is none
+    uint32_t colour = 0xFFFFFF;  // the base colour, 0x00RRGGBB, for faces without a texture
 };
 
 struct SourceModel {

@@ -14,8 +14,8 @@ using PngTexts = std::vector<std::pair<std::string, std::string>>;  // keyword, 
 
 struct PngImage {
     int32_t width = 0, height = 0;
-    int32_t channels = 0;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
-    int32_t bitDepth = 0;  // 8 or 16: samples run up to 255 or 65535
+    int32_t channels = 0;           // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
+    int32_t bitDepth = 0;           // 8 or 16: samples run up to 255 or 65535
     std::vector<uint16_t> samples;  // rows top first, channels interleaved
     // Indexed files read with keepIndices: one index a pixel and the palette (0xRRGGBB);
     // `samples` then stays empty.

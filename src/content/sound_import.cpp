@@ -30,8 +30,10 @@ std::vector<float> MixChannels(const DecodedSound& sound, int32_t channels) {
     std::vector<float> mixed(frames * size_t(channels));
     for (size_t f = 0; f < frames; ++f) {
         const float* frame = &sound.samples[f * size_t(sound.channels)];
-        if (channels == 1) mixed[f] = MeanOf(frame, sound.channels, 0, 1);
-        else if (sound.channels == 1) mixed[2 * f] = mixed[2 * f + 1] = Finite(frame[0]);
+        if (channels == 1)
+            mixed[f] = MeanOf(frame, sound.channels, 0, 1);
+        else if (sound.channels == 1)
+            mixed[2 * f] = mixed[2 * f + 1] = Finite(frame[0]);
         else {
             mixed[2 * f] = MeanOf(frame, sound.channels, 0, 2);  // left: even channels
             mixed[2 * f + 1] = MeanOf(frame, sound.channels, 1, 2);

@@ -17,7 +17,7 @@ struct DecodedSound {
     size_t Frames() const { return channels > 0 ? samples.size() / size_t(channels) : 0; }
 };
 
-constexpr int32_t MinSoundRate = 100;     // the rates the program's sound buffers take
+constexpr int32_t MinSoundRate = 100;  // the rates the program's sound buffers take
 constexpr int32_t MaxSoundRate = 100000;
 constexpr int32_t DefaultSoundRate = 22050;
 constexpr int32_t MaxSoundChannels = 64;

@@ -9,8 +9,8 @@
 
 namespace content {
 
-float HashUnit(uint32_t a, uint32_t b, uint32_t seed);                      // 0..1
-float ValueNoise(float x, float z, uint32_t seed);                          // 0..1, lattice spacing 1
+float HashUnit(uint32_t a, uint32_t b, uint32_t seed);                     // 0..1
+float ValueNoise(float x, float z, uint32_t seed);                         // 0..1, lattice spacing 1
 float Fractal(float x, float z, float scale, int octaves, uint32_t seed);  // 0..1
 float SmoothStep(float edge0, float edge1, float v);
 

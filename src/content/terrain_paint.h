@@ -16,13 +16,33 @@ namespace content {
 
 constexpr int32_t PaintGridSize = 128;
 
-enum class Water : uint8_t { Land, Sea, Lake };
+enum class Water : uint8_t { Land,
+                             Sea,
+                             Lake };
 
 // The texture slots the rules fill, in slot order; slot 0 is the water the program draws.
 // The 128-texel variants (Sand2 and after) are sprinkled in patches for variety.
 enum PaintSlot : int16_t {
-    WaterSlot, Sand, Shore, Grass1, Grass2, Grass3, Meadow1, Meadow2, Field1, Forest, Rock, Scree,
-    Snow, Summit, Sand2, Grass4, Field2, Rock2, Forest2, PaintSlotCount
+    WaterSlot,
+    Sand,
+    Shore,
+    Grass1,
+    Grass2,
+    Grass3,
+    Meadow1,
+    Meadow2,
+    Field1,
+    Forest,
+    Rock,
+    Scree,
+    Snow,
+    Summit,
+    Sand2,
+    Grass4,
+    Field2,
+    Rock2,
+    Forest2,
+    PaintSlotCount
 };
 
 // What the rules read of a world: vertex heights and each cell's water. Vertex and cell
@@ -57,26 +77,26 @@ struct PaintSites {
 
 // The rules' settings: heights in world units, slopes as height per grid unit.
 struct PaintRules {
-    uint32_t seed = 4111;           // of the noise that spreads grass kinds, forests and patches
-    float variety = 0.66f;          // noise above which a 128-texel variant is used
-    float shoreHeight = 10;         // below it next to the sea: wet shore
-    float beachHeight = 16;         // below it within 3 cells of the sea: sand
-    float mountainHeight = 650;     // above it: mountain ground
-    float screeHeight = 860;        // above it on mountains: scree, then rock
+    uint32_t seed = 4111;        // of the noise that spreads grass kinds, forests and patches
+    float variety = 0.66f;       // noise above which a 128-texel variant is used
+    float shoreHeight = 10;      // below it next to the sea: wet shore
+    float beachHeight = 16;      // below it within 3 cells of the sea: sand
+    float mountainHeight = 650;  // above it: mountain ground
+    float screeHeight = 860;     // above it on mountains: scree, then rock
     float snowHeight = 1060;
     float summitHeight = 1250;
-    float uplandHeight = 260;       // above it: thin pasture grass with stony patches
-    float highGrassHeight = 180;    // above it the lowland's plainest grass is the darker one
-    float cliffSlope = 1.8f;        // steeper: rock
-    float steepSlope = 1.0f;        // steeper: scree above steepRockHeight, else rock
+    float uplandHeight = 260;     // above it: thin pasture grass with stony patches
+    float highGrassHeight = 180;  // above it the lowland's plainest grass is the darker one
+    float cliffSlope = 1.8f;      // steeper: rock
+    float steepSlope = 1.0f;      // steeper: scree above steepRockHeight, else rock
     float steepRockHeight = 300;
-    float fieldSlope = 0.3f;        // fields only on flatter ground
-    float fieldLowest = 10;         // and above this height
-    float forestCover = 0.54f;      // noise above it is forest
+    float fieldSlope = 0.3f;    // fields only on flatter ground
+    float fieldLowest = 10;     // and above this height
+    float forestCover = 0.54f;  // noise above it is forest
     float forestLowest = 18;
     float forestHighest = 950;
-    float forestSlope = 1.3f;       // forest only on flatter ground
-    float coniferHeight = 380;      // above it every forest is conifer
+    float forestSlope = 1.3f;   // forest only on flatter ground
+    float coniferHeight = 380;  // above it every forest is conifer
     std::string slotNames[PaintSlotCount];
 
     PaintRules();

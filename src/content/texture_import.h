@@ -12,9 +12,9 @@
 namespace content {
 
 struct TextureImportOptions {
-    int maxLevels = 8;        // 1..8: the program reads at most eight
-    bool keyColour = false;   // texels of the transparent colours themselves are see-through too
-    bool resize = false;      // sides that are not powers of two are resampled to the nearest
+    int maxLevels = 8;       // 1..8: the program reads at most eight
+    bool keyColour = false;  // texels of the transparent colours themselves are see-through too
+    bool resize = false;     // sides that are not powers of two are resampled to the nearest
 };
 
 struct ImportedTexture {

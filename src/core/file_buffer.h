@@ -19,7 +19,7 @@ struct FileBuffer {
     void Load(const char* fileName);
     void Free();
 
-    int32_t ReadByte();                     // -1 and failed at the end
+    int32_t ReadByte();                       // -1 and failed at the end
     void Read(void* destination, int32_t n);  // all n bytes or nothing (failed)
     int32_t ReadInt32();
     void Seek(int32_t offset);

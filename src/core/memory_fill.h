@@ -11,9 +11,15 @@ inline void FillMemory(T* p, size_t n, T value) {
     static_assert(sizeof(T) == 2 || sizeof(T) == 4);
 #if defined(__x86_64__) && defined(__GNUC__)
     if constexpr (sizeof(T) == 2)
-        asm volatile("rep stosw" : "+D"(p), "+c"(n) : "a"(value) : "memory");
+        asm volatile("rep stosw"
+                     : "+D"(p), "+c"(n)
+                     : "a"(value)
+                     : "memory");
     else
-        asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(value) : "memory");
+        asm volatile("rep stosl"
+                     : "+D"(p), "+c"(n)
+                     : "a"(value)
+                     : "memory");
 #else
     std::fill(p, p + n, value);
 #endif

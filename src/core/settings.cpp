@@ -30,13 +30,33 @@ constexpr size_t MaxValueBytes = 256;
 constexpr size_t MaxFileBytes = 1 << 20;
 
 const char* const valueNames[] = {
-    "Landscape Visibility", "Object Visibility", "Landscape Textures", "Object Textures",
-    "Drop Down Textures",   "Texture Heap",      "Sky",                "Clouds",
-    "Reflections",          "Shadows",           "InGameMusic",        "MaxShadows",
-    "MaxObjects",           "Render Threads",    "VSync",              "Max FPS",
-    "Mouse Sensitivity",    "Invert Mouse",      "Sound Volume",       "Music Volume",
-    "Scaling",              "Smooth Scaling",    "Window Size",        "Window Position",
-    "Undo Megabytes",       "Autosave Seconds",  "Editor Status",
+    "Landscape Visibility",
+    "Object Visibility",
+    "Landscape Textures",
+    "Object Textures",
+    "Drop Down Textures",
+    "Texture Heap",
+    "Sky",
+    "Clouds",
+    "Reflections",
+    "Shadows",
+    "InGameMusic",
+    "MaxShadows",
+    "MaxObjects",
+    "Render Threads",
+    "VSync",
+    "Max FPS",
+    "Mouse Sensitivity",
+    "Invert Mouse",
+    "Sound Volume",
+    "Music Volume",
+    "Scaling",
+    "Smooth Scaling",
+    "Window Size",
+    "Window Position",
+    "Undo Megabytes",
+    "Autosave Seconds",
+    "Editor Status",
 };
 // Where the player's options start in valueNames.
 enum PlayerValue {
@@ -355,7 +375,8 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
     const int syncError = errno;
     const bool closed = close(fd) == 0;
     if (done == text.size() && synced && closed) return true;
-    problem = "cannot write " + path + ": " + strerror(writeError ? writeError : synced ? errno : syncError);
+    problem = "cannot write " + path + ": " + strerror(writeError ? writeError : synced ? errno
+                                                                                        : syncError);
     return false;
 }
 }  // namespace

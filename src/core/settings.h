@@ -11,13 +11,15 @@ constexpr int32_t MaxRenderThreads = 8;
 
 // How the frame is fitted to the window: kept in proportion, enlarged by whole multiples
 // only, or stretched over the whole window.
-enum class Scaling { Aspect, Integer, Stretch };
+enum class Scaling { Aspect,
+                     Integer,
+                     Stretch };
 
 // What players set for themselves; none of it changes the simulation or the picture drawn.
 struct PlayerOptions {
     static constexpr int32_t VSyncByMode = -1;  // on in full screen, off in a window
     int32_t vsync = VSyncByMode;
-    int32_t maxFps = 0;  // 0: frames are not held back
+    int32_t maxFps = 0;              // 0: frames are not held back
     int32_t mouseSensitivity = 100;  // percent of the mouse's motion
     bool invertMouse = false;
     int32_t soundVolume = 100;  // percent
@@ -25,7 +27,7 @@ struct PlayerOptions {
     Scaling scaling = Scaling::Aspect;
     bool smoothScaling = false;
     int32_t windowWidth = 0, windowHeight = 0;  // 0: none remembered
-    bool windowPlaced = false;  // false: centred
+    bool windowPlaced = false;                  // false: centred
     int32_t windowX = 0, windowY = 0;
 };
 constexpr int32_t MinMaxFps = 10, MaxMaxFps = 1000;
@@ -50,9 +52,9 @@ struct Settings {
     int32_t maxShadows = 32;
     int32_t maxObjects = 48;
     int32_t renderThreads = DefaultRenderThreads();  // 1: each triangle drawn as it comes
-    int32_t undoMegabytes = 64;    // the editor's undo history
-    int32_t autosaveSeconds = 60;  // between autosaves of unsaved edits; 0: none
-    int32_t editorStatus = 1;      // the editor's text at start: 0 none, 1 status line, 2 and help
+    int32_t undoMegabytes = 64;                      // the editor's undo history
+    int32_t autosaveSeconds = 60;                    // between autosaves of unsaved edits; 0: none
+    int32_t editorStatus = 1;                        // the editor's text at start: 0 none, 1 status line, 2 and help
     float invLandscapeVisibilitySq = float(1.0 / (600.0 * 600.0));
     PlayerOptions player;
 };

@@ -8,8 +8,8 @@
 #include "core/settings.h"
 #include "engine/font.h"
 #include "engine/picture.h"
-#include "textures/texture_bank.h"
 #include "platform/platform.h"
+#include "textures/texture_bank.h"
 
 EngineDD::EngineDD() {
     // This engine draws neither shadows nor reflections, whatever the settings say.
@@ -143,8 +143,10 @@ void EngineDD::DrawTextPanel() {
     const int32_t lineHeight = font.GlyphHeight() + 2;
     const size_t fitting = size_t(std::max(1, (frameHeight_ - 2 * Margin) / std::max(1, lineHeight)));
     size_t first = marked > fitting / 2 ? marked - fitting / 2 : 0;
-    if (lines.size() > fitting) first = std::min(first, lines.size() - fitting);
-    else first = 0;
+    if (lines.size() > fitting)
+        first = std::min(first, lines.size() - fitting);
+    else
+        first = 0;
     for (size_t i = first; i < lines.size() && i < first + fitting; ++i) {
         const std::string text = (i == marked ? "> " : "   ") + lines[i];
         font.DrawText(text.c_str(), frameBuffer, Margin, Margin + int32_t(i - first) * lineHeight, -1);

@@ -8,7 +8,9 @@
 #include "engine/engine.h"
 
 class Font;
-namespace platform { class Display; }
+namespace platform {
+class Display;
+}
 
 // The engine on the platform display: frame begin and end, presentation, the frame-rate
 // counter and text, and picture display.

@@ -12,7 +12,7 @@ struct PrtlVertex {
 
 struct PrtlTriangle {
     uint16_t texture;
-    uint8_t level;  // 255: derive from the screen and texture areas
+    uint8_t level;     // 255: derive from the screen and texture areas
     int8_t depthBias;  // the rasterizer's depth bias for this triangle, 0 = none
     PrtlVertex v[3];
     bool operator==(const PrtlTriangle&) const = default;

@@ -4,12 +4,12 @@
 
 // One node of a road net: the same 32 bytes in memory and in the world file.
 struct NetNode {
-    float x = 0;           // grid units (world x = 50 * x)
-    float z = 0;           // grid units
-    float outerWidth = 0;  // full width of the slope foot, grid units; derived by BuildNet
-    float width = 0;       // full width of the road surface, grid units; < 0 ends a file list
-    float height = 0;      // road surface above the terrain at the node, world units
-    float v = 0;           // texture v at the node; derived by BuildNet
+    float x = 0;                    // grid units (world x = 50 * x)
+    float z = 0;                    // grid units
+    float outerWidth = 0;           // full width of the slope foot, grid units; derived by BuildNet
+    float width = 0;                // full width of the road surface, grid units; < 0 ends a file list
+    float height = 0;               // road surface above the terrain at the node, world units
+    float v = 0;                    // texture v at the node; derived by BuildNet
     uint32_t reserved[2] = {0, 0};  // kept and written back unchanged
 };
 static_assert(sizeof(NetNode) == 32);

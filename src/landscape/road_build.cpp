@@ -12,7 +12,7 @@
 namespace {
 
 constexpr float HalfWidthPerGridUnit = float(Landscape::CellSize) / 2;  // a width of 1 is one cell across
-constexpr uint32_t RoadMeshMark = 0x2000000;  // nothing in the drawing reads it
+constexpr uint32_t RoadMeshMark = 0x2000000;                            // nothing in the drawing reads it
 constexpr uint32_t FlatRoadFlags = RoadMeshMark | FaceOnGround | FaceDrapedFlat;
 constexpr uint32_t RaisedRoadFlags = RoadMeshMark | FaceDrapedRaised;
 constexpr float DefaultRoadLift = 0.1f;  // the engines' value, for a landscape without one

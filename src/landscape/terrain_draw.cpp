@@ -15,12 +15,12 @@
 namespace {
 
 constexpr float CellUnits = float(Landscape::CellSize);
-constexpr float NormalRun = -50.0f;      // the y of a terrain normal before normalizing
-constexpr float WaveShift = 0.15f;       // texture shift of water, grid units
+constexpr float NormalRun = -50.0f;  // the y of a terrain normal before normalizing
+constexpr float WaveShift = 0.15f;   // texture shift of water, grid units
 constexpr float WaveShiftSpeed = 0.4f;
 constexpr float JitterScale = 1.0f / 2048.0f;  // 2^-11 grid units per step
 constexpr int32_t JitterMask = 0xFF;
-constexpr int32_t WideTexture = 256;    // texels at level 0; narrower textures get less jitter
+constexpr int32_t WideTexture = 256;  // texels at level 0; narrower textures get less jitter
 constexpr float PixelsPerTexelRange = 37.5f;
 constexpr float InsideMargin = 0.0078125f;  // 1/128 of a cell
 

@@ -185,8 +185,10 @@ bool WriteDurably(const std::string& path, const std::string& bytes) {
     while (ok && written < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else written += size_t(n);
+        if (n <= 0)
+            ok = false;
+        else
+            written += size_t(n);
     }
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;

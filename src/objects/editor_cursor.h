@@ -32,9 +32,9 @@ public:
     Vector3& GetEyeOffset(Vector3& out) override;
 
     float yaw = 0;
-    float pitch = 0.5f;         // positive looks down
-    float viewDistance = 50;    // 0 .. 500
-    float hoverHeight = 1;      // above the terrain, −5 .. 500
+    float pitch = 0.5f;       // positive looks down
+    float viewDistance = 50;  // 0 .. 500
+    float hoverHeight = 1;    // above the terrain, −5 .. 500
     int32_t editMode = ObjectMode;
     // Set by every frame that changed the world; the editor's history clears it once it has
     // taken the change.
@@ -47,10 +47,10 @@ private:
         const ObjectInput& input;
         float yawRate = 0;
         float pitchRate = 0;
-        Vector3 move;        // cursor axes, units per second
+        Vector3 move;  // cursor axes, units per second
         bool edited = false;
-        Vector3 committed;   // the committed position, where edits look for things
-        Vector3 position;    // the next position
+        Vector3 committed;  // the committed position, where edits look for things
+        Vector3 position;   // the next position
         float speed = 0;
         ShapeDrawable* nearestObject = nullptr;
     };

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int32_t LeaderIndex = 0;
-constexpr float LeadTime = 10;        // seconds of the leader's forward motion
+constexpr float LeadTime = 10;         // seconds of the leader's forward motion
 constexpr float MaxLeaderSide = 0.2f;  // of the leader's own-axes velocity used
 constexpr float MaxLeaderClimb = 0.1f;
 constexpr float ApproachRate = 0.5f;  // wanted velocity per unit of distance

@@ -47,13 +47,13 @@ public:
     float pitchAngle = 0;  // nose down positive, [−0.4, 0.3]
     float bankAngle = 0;   // left wing down positive, [−0.4, 0.4]
     float speedTilt = 0;   // drawn nose-down tilt from forward speed, [−0.3, 0.2]
-    Matrix4 attitude;         // heading·bank·pitch without the tilt, at the committed position
+    Matrix4 attitude;      // heading·bank·pitch without the tilt, at the committed position
     Matrix4 attitudeInverse;
-    float pitchRate = 0;   // radians per second
+    float pitchRate = 0;  // radians per second
     // The pilot's commands, kept until the pilot writes them again.
     float targetBank = 0;
     float targetPitch = 0;
-    Vector3 control;       // world axes, units per second squared
+    Vector3 control;  // world axes, units per second squared
 
 protected:
     Scene* scene_;

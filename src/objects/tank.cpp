@@ -11,8 +11,8 @@ namespace {
 
 constexpr float TankSoundPitch = 0.9f;
 // Squared distances in the tank's horizontal plane.
-constexpr float BackUpStart = 100;    // closer than 10 the tank may back up to the target
-constexpr float ForwardOnly = 1000;   // beyond about 31.6 it only drives forward
+constexpr float BackUpStart = 100;   // closer than 10 the tank may back up to the target
+constexpr float ForwardOnly = 1000;  // beyond about 31.6 it only drives forward
 constexpr float SteerStart = 10;
 constexpr float SteerFull = 64;
 constexpr float ThrottleStart = 25;

@@ -36,7 +36,7 @@ public:
     float quadraticDrag = 0.2f;
     float rightDrive = 0;  // forward positive
     float leftDrive = 0;
-    bool brake = false;    // multiplies the rolling drag by 20
+    bool brake = false;  // multiplies the rolling drag by 20
 
     // The drag vector for the object-space velocity u.
     Vector3 Drag(const Vector3& u) const;

@@ -33,12 +33,13 @@ struct PcmFormat {
 };
 
 // The two volumes a player sets: sound effects and music.
-enum class VolumeGroup { Sound, Music };
+enum class VolumeGroup { Sound,
+                         Music };
 constexpr int32_t GroupVolumeFull = 100;  // percent
 
 struct BufferDescription {
     PcmFormat format;
-    uint32_t bytes = 0;  // a whole number of frames
+    uint32_t bytes = 0;   // a whole number of frames
     bool with3D = false;  // positioned by Set3D; otherwise played as is, in stereo
     VolumeGroup group = VolumeGroup::Sound;
 };
@@ -46,7 +47,7 @@ struct BufferDescription {
 // A source's 3D parameters. Sources are omnidirectional.
 struct Buffer3DParameters {
     Vector3 position;
-    Vector3 velocity;  // units per second
+    Vector3 velocity;             // units per second
     float minDistance = 10.0f;    // full volume up to here
     float maxDistance = 1000.0f;  // no further attenuation beyond here
     bool headRelative = false;    // position and velocity relative to the listener

@@ -29,8 +29,7 @@ void Approach(float& value, float target) {
 // Catmull-Rom through four neighbours, t in [0, 1) between p1 and p2: continuous in value and
 // slope, and exact at t = 0, so unchanged pitch reproduces the data.
 float Cubic(float p0, float p1, float p2, float p3, float t) {
-    return p1 + 0.5f * t * (p2 - p0 + t * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3 +
-                                           t * (3.0f * (p1 - p2) + p3 - p0)));
+    return p1 + 0.5f * t * (p2 - p0 + t * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3 + t * (3.0f * (p1 - p2) + p3 - p0)));
 }
 
 }  // namespace

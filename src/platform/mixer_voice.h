@@ -53,8 +53,8 @@ private:
     // The rest is guarded by core_->lock.
     bool playing_ = false;
     bool looping_ = false;
-    int32_t frame_ = 0;      // whole frames into the data
-    float fraction_ = 0.0f;  // and the fraction towards the next one
+    int32_t frame_ = 0;                  // whole frames into the data
+    float fraction_ = 0.0f;              // and the fraction towards the next one
     std::atomic<uint32_t> playByte_{0};  // published after every mix: read without the lock
     int32_t volume_ = VolumeMax;
     int32_t frequency_ = FrequencyOriginal;

@@ -16,7 +16,7 @@ enum class MessageKind {
     Create,
     Destroy,
     Close,
-    ActivateApp,      // param: 1 active, 0 inactive
+    ActivateApp,  // param: 1 active, 0 inactive
     SizeRestored,
     SizeMinimized,
     Move,
@@ -25,7 +25,7 @@ enum class MessageKind {
     MouseButtonDown,  // param: 0 left, 1 right, 2 middle
     EnterMenuLoop,
     ExitMenuLoop,
-    Quit,             // param: exit code
+    Quit,  // param: exit code
 };
 
 struct Message {
@@ -137,8 +137,8 @@ public:
 // D-pad, face buttons and Start).
 struct ControllerState {
     static constexpr int32_t AxisMax = 32767;  // sticks run -32768..32767, triggers 0..32767
-    int32_t leftX = 0;   // right is positive
-    int32_t leftY = 0;   // down (pulled back) is positive
+    int32_t leftX = 0;                         // right is positive
+    int32_t leftY = 0;                         // down (pulled back) is positive
     int32_t leftTrigger = 0;
     int32_t rightTrigger = 0;
     bool leftShoulder = false;

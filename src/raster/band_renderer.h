@@ -96,8 +96,8 @@ private:
     std::vector<int32_t> fixedEdges_;
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;  // bands: a new round, more triangles, the round's end
-    std::condition_variable done_;  // recorder: a band finished its round
+    std::condition_variable wake_;                // bands: a new round, more triangles, the round's end
+    std::condition_variable done_;                // recorder: a band finished its round
     std::vector<std::unique_ptr<Block>> blocks_;  // grows under mutex_, slots filled before publishing
     std::vector<Band> bands_;
     std::vector<int32_t> edges_;

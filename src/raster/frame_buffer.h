@@ -24,8 +24,8 @@ struct FrameBuffer {
     int32_t* depth = nullptr;    // top-left depth value; smaller is nearer
     int32_t width = 0;
     int32_t height = 0;
-    int32_t colourPitch = 0;     // bytes from one row of pixels to the next
-    int32_t depthPitch = 0;      // bytes from one row of depth values to the next
+    int32_t colourPitch = 0;  // bytes from one row of pixels to the next
+    int32_t depthPitch = 0;   // bytes from one row of depth values to the next
 };
 
 // The cleared depth buffer holds the farthest value.

@@ -17,14 +17,14 @@ struct EdgeValues {
 // texel address can leave the level and no shading index can leave its table.
 struct SpanTexture {
     const uint8_t* texels = nullptr;
-    float width = 0;   // level size as used by the texture coordinates
+    float width = 0;  // level size as used by the texture coordinates
     float height = 0;
     bool widthPowerOfTwo = false;
     bool heightPowerOfTwo = false;
     int32_t uMask = 0;
     int32_t vMask = 0;
     int32_t log2Width = 0;
-    int32_t key = -1;  // transparent palette index, -1 = none
+    int32_t key = -1;                              // transparent palette index, -1 = none
     const uint16_t* const* shadeTables = nullptr;  // 256 entries of 288 pixels
 };
 

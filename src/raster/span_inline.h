@@ -431,8 +431,8 @@ inline void ShiftVToRows(SpanState& st, const SpanTexture& tx) {
 }
 
 OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
-                          const EdgeValues& g, int32_t* depth, int32_t count,
-                          const SpanTexture& tx) {
+                                               const EdgeValues& g, int32_t* depth, int32_t count,
+                                               const SpanTexture& tx) {
     const float t0 = 1.0f / s.q;
     const float t1 = 1.0f / e.q;
     SpanState st;
@@ -541,7 +541,7 @@ inline void SetPiece(SpanState& st, const PieceEnd& from, const PieceEnd& to, in
 }
 
 OSTREL_RASTER_CLONES inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeValues& g,
-                               int32_t* depth, int32_t count, const SpanTexture& tx, int shift) {
+                                                    int32_t* depth, int32_t count, const SpanTexture& tx, int shift) {
     const int32_t piece = 1 << shift;
     PerspectiveWalk walk(s, g, tx, shift);
     SpanState st;

@@ -1,8 +1,8 @@
 #include "raster/triangle.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #include "raster/raster_math.h"
 #include "raster/span.h"
@@ -247,8 +247,9 @@ bool LevelUsable(const TexelLevel& level) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(OSTREL_RASTER_NO_CLONES)
 __attribute__((target_clones("avx2", "default")))
 #endif
-int32_t DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& va, const PolyVertex& vb,
-                         const PolyVertex& vc, const TexelLevel& level, int32_t firstRow, int32_t endRow) {
+int32_t
+DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& va, const PolyVertex& vb,
+                 const PolyVertex& vc, const TexelLevel& level, int32_t firstRow, int32_t endRow) {
     firstRow = std::max(firstRow, 0);
     endRow = std::min(endRow, frame.height);
     // Triangles wholly above or below the rows go first, before any set-up: the walk would

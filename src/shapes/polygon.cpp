@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shapes/camera.h"
 #include "shapes/scene.h"
 #include "shapes/shape.h"
-#include "shapes/camera.h"
 
 int32_t OutCode(const Vector3& p, float nearZ, float farZ) {
     int32_t code = 0;

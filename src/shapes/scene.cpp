@@ -1,8 +1,8 @@
 #include "shapes/scene.h"
 
 #include "core/settings.h"
-#include "shapes/shape.h"
 #include "shapes/camera.h"
+#include "shapes/shape.h"
 
 Scene::Scene() {
     worldToView.SetIdentity();

@@ -156,7 +156,7 @@ constexpr int32_t HeaderSizeShort = 16;
 constexpr int32_t NormalSize = 12;
 constexpr int32_t FaceCornersOffset = 32;  // after the texture name
 constexpr int32_t CornerSize = 16;
-constexpr int32_t FaceFlagsOffset = 100;   // long records only
+constexpr int32_t FaceFlagsOffset = 100;  // long records only
 
 // The counts and the layout a shape file's header gives.
 struct ShapeFileHeader {

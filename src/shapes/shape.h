@@ -34,10 +34,10 @@ constexpr uint32_t FaceSunFacing = 0x40000;  // culled when turned from the sun;
 constexpr uint32_t FaceTextureFlag = 0x80000;
 
 // Shape file flag bits (the low byte of a vertex's or face's flag word in the file).
-constexpr uint32_t FileFullBright = 0x01;   // vertex: on surface
-constexpr uint32_t FileNoDiffuse = 0x02;    // vertex: below surface
-constexpr uint32_t FileFullLight = 0x04;    // vertex: above surface
-constexpr uint32_t FileSunFacing = 0x08;    // vertex: follows the terrain
+constexpr uint32_t FileFullBright = 0x01;  // vertex: on surface
+constexpr uint32_t FileNoDiffuse = 0x02;   // vertex: below surface
+constexpr uint32_t FileFullLight = 0x04;   // vertex: above surface
+constexpr uint32_t FileSunFacing = 0x08;   // vertex: follows the terrain
 constexpr uint32_t FileNoShadow = 0x10;
 
 uint32_t VertexFlagsFromFile(uint32_t fileFlags);

@@ -5,10 +5,10 @@
 #include "core/settings.h"
 #include "core/terrain_cell.h"
 #include "engine/engine.h"
+#include "shapes/camera.h"
 #include "shapes/scene.h"
 #include "shapes/shape.h"
 #include "textures/texture_bank.h"
-#include "shapes/camera.h"
 
 TransformedShape::TransformedShape(int32_t vertices_, int32_t normals_)
     : vertexCount(vertices_ > 0 ? vertices_ : 0),

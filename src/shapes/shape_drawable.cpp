@@ -2,9 +2,9 @@
 
 #include "core/settings.h"
 #include "engine/engine.h"
+#include "shapes/camera.h"
 #include "shapes/scene.h"
 #include "shapes/shape_draw.h"
-#include "shapes/camera.h"
 
 ShapeDrawable::ShapeDrawable(Shape* s, void* ownerTag) : shape(s), tag(ownerTag) {
     if (shape && settings.shadows < 2) shape->AndFlags(~ProjectedShadow);

@@ -14,10 +14,10 @@
 #include "sound/sound_system.h"
 
 namespace {
-constexpr uint32_t kInitialGap = 256;      // the first fill leaves this much of the ring free
-constexpr int32_t kPlayVolume = -1200;     // music plays 12 dB below full
+constexpr uint32_t kInitialGap = 256;                                // the first fill leaves this much of the ring free
+constexpr int32_t kPlayVolume = -1200;                               // music plays 12 dB below full
 constexpr uint32_t kRoomToSpare = MusicStream::kBytesPerSecond / 4;  // free beyond a chunk before it is added
-constexpr uint32_t kQueuedForMutex = 3;    // seconds free below which the file mutex is awaited
+constexpr uint32_t kQueuedForMutex = 3;                              // seconds free below which the file mutex is awaited
 constexpr float kMsPerSecond = 1000.0f;
 // How often a wait for the file mutex tries it again.
 constexpr std::chrono::milliseconds kMutexRetryInterval{2};

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr size_t kChunkHeaderBytes = 8;   // identifier and little-endian size
-constexpr size_t kRiffHeaderBytes = 12;   // "RIFF", size, form type
+constexpr size_t kChunkHeaderBytes = 8;  // identifier and little-endian size
+constexpr size_t kRiffHeaderBytes = 12;  // "RIFF", size, form type
 constexpr uint32_t kFormTypeBytes = 4;
 constexpr uint32_t kWaveFormatBytes = 16;  // the part of "fmt " that is read
 constexpr size_t kSssHeaderBytes = 20;

@@ -7,10 +7,10 @@
 // Which fatal message a damaged sound file gets.
 enum class SoundFileFault {
     None,
-    WaveFile,    // "Error loading file %s" with the file name
-    WaveData,    // "Error loading file %s" with "Wave data"
-    SssFile,     // "Error loading %s"
-    SssFormat,   // "Bad sound file format %s"
+    WaveFile,   // "Error loading file %s" with the file name
+    WaveData,   // "Error loading file %s" with "Wave data"
+    SssFile,    // "Error loading %s"
+    SssFormat,  // "Bad sound file format %s"
 };
 
 // The parsers behind the loaders: a new Sample (one reference for the caller), or null with

@@ -8,24 +8,24 @@
 // order; the sound system's own classes implement them.
 class Sound {
 public:
-    virtual ~Sound() = default;                                     // 0
-    virtual void Play() = 0;                                        // 1 loop from the kept position
-    virtual void Stop() = 0;                                        // 2 keeps the position
-    virtual void PlayToEnd() = 0;                                   // 3 stops at the sample's end
+    virtual ~Sound() = default;    // 0
+    virtual void Play() = 0;       // 1 loop from the kept position
+    virtual void Stop() = 0;       // 2 keeps the position
+    virtual void PlayToEnd() = 0;  // 3 stops at the sample's end
     // Position and velocity in world units; volume linear (1 = full); pitch a ratio of the
     // data's own rate. True when the device took the 3D parameters; false when it refused
     // them or the sound is not valid.
     virtual bool Update3D(const Vector3& position, const Vector3& velocity, float volume,
-                          float pitch) = 0;                         // 4
+                          float pitch) = 0;  // 4
 };
 
 // Music streamed from a raw file by a thread of its own.
 class SoundStream {
 public:
-    virtual ~SoundStream() = default;      // 0
-    virtual void Play() = 0;               // 1
-    virtual void Stop() = 0;               // 2
-    virtual void PlayToEnd() = 0;          // 3
+    virtual ~SoundStream() = default;          // 0
+    virtual void Play() = 0;                   // 1
+    virtual void Stop() = 0;                   // 2
+    virtual void PlayToEnd() = 0;              // 3
     virtual void SetVolume(float volume) = 0;  // 4 linear, 1 = full
 };
 
@@ -34,17 +34,17 @@ public:
 class SoundInterface {
 public:
     // A new sound from a ".wav" or ".sss" file, owned by the caller.
-    virtual Sound* CreateSound(const char* fileName) = 0;                                // 0
+    virtual Sound* CreateSound(const char* fileName) = 0;  // 0
     // A new music stream looping [loopStartFrame, loopEndFrame), owned by the caller. Never
     // null: a missing file or a loop outside it gives a stream that stays silent, so the
     // caller keeps it instead of opening the file again every frame.
     virtual SoundStream* CreateStream(const char* fileName, int32_t loopStartFrame,
-                                      int32_t loopEndFrame) = 0;                        // 1
+                                      int32_t loopEndFrame) = 0;  // 1
     // Deferred until CommitSettings.
     virtual int32_t SetListener(const Vector3& position, const Vector3& velocity,
-                                const Vector3& front, const Vector3& top) = 0;          // 2
-    virtual int32_t CommitSettings() = 0;                                               // 3
-    virtual ~SoundInterface() = default;                                                // 4
+                                const Vector3& front, const Vector3& top) = 0;  // 2
+    virtual int32_t CommitSettings() = 0;                                       // 3
+    virtual ~SoundInterface() = default;                                        // 4
 };
 
 // The process's sound system; null while none exists (vehicles then make no sound).

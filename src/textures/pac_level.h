@@ -11,10 +11,10 @@ struct TexturePalette;
 // One decoded mip level of a texture: the texels the rasterizer reads, plus what the bank
 // needs to load and free them.
 struct PacLevel : TexelLevel {
-    int32_t format = 0;            // always 0: 8-bit palette indices
+    int32_t format = 0;  // always 0: 8-bit palette indices
     TextureHeap* heap = nullptr;
-    HeapBlock* block = nullptr;    // heap block holding the texels, null when not loaded
-    void* lruNode = nullptr;       // node in the bank's list of loaded levels
+    HeapBlock* block = nullptr;  // heap block holding the texels, null when not loaded
+    void* lruNode = nullptr;     // node in the bank's list of loaded levels
 
     int ScanHeader(FileBuffer& file, int32_t format);
     int SkipLevel(FileBuffer& file);

@@ -65,14 +65,14 @@ class Texture {
 public:
     static constexpr int32_t MaxLevels = 8;
 
-    virtual int32_t Width(int32_t level) const;    // 0
-    virtual int32_t Height(int32_t level) const;   // 1
-    virtual int32_t LevelCount() const;            // 2
-    virtual int LoadLevelNow(int32_t level);       // 3: reserve memory, then load (0 = loaded)
-    virtual bool HasTransparentColor() const;      // 4
-    virtual bool IsTranslucent() const;            // 5
-    virtual const char* Name() const;              // 6
-    virtual ~Texture();                            // 7
+    virtual int32_t Width(int32_t level) const;   // 0
+    virtual int32_t Height(int32_t level) const;  // 1
+    virtual int32_t LevelCount() const;           // 2
+    virtual int LoadLevelNow(int32_t level);      // 3: reserve memory, then load (0 = loaded)
+    virtual bool HasTransparentColor() const;     // 4
+    virtual bool IsTranslucent() const;           // 5
+    virtual const char* Name() const;             // 6
+    virtual ~Texture();                           // 7
 
     // Asks the worker for the level unless a request is queued already.
     void RequestLevel(int32_t level);
@@ -117,14 +117,14 @@ public:
     TextBankRamp(int32_t* bytesThisFrame, const PixelFormat& format);
     TextBankRamp(int32_t* bytesThisFrame, const PixelFormat& format, size_t heapBytes);
 
-    virtual Texture* Load(const char* name);                                     // 0
-    virtual int32_t AddRef(int32_t slot);                                        // 1
-    virtual void Release(int32_t slot);                                          // 2
+    virtual Texture* Load(const char* name);  // 0
+    virtual int32_t AddRef(int32_t slot);     // 1
+    virtual void Release(int32_t slot);       // 2
     // The level to draw with, with the bank lock held; null (lock released) when none.
     virtual PacLevel* GetLevel(Texture* texture, int32_t level, int32_t minLevel);  // 3
-    virtual void Unlock();                                                       // 4
-    virtual void PreloadSmallLevels();                                           // 5
-    virtual ~TextBankRamp();                                                     // 6
+    virtual void Unlock();                                                          // 4
+    virtual void PreloadSmallLevels();                                              // 5
+    virtual ~TextBankRamp();                                                        // 6
 
     // Evicts least recently used levels until a free block of `bytes` exists (drawing
     // thread: a pinned level goes only after the drawing fence).

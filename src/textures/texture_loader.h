@@ -16,13 +16,13 @@ public:
     static constexpr int32_t RingSize = 32;
 
     explicit TextureLoader(TextBankRamp& bank);
-    virtual ~TextureLoader();                                // 0: stops and joins the worker
-    virtual void Run();                                      // 1: body of the worker
-    virtual void Enqueue(Texture* texture, int32_t level);   // 2: dropped when 32 are pending
-    virtual void Cancel(Texture* texture, int32_t level);    // 3
-    virtual void Reserved() {}                               // 4
-    virtual void Lock();                                     // 5
-    virtual void Unlock();                                   // 6
+    virtual ~TextureLoader();                               // 0: stops and joins the worker
+    virtual void Run();                                     // 1: body of the worker
+    virtual void Enqueue(Texture* texture, int32_t level);  // 2: dropped when 32 are pending
+    virtual void Cancel(Texture* texture, int32_t level);   // 3
+    virtual void Reserved() {}                              // 4
+    virtual void Lock();                                    // 5
+    virtual void Unlock();                                  // 6
 
     // So that the lock works with std::lock_guard.
     void lock() { Lock(); }
@@ -35,7 +35,7 @@ public:
     // Blocks until nothing is queued and the worker is not loading. Not with the lock held.
     void WaitUntilIdle();
 
-    int32_t Queued();                     // stored entries not yet taken
+    int32_t Queued();                                // stored entries not yet taken
     int64_t Taken() const { return taken_.load(); }  // entries the worker has taken so far
     std::thread::id WorkerId() const { return threadId_; }
 

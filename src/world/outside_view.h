@@ -32,7 +32,7 @@ private:
     void PlaceEye(const Vector3& targetPosition, const GroundHeight& ground);
 
     float heading_ = 0;  // radians about +y the camera looks along; 0 is +z
-    float height_ = 0;          // eye height before the ground is taken into account
+    float height_ = 0;   // eye height before the ground is taken into account
     Vector3 eye_;
 };
 

@@ -109,7 +109,9 @@ protected:
     static inline std::unique_ptr<WorkingDirectory> inData_;
 };
 
-enum class Target { Vertex, Shape, Node };
+enum class Target { Vertex,
+                    Shape,
+                    Node };
 
 struct EditCase {
     const char* name;
@@ -203,9 +205,11 @@ TEST_F(EditHistoryTest, TwoHundredRandomEditsUndoneAndRedoneByteForByte) {
     const std::string edited = Saved();
     ASSERT_NE(edited, original);
     EXPECT_GT(history_->UndoDepth(), 150);
-    while (history_->Undo()) {}
+    while (history_->Undo()) {
+    }
     EXPECT_TRUE(Saved() == original);
-    while (history_->Redo()) {}
+    while (history_->Redo()) {
+    }
     EXPECT_TRUE(Saved() == edited);
 }
 

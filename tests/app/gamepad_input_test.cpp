@@ -11,9 +11,7 @@ namespace {
 std::string HeldKeys(const platform::ControllerState& state) {
     uint8_t keys[256] = {};
     HoldGamepadKeys(CommandsFromController(state), keys);
-    const std::pair<const char*, uint8_t> names[] = {{"Up", KeyUp},     {"Down", KeyDown},   {"A", KeyA},
-                                                     {"Z", KeyZ},       {"Left", KeyLeft},   {"Right", KeyRight},
-                                                     {"LAlt", KeyLeftAlt}};
+    const std::pair<const char*, uint8_t> names[] = {{"Up", KeyUp}, {"Down", KeyDown}, {"A", KeyA}, {"Z", KeyZ}, {"Left", KeyLeft}, {"Right", KeyRight}, {"LAlt", KeyLeftAlt}};
     std::string held;
     int count = 0;
     for (const auto& [name, code] : names)
@@ -65,8 +63,8 @@ TEST(GamepadInputTest, TheLeftStickMovesLikeTheMouseOutsideItsDeadZone) {
         {0, 0, 0, 0},
         {6553, -6553, 0, 0},  // inside the dead zone (20 %)
         {32767, 0, GamepadCountsPerSecond, 0},
-        {-32768, 0, -GamepadCountsPerSecond, 0},  // the one step beyond -32767 is clamped
-        {0, -32767, 0, -GamepadCountsPerSecond},  // pushed forward: nose down, as the mouse forward
+        {-32768, 0, -GamepadCountsPerSecond, 0},       // the one step beyond -32767 is clamped
+        {0, -32767, 0, -GamepadCountsPerSecond},       // pushed forward: nose down, as the mouse forward
         {19660, 0, GamepadCountsPerSecond * 0.5f, 0},  // 60 %: half way from the dead zone's edge
     };
     for (const Case& c : cases) {

@@ -121,8 +121,9 @@ TEST(RecordingFile, TheFirstDifferenceFromTheRunIsNamed) {
     } cases[] = {
         {recorded, ""},
         {otherSize, ""},  // the frame size is the playback's own business
-        {otherWorld, "it was made against another world: Worlds\\test.wrp (checksum 0123456789abcdef), not "
-                     "Worlds\\other.wrp (checksum fedcba9876543210)"},
+        {otherWorld,
+         "it was made against another world: Worlds\\test.wrp (checksum 0123456789abcdef), not "
+         "Worlds\\other.wrp (checksum fedcba9876543210)"},
         {editor, "it was made in play mode, full screen, this run is in the editor, full screen"},
         {window, "it was made in play mode, full screen, this run is in play mode in a window"},
         {setting, "the setting Landscape Visibility was 600 when it was made, now 1000"},

@@ -109,12 +109,12 @@ TEST_F(HeightmapTest, UnusableScalesAndPicturesLeaveTheWorldAsItWas) {
     };
     const content::PngImage grey = Picture(1, 1, 1, {128});
     const Case cases[] = {
-        {nullptr, {400, 300, std::nullopt}, grey},                 // low above high
-        {nullptr, {0, 1475, std::nullopt}, grey},                  // beyond the world's range
-        {nullptr, {std::nullopt, std::nullopt, -1}, grey},         // sea below the range
-        {"low=5", {}, grey},                                       // damaged scale
+        {nullptr, {400, 300, std::nullopt}, grey},          // low above high
+        {nullptr, {0, 1475, std::nullopt}, grey},           // beyond the world's range
+        {nullptr, {std::nullopt, std::nullopt, -1}, grey},  // sea below the range
+        {"low=5", {}, grey},                                // damaged scale
         {"low=9 high=3", {}, grey},
-        {nullptr, {}, Picture(2, 2, 1, {1, 2, 3})},               // samples missing
+        {nullptr, {}, Picture(2, 2, 1, {1, 2, 3})},  // samples missing
         {nullptr, {}, Picture(0, 0, 1, {})},
     };
     auto land = Load("Worlds/test.wrp");

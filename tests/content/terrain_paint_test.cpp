@@ -60,8 +60,8 @@ TEST(PaintCells, GroundGetsTexturesByWaterHeightAndRules) {
     const auto slot = [&](int32_t z, int32_t x) { return painted.slot[size_t(z * G + x)]; };
     EXPECT_EQ(slot(0, 0), content::WaterSlot);
     EXPECT_EQ(slot(31, 31), content::WaterSlot);
-    EXPECT_EQ(slot(31, 29), content::Shore);                     // lake side
-    EXPECT_EQ(slot(100, 100), content::Summit);                  // flat top above the summit height
+    EXPECT_EQ(slot(31, 29), content::Shore);                                         // lake side
+    EXPECT_EQ(slot(100, 100), content::Summit);                                      // flat top above the summit height
     EXPECT_TRUE(slot(90, 100) == content::Rock || slot(90, 100) == content::Rock2);  // its cliff
     content::PaintRules lowSnow;
     lowSnow.summitHeight = 2000;

@@ -74,19 +74,20 @@ TEST_F(SettingsFile, UnreadableFileGivesDefaults) {
 }
 
 TEST_F(SettingsFile, EveryValueTaken) {
-    Write("Landscape Visibility=1000\n"
-          "Object Visibility=700\n"
-          "Landscape Textures=64\n"
-          "Object Textures=512\n"
-          "Drop Down Textures=8\n"
-          "Texture Heap=16\n"
-          "Sky=1\n"
-          "Clouds=0\n"
-          "Reflections=7\n"
-          "Shadows=2\n"
-          "InGameMusic=0\n"
-          "MaxShadows=5\n"
-          "MaxObjects=99\n");
+    Write(
+        "Landscape Visibility=1000\n"
+        "Object Visibility=700\n"
+        "Landscape Textures=64\n"
+        "Object Textures=512\n"
+        "Drop Down Textures=8\n"
+        "Texture Heap=16\n"
+        "Sky=1\n"
+        "Clouds=0\n"
+        "Reflections=7\n"
+        "Shadows=2\n"
+        "InGameMusic=0\n"
+        "MaxShadows=5\n"
+        "MaxObjects=99\n");
     Read();
     EXPECT_EQ(settings.landscapeVisibility, 1000.0f);
     EXPECT_EQ(settings.objectVisibility, 700.0f);
@@ -130,11 +131,11 @@ const Case cases[] = {
     {"MaxObjects=+12", &Settings::maxObjects, 12},
     {"MaxObjects=12abc", &Settings::maxObjects, 12},
     {"MaxObjects=12 34", &Settings::maxObjects, 12},
-    {"MaxObjects=0x20", &Settings::maxObjects, 48},   // reads 0: not taken
-    {"MaxObjects=abc", &Settings::maxObjects, 48},    // no digits: 0
+    {"MaxObjects=0x20", &Settings::maxObjects, 48},  // reads 0: not taken
+    {"MaxObjects=abc", &Settings::maxObjects, 48},   // no digits: 0
     {"MaxObjects=", &Settings::maxObjects, 48},
-    {"MaxObjects=- 5", &Settings::maxObjects, 48},    // sign without digits: 0
-    {"Shadows=abc", &Settings::shadows, 0},           // 0 is taken here
+    {"MaxObjects=- 5", &Settings::maxObjects, 48},  // sign without digits: 0
+    {"Shadows=abc", &Settings::shadows, 0},         // 0 is taken here
     {"MaxObjects=99999999999999999999999", &Settings::maxObjects, INT32_MAX},
     {"MaxObjects=-99999999999999999999999", &Settings::maxObjects, 48},
     // File syntax: CRLF, CR, case of the name, repeated names, lines that are not values.
@@ -156,7 +157,10 @@ TEST_F(SettingsFile, ValueTable) {
 }
 
 TEST_F(SettingsFile, EmbeddedZeroEndsTheNumberOnly) {
-    Write(std::string("MaxObjects=7\0" "5\nShadows=0\n", 25));
+    Write(std::string(
+        "MaxObjects=7\0"
+        "5\nShadows=0\n",
+        25));
     Read();
     EXPECT_EQ(settings.maxObjects, 7);
     EXPECT_EQ(settings.shadows, 0);
@@ -209,20 +213,28 @@ TEST_F(SettingsFile, PlayerOptionTable) {
                (p.windowPlaced ? "@" + std::to_string(p.windowX) + "," + std::to_string(p.windowY) : "");
     };
     const PlayerCase cases[] = {
-        {"", vsync, "-1"},                 {"VSync=0", vsync, "0"},
-        {"vsync=1", vsync, "1"},           {"VSync=2", vsync, "-1"},
-        {"VSync=", vsync, "-1"},           {"VSync=1x", vsync, "-1"},
-        {"Max FPS=60", fps, "60"},         {"Max FPS=0", fps, "0"},
-        {"Max FPS=9", fps, "0"},           {"Max FPS=10", fps, "10"},
-        {"Max FPS=1000", fps, "1000"},     {"Max FPS=1001", fps, "0"},
-        {"Max FPS= 75 ", fps, "75"},       {"Max FPS=-60", fps, "0"},
+        {"", vsync, "-1"},
+        {"VSync=0", vsync, "0"},
+        {"vsync=1", vsync, "1"},
+        {"VSync=2", vsync, "-1"},
+        {"VSync=", vsync, "-1"},
+        {"VSync=1x", vsync, "-1"},
+        {"Max FPS=60", fps, "60"},
+        {"Max FPS=0", fps, "0"},
+        {"Max FPS=9", fps, "0"},
+        {"Max FPS=10", fps, "10"},
+        {"Max FPS=1000", fps, "1000"},
+        {"Max FPS=1001", fps, "0"},
+        {"Max FPS= 75 ", fps, "75"},
+        {"Max FPS=-60", fps, "0"},
         {"Mouse Sensitivity=250\nInvert Mouse=1", mouse, "250i"},
         {"Mouse Sensitivity=9", mouse, "100"},
         {"Mouse Sensitivity=401\nInvert Mouse=2", mouse, "100"},
         {"Sound Volume=0\nMusic Volume=35", volumes, "0/35"},
         {"Sound Volume=101\nMusic Volume=-1", volumes, "100/100"},
         {"Scaling=integer\nSmooth Scaling=1", scaling, "1s"},
-        {"Scaling=Stretch", scaling, "2"},  {"Scaling=zoom", scaling, "0"},
+        {"Scaling=Stretch", scaling, "2"},
+        {"Scaling=zoom", scaling, "0"},
         {"Window Size=1280x720\nWindow Position=-20,40", window, "1280x720@-20,40"},
         {"Window Size=10x10\nWindow Position=20", window, "0x0"},
         {"Window Size=1280x\nWindow Position=1,2,3", window, "0x0"},
@@ -311,8 +323,10 @@ public:
         hadValue_ = value != nullptr;
     }
     ~SavedVariable() {
-        if (hadValue_) setenv(name_, saved_.c_str(), 1);
-        else unsetenv(name_);
+        if (hadValue_)
+            setenv(name_, saved_.c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:

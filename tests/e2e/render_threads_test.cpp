@@ -39,8 +39,7 @@ protected:
         if (!out) _exit(4);
         platform::Headless().onPresent = [](const platform::PresentedFrame& frame) {
             if (!appFlags.running) return;  // a title or the final picture
-            std::fprintf(out, "%016llx\n", static_cast<unsigned long long>(FrameChecksum(
-                                               frame.pixels.data(), frame.width, frame.height, frame.width * 2)));
+            std::fprintf(out, "%016llx\n", static_cast<unsigned long long>(FrameChecksum(frame.pixels.data(), frame.width, frame.height, frame.width * 2)));
         };
         atexit([] { std::fclose(out); });
         RunProgramIn(OSTREL_DATA_DIR, {"-headless", "-playback=demo.rec", "-frames=" + std::to_string(DemoFrames),

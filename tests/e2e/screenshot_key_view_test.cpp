@@ -18,9 +18,9 @@
 #include "core/app_flags.h"
 #include "objects/object.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "program_run.h"
 #include "world/world.h"
-#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -168,7 +168,8 @@ TEST_F(KeyRunTest, AGameControllerFliesAndItsStartEndsTheRun) {
         int rowFrame = 0, object = -1;
         float time = 0, x = 0, y = 0, rowZ = 0, heading = 0, pitch = 0, rowBank = 0;
         if (sscanf(line.c_str(), "%d,%f,%d,%f,%f,%f,%f,%f,%f", &rowFrame, &time, &object, &x, &y, &rowZ, &heading,
-                   &pitch, &rowBank) == 9 && object == 0) {
+                   &pitch, &rowBank) == 9 &&
+            object == 0) {
             frame = rowFrame;
             z = rowZ;
             bank = rowBank;

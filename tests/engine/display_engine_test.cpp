@@ -35,10 +35,10 @@ TEST(ChooseDisplayModeTest, ClosestModeWithTiesToTheFirst) {
     const std::vector<platform::Size> three = {{640, 480}, {800, 600}, {1024, 768}};
     const ModeCase cases[] = {
         {three, 800, 600, 1},
-        {three, 700, 500, 0},                       // 80 against 200
-        {{{640, 480}, {660, 500}}, 650, 490, 0},    // equal distance: the first found
-        {three, 0, 200, 0},                         // -x= gives a width of 0
-        {{}, 800, 600, -1},                         // no 16-bit mode: the request stands
+        {three, 700, 500, 0},                     // 80 against 200
+        {{{640, 480}, {660, 500}}, 650, 490, 0},  // equal distance: the first found
+        {three, 0, 200, 0},                       // -x= gives a width of 0
+        {{}, 800, 600, -1},                       // no 16-bit mode: the request stands
     };
     for (const ModeCase& c : cases) {
         DisplayMode list[MaxDisplayModes + 1];

@@ -73,7 +73,7 @@ TEST(Font, AtlasLayoutFromTheFile) {
             EXPECT_EQ(atlas[font.XOffsets()[size_t(k)] + x], 10 * k + x + 1);
             EXPECT_EQ(atlas[11 * 16 + font.XOffsets()[size_t(k)] + x], 10 * k + x + 1);
         }
-    for (int x = 12; x < 16; ++x) EXPECT_EQ(atlas[x], 0);          // right of the glyphs
+    for (int x = 12; x < 16; ++x) EXPECT_EQ(atlas[x], 0);            // right of the glyphs
     for (int i = 12 * 16; i < 16 * 16; ++i) EXPECT_EQ(atlas[i], 0);  // below them
     EXPECT_EQ(heap.LargestFree(), 4096 - 256);
 

@@ -24,11 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t colours = in.Byte();
         for (size_t i = 0; i < colours; ++i) image.palette.push_back(in.Uint32() & 0xFFFFFF);
     }
-    image.channels = mode == 0 ? 1 : mode == 1 ? 1 : mode == 2 ? 3 : 4;
+    image.channels = mode == 0 ? 1 : mode == 1 ? 1
+                                 : mode == 2   ? 3
+                                               : 4;
     std::vector<uint8_t> bytes(mode == 0 ? pixels : pixels * size_t(image.channels));
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = in.Left() ? in.Rest()[i % in.Left()] : 0;
-    if (mode == 0) image.indices = bytes;
-    else image.samples.assign(bytes.begin(), bytes.end());
+    if (mode == 0)
+        image.indices = bytes;
+    else
+        image.samples.assign(bytes.begin(), bytes.end());
     std::vector<std::string> worldNames(256);
     for (int32_t slot = 0; slot < 19; ++slot) worldNames[size_t(slot)] = "data\\slot" + std::to_string(slot) + ".pac";
     std::vector<int16_t> cellSlots;

@@ -16,9 +16,7 @@ TEST(CellIndexTest, RoundsHalvesToTheEvenCell) {
     const struct {
         float v;
         int32_t cell;
-    } cases[] = {{0, 0},     {49.9f, 0}, {50, 0},    {50.1f, 1},  {100, 2},  {99.9f, 1},
-                 {150, 2},   {200, 4},   {-1, -1},   {-50, -2},   {-49.9f, -1}, {6399, 127},
-                 {6400, 128}, {-0.0f, 0}};
+    } cases[] = {{0, 0}, {49.9f, 0}, {50, 0}, {50.1f, 1}, {100, 2}, {99.9f, 1}, {150, 2}, {200, 4}, {-1, -1}, {-50, -2}, {-49.9f, -1}, {6399, 127}, {6400, 128}, {-0.0f, 0}};
     for (const auto& c : cases) EXPECT_EQ(CellIndex(c.v), c.cell) << c.v;
 }
 
@@ -52,11 +50,11 @@ TEST_F(HeightTest, InterpolatesOnBothSidesOfTheDiagonal) {
     const struct {
         float x, z, height, slopeX, slopeZ;
     } cases[] = {
-        {0, 0, 10, 0.2f, 0.6f},           // a vertex gives its own height
-        {25, 0, 15, 0.2f, 0.6f},          // halfway along an edge: the mean
+        {0, 0, 10, 0.2f, 0.6f},   // a vertex gives its own height
+        {25, 0, 15, 0.2f, 0.6f},  // halfway along an edge: the mean
         {0, 25, 25, 0.2f, 0.6f},
-        {25, 25, 30, 0.2f, 0.6f},         // on the diagonal: still the near triangle
-        {40, 40, 72, 1.2f, 1.6f},         // far triangle: h11 + (h10-h11)(0.2) + (h01-h11)(0.2)
+        {25, 25, 30, 0.2f, 0.6f},  // on the diagonal: still the near triangle
+        {40, 40, 72, 1.2f, 1.6f},  // far triangle: h11 + (h10-h11)(0.2) + (h01-h11)(0.2)
         {49.99f, 49.99f, 99.972f, 1.2f, 1.6f},
         {25.01f, 25, 30.012f, 1.2f, 1.6f},  // just past the diagonal
     };
@@ -77,8 +75,7 @@ TEST_F(HeightTest, SetHeightKeepsTheSavableRange) {
     const struct {
         float in;
         int16_t kept;
-    } cases[] = {{-5, 0}, {0, 0}, {12.4f, 12}, {1474, 1474}, {1475, 1474}, {1e9f, 1474},
-                 {std::numeric_limits<float>::quiet_NaN(), 0}};
+    } cases[] = {{-5, 0}, {0, 0}, {12.4f, 12}, {1474, 1474}, {1475, 1474}, {1e9f, 1474}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases) {
         land.SetHeight(3, 4, c.in);
         EXPECT_EQ(land.Height(3, 4), c.kept) << c.in;
@@ -103,9 +100,7 @@ TEST_F(HeightTest, WaterNeedsSlotZerosTextureOnAllFourCells) {
     const struct {
         int32_t z, x;
         bool water;
-    } cases[] = {{0, 0, true},   {10, 10, true},  {5, 5, false},  {6, 6, false}, {5, 6, false},
-                 {6, 5, false},  {7, 7, true},    {20, 20, false}, {21, 21, false},
-                 {30, 31, false}, {-5, -5, true}, {128, 128, true}, {200, 3, true}};
+    } cases[] = {{0, 0, true}, {10, 10, true}, {5, 5, false}, {6, 6, false}, {5, 6, false}, {6, 5, false}, {7, 7, true}, {20, 20, false}, {21, 21, false}, {30, 31, false}, {-5, -5, true}, {128, 128, true}, {200, 3, true}};
     for (const auto& c : cases) EXPECT_EQ(land.IsWaterVertex(c.z, c.x), c.water) << c.z << "," << c.x;
 
     // Without a texture in slot 0 there is no water anywhere, not even outside.
@@ -166,8 +161,7 @@ TEST_F(PlacedShapeTest, ListsByCellAndDropsWhatLiesOutside) {
     const struct {
         float x, z;
         int32_t cellZ, cellX;  // -1: not listed
-    } cases[] = {{50, 10, 0, 0},    {100, 10, 0, 2},    {75, 175, 3, 1},   {6399, 6399, 127, 127},
-                 {6400, 10, -1, -1}, {-1, 10, -1, -1},   {10, -0.5f, -1, -1}, {1e30f, 10, -1, -1}};
+    } cases[] = {{50, 10, 0, 0}, {100, 10, 0, 2}, {75, 175, 3, 1}, {6399, 6399, 127, 127}, {6400, 10, -1, -1}, {-1, 10, -1, -1}, {10, -0.5f, -1, -1}, {1e30f, 10, -1, -1}};
     size_t listedCount = 0;
     for (const auto& c : cases) {
         land.PlaceShape({c.x, 5, c.z}, 0, shape, nullptr);
@@ -262,16 +256,16 @@ TEST_F(PlacedShapeTest, FindNearestPlacedByRadiusAndKind) {
         int32_t mask;
         const char* found;
     } cases[] = {
-        {{125, 0, 100}, 50, 3, ""},         // the road piece is nearer
-        {{125, 0, 100}, 50, 1, "house"},    // only named shapes
+        {{125, 0, 100}, 50, 3, ""},       // the road piece is nearer
+        {{125, 0, 100}, 50, 1, "house"},  // only named shapes
         {{125, 0, 100}, 50, 2, ""},
         {{125, 0, 100}, 50, 0, "-"},
-        {{125, 0, 100}, 4, 3, "-"},         // both beyond the radius
+        {{125, 0, 100}, 4, 3, "-"},  // both beyond the radius
         {{125, 0, 100}, 5.1f, 3, ""},
         {{4000, 0, 4000}, 100, 1, "-"},
-        {{4000, 0, 4000}, 0, 1, "far"},     // radius 0: the whole grid
+        {{4000, 0, 4000}, 0, 1, "far"},  // radius 0: the whole grid
         {{0, 0, 0}, 0, 1, "house"},
-        {{-30, 0, 100}, 0, 1, "house"},     // the shape outside the grid cannot be found
+        {{-30, 0, 100}, 0, 1, "house"},  // the shape outside the grid cannot be found
         {{-30, 0, 100}, 10, 1, "-"},
         {{125, 0, 100}, -5, 3, "-"},
     };

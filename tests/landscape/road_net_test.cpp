@@ -95,9 +95,11 @@ TEST_F(RoadNetTest, OuterWidthFollowsTheSlopeRule) {
     struct Case {
         float slopeHeight1, height, outerWidth;
     } cases[] = {
-        {10, 0, 3}, {10, 10, 3},  // up to slopeHeight1: slopeWidth1
-        {10, 20, 5},              // twice slopeHeight1: 2 * slopeWidth1 - slopeWidth0
-        {10, 15, 4}, {0, 7, 3},   // no divisor: slopeWidth1
+        {10, 0, 3},
+        {10, 10, 3},  // up to slopeHeight1: slopeWidth1
+        {10, 20, 5},  // twice slopeHeight1: 2 * slopeWidth1 - slopeWidth0
+        {10, 15, 4},
+        {0, 7, 3},  // no divisor: slopeWidth1
         {nan, 7, 3},
     };
     for (const Case& c : cases) {

@@ -161,13 +161,13 @@ TEST_F(WorldFileTest, PlacedShapeRecords) {
     WrpBytes bytes;
     bytes.FlatGrid().Textures();
     bytes.Placed(1.5f, 3, 2.5f, 30, "data3d\\house.p3d")
-        .Placed(nan, 0, 1, 0, "data3d\\house.p3d")     // cannot be placed: dropped
+        .Placed(nan, 0, 1, 0, "data3d\\house.p3d")  // cannot be placed: dropped
         .Placed(1, 0, 1, INFINITY, "data3d\\house.p3d")
-        .Placed(130, 0, 1, 0, "data3d\\house.p3d")     // beyond the map: not kept
+        .Placed(130, 0, 1, 0, "data3d\\house.p3d")  // beyond the map: not kept
         .Placed(-1, 0, 1, 0, "data3d\\house.p3d")
         .PlacedEnd()
-        .EndOfNets()                                    // read as the nets section
-        .Placed(5, 0, 5, 0, "data3d\\house.p3d");       // after the end: never read
+        .EndOfNets()                               // read as the nets section
+        .Placed(5, 0, 5, 0, "data3d\\house.p3d");  // after the end: never read
     Landscape land(&engine_);
     auto in = bytes.Stream();
     ASSERT_EQ(land.ReadWorld(in), 0);
@@ -216,10 +216,8 @@ TEST_F(WorldFileTest, DamagedFilesFail) {
         WrpBytes bytes;
     } cases[] = {
         {"empty file", WrpBytes()},
-        {"bad magic", WrpBytes().Grid([](int, int) { return 0; }, [](int, int) { return 0; }, "1XQL")
-                          .EmptySections()},
-        {"width 127", WrpBytes().Grid([](int, int) { return 0; }, [](int, int) { return 0; }, "1XQK", 127)
-                          .EmptySections()},
+        {"bad magic", WrpBytes().Grid([](int, int) { return 0; }, [](int, int) { return 0; }, "1XQL").EmptySections()},
+        {"width 127", WrpBytes().Grid([](int, int) { return 0; }, [](int, int) { return 0; }, "1XQK", 127).EmptySections()},
         {"short grid", cut(grid(), 1)},
         {"short names", cut(grid().Textures(), 1)},
         {"unterminated texture name", grid().Textures({{3, std::string(32, 't')}}).PlacedEnd().EndOfNets()},

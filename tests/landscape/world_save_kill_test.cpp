@@ -25,7 +25,7 @@ namespace {
 std::string KillFolder() {
     const char* chosen = getenv("OSTREL_KILL_FOLDER");
     std::error_code error;
-    const std::string parent = chosen && *chosen ? chosen
+    const std::string parent = chosen && *chosen                                  ? chosen
                                : std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm"
                                                                                   : "Worlds";
     return std::filesystem::absolute(parent).string() + "/ostrel-kill-" + std::to_string(getpid());
@@ -146,10 +146,11 @@ TEST_F(WorldSaveKillTest, AKilledSaveLeavesTheOldWorldOrTheNewOneAndTheNextSaveW
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     });
-    std::printf("Kill seed %llu (OSTREL_KILL_SEED), %llu kills in %s, worlds of %zu and %zu bytes, "
-                "a save takes %lld us\n",
-                (unsigned long long)seed, (unsigned long long)kills, folder_.c_str(), bytesA_.size(),
-                bytesB_.size(), (long long)saveUs);
+    std::printf(
+        "Kill seed %llu (OSTREL_KILL_SEED), %llu kills in %s, worlds of %zu and %zu bytes, "
+        "a save takes %lld us\n",
+        (unsigned long long)seed, (unsigned long long)kills, folder_.c_str(), bytesA_.size(),
+        bytesB_.size(), (long long)saveUs);
     std::mt19937_64 random(seed);
     // The kills fall anywhere in a span that follows how long saves take on this machine now:
     // it shrinks when a save ends before its kill and grows slowly otherwise.
@@ -171,10 +172,11 @@ TEST_F(WorldSaveKillTest, AKilledSaveLeavesTheOldWorldOrTheNewOneAndTheNextSaveW
         leftBackupTemp += outcome.leftBackupTemp;
         ExpectSaveSucceeds(next, saved);
     }
-    std::printf("%llu saves: %d ended before the kill; of the killed, %d left the old world and "
-                "%d the new one; %d left a .tmp, %d a .bak.tmp\n",
-                (unsigned long long)kills, finished, leftOld, int(kills) - finished - leftOld,
-                leftTemp, leftBackupTemp);
+    std::printf(
+        "%llu saves: %d ended before the kill; of the killed, %d left the old world and "
+        "%d the new one; %d left a .tmp, %d a .bak.tmp\n",
+        (unsigned long long)kills, finished, leftOld, int(kills) - finished - leftOld,
+        leftTemp, leftBackupTemp);
     // Kills that all fell before or after the writing would have shown nothing.
     EXPECT_GT(leftTemp + leftBackupTemp, 0);
 }

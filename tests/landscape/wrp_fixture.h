@@ -16,7 +16,6 @@
 #include "byte_builder.h"
 
 struct WrpBytes : ByteBuilder<WrpBytes> {
-
     // Magic, size and the two grids, from the file height value and texture index of
     // vertex (z, x).
     WrpBytes& Grid(const std::function<int(int z, int x)>& fileHeight,
@@ -46,13 +45,11 @@ struct WrpBytes : ByteBuilder<WrpBytes> {
     WrpBytes& PlacedEnd() { return Padded("", 64); }
     WrpBytes& NetHeader(const std::string& name, int32_t type, float slopeWidth1,
                         float slopeWidth0, float slopeHeight1, float textureScale) {
-        return Padded(name, 44).Le32(type).F32(slopeWidth1).F32(slopeWidth0).F32(slopeHeight1).F32(
-            textureScale);
+        return Padded(name, 44).Le32(type).F32(slopeWidth1).F32(slopeWidth0).F32(slopeHeight1).F32(textureScale);
     }
     WrpBytes& Node(float x, float z, float width, float height, float outerWidth = 0,
                    float v = 0, uint32_t reserved0 = 0, uint32_t reserved1 = 0) {
-        return F32(x).F32(z).F32(outerWidth).F32(width).F32(height).F32(v).Le32(reserved0).Le32(
-            reserved1);
+        return F32(x).F32(z).F32(outerWidth).F32(width).F32(height).F32(v).Le32(reserved0).Le32(reserved1);
     }
     // What the world writer ends a node list with.
     WrpBytes& NodeEnd() { return Node(0, 0, -1, -1, -1, 0); }

@@ -6,14 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "shapes/test_engine.h"  // tests/shapes: an engine that draws nothing
+#include "content/p3d_writer.h"
 #include "mkdata/model_names.h"
 #include "mkdata/models.h"
-#include "content/p3d_writer.h"
 #include "shapes/shape.h"
+#include "shapes/test_engine.h"  // tests/shapes: an engine that draws nothing
 
 namespace {
-
 
 std::string WriteTemp(const std::vector<uint8_t>& bytes) {
     char path[] = "/tmp/ostrel-p3d-XXXXXX";

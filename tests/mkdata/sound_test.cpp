@@ -77,12 +77,12 @@ TEST(WavWriter, HeaderFieldsDescribeMono16BitPcm) {
     EXPECT_EQ(Tag(wav, 8), "WAVE");
     EXPECT_EQ(Tag(wav, 12), "fmt ");
     EXPECT_EQ(U32(wav, 16), 16u);
-    EXPECT_EQ(U16(wav, 20), 1u);       // PCM
-    EXPECT_EQ(U16(wav, 22), 1u);       // mono
-    EXPECT_EQ(U32(wav, 24), 22050u);   // samples per second
-    EXPECT_EQ(U32(wav, 28), 44100u);   // bytes per second
-    EXPECT_EQ(U16(wav, 32), 2u);       // block align
-    EXPECT_EQ(U16(wav, 34), 16u);      // bits
+    EXPECT_EQ(U16(wav, 20), 1u);      // PCM
+    EXPECT_EQ(U16(wav, 22), 1u);      // mono
+    EXPECT_EQ(U32(wav, 24), 22050u);  // samples per second
+    EXPECT_EQ(U32(wav, 28), 44100u);  // bytes per second
+    EXPECT_EQ(U16(wav, 32), 2u);      // block align
+    EXPECT_EQ(U16(wav, 34), 16u);     // bits
     EXPECT_EQ(Tag(wav, 36), "data");
     EXPECT_EQ(U32(wav, 40), 6u);
     EXPECT_EQ(Bytes(wav.begin() + 44, wav.end()), (Bytes{0x01, 0x00, 0xFE, 0xFF, 0x34, 0x12}));

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "content/pac_writer.h"
 #include "core/file_buffer.h"
 #include "core/png_writer.h"
 #include "engine/font.h"
 #include "mkdata/generator.h"
-#include "content/pac_writer.h"
 #include "mkdata/pft_writer.h"
 #include "mkdata/texture_image.h"
 #include "mkdata/texture_names.h"
@@ -54,10 +54,10 @@ std::vector<uint8_t> Unpack(const std::vector<uint8_t>& packed, int width, int h
 TEST(PacWriter, PackedTexelsDecodeToTheSameTexels) {
     std::mt19937 random(7);
     std::vector<std::vector<uint8_t>> inputs;
-    inputs.push_back(std::vector<uint8_t>(256, 9));                  // runs of 128 exactly
-    inputs.push_back(std::vector<uint8_t>(130, 1));                  // 128 + 2
+    inputs.push_back(std::vector<uint8_t>(256, 9));  // runs of 128 exactly
+    inputs.push_back(std::vector<uint8_t>(130, 1));  // 128 + 2
     std::vector<uint8_t> ramp(300);
-    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(i);   // literals past 128
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(i);  // literals past 128
     inputs.push_back(ramp);
     std::vector<uint8_t> mixed(4096);
     for (auto& t : mixed) t = uint8_t(random() % 3 == 0 ? random() % 256 : 5);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <string>
 #include <sstream>
+#include <string>
 
 #include "landscape/landscape.h"
 #include "mkdata/generator.h"

@@ -89,7 +89,7 @@ TEST(WrpWriter, LaysOutEverySectionAtItsOffset) {
     const size_t net = shapes + 3 * 64;
     EXPECT_EQ(Text(b, net, 44), "data\\road1.pac");
     EXPECT_EQ(U32(b, net + 44), 1u);
-    EXPECT_EQ(F32(b, net + 48), 0.4f);   // slopeWidth1 comes first
+    EXPECT_EQ(F32(b, net + 48), 0.4f);  // slopeWidth1 comes first
     EXPECT_EQ(F32(b, net + 52), 0.25f);
     EXPECT_EQ(F32(b, net + 56), 1.5f);
     EXPECT_EQ(F32(b, net + 60), 2.0f);

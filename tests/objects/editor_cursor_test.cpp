@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "data_dir.h"
 #include "landscape/landscape.h"
 #include "objects/editor_cursor.h"
 #include "objects/input_state.h"
 #include "platform/key_codes.h"
-#include "data_dir.h"
 #include "shapes/test_engine.h"
 
 namespace {

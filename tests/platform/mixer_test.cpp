@@ -60,8 +60,7 @@ TEST(Mixer, GroupVolumesScaleTheirOwnBuffersOnly) {
         Mixer mixer;
         auto sound = MakeSine(mixer, false);
         const auto sine = Sine16(Rate, 441, 0.5f);
-        platform::BufferDescription musicDescription{{1, Rate, 16}, uint32_t(sine.size()), false,
-                                                     platform::VolumeGroup::Music};
+        platform::BufferDescription musicDescription{{1, Rate, 16}, uint32_t(sine.size()), false, platform::VolumeGroup::Music};
         auto music = mixer.CreateBuffer(musicDescription);
         ASSERT_NE(music, nullptr);
         void *part1 = nullptr, *part2 = nullptr;
@@ -110,8 +109,11 @@ TEST(Mixer, RefusedSettingsKeepThePreviousOnes) {
 TEST(Mixer, InvalidDescriptionsMakeNoBuffer) {
     Mixer mixer;
     const platform::BufferDescription invalid[] = {
-        {{3, Rate, 16}, 600, false}, {{1, Rate, 12}, 600, false}, {{1, Rate, 16}, 0, false},
-        {{2, Rate, 16}, 602, false}, {{1, 50, 8}, 600, false},
+        {{3, Rate, 16}, 600, false},
+        {{1, Rate, 12}, 600, false},
+        {{1, Rate, 16}, 0, false},
+        {{2, Rate, 16}, 602, false},
+        {{1, 50, 8}, 600, false},
     };
     for (const auto& description : invalid) EXPECT_EQ(mixer.CreateBuffer(description), nullptr);
     EXPECT_NE(mixer.CreateBuffer({{2, 8000, 8}, 600, true}), nullptr);
@@ -178,14 +180,16 @@ TEST(Mixer, DeferredSettingsWaitForTheCommit) {
 }
 
 TEST(Mixer, PanningFollowsTheListenersOrientation) {
-    enum Side { Left, Centre, Right };
+    enum Side { Left,
+                Centre,
+                Right };
     struct Case {
         Vector3 front;
         Vector3 source;
         Side louder;
     };
     const Case cases[] = {
-        {{0, 0, 1}, {50, 0, 0}, Right},   // on the listener's right
+        {{0, 0, 1}, {50, 0, 0}, Right},  // on the listener's right
         {{0, 0, 1}, {-50, 0, 0}, Left},
         {{1, 0, 0}, {50, 0, 0}, Centre},  // turned towards it: ahead
         {{0, 0, -1}, {50, 0, 0}, Left},   // turned around: now on the left
@@ -221,10 +225,10 @@ TEST(Mixer, DopplerShiftsThePitchAlongTheLineOfSight) {
         double ratio;
     };
     const Case cases[] = {
-        {{0, 0, 200}, {0, 0, -50}, {}, 343.0 / 293.0},  // approaching
+        {{0, 0, 200}, {0, 0, -50}, {}, 343.0 / 293.0},   // approaching
         {{0, 0, -200}, {0, 0, -50}, {}, 343.0 / 393.0},  // the same source after it passed
-        {{0, 0, 200}, {}, {0, 0, 50}, 393.0 / 343.0},  // the listener moving towards it
-        {{0, 0, 200}, {50, 0, 0}, {}, 1.0},            // crossing: no shift
+        {{0, 0, 200}, {}, {0, 0, 50}, 393.0 / 343.0},    // the listener moving towards it
+        {{0, 0, 200}, {50, 0, 0}, {}, 1.0},              // crossing: no shift
     };
     for (const Case& c : cases) {
         Mixer mixer;
@@ -320,8 +324,7 @@ TEST(Mixer, LockGivesOneOrTwoParts) {
         bool ok;
         uint32_t first, second;
     };
-    const Case cases[] = {{0, 0, true, 1000, 0}, {100, 400, true, 400, 0}, {900, 200, true, 100, 100},
-                          {1000, 4, false, 0, 0}, {0, 1001, false, 0, 0}};
+    const Case cases[] = {{0, 0, true, 1000, 0}, {100, 400, true, 400, 0}, {900, 200, true, 100, 100}, {1000, 4, false, 0, 0}, {0, 1001, false, 0, 0}};
     for (const Case& c : cases) {
         void* part1 = nullptr;
         void* part2 = nullptr;
@@ -372,8 +375,8 @@ TEST(Mixer, CaptureWritesWhatWasPlayedAsWav) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
     EXPECT_EQ(u32(4), 36u + 2000u);
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(u16(20), 1u);       // PCM
-    EXPECT_EQ(u16(22), 2u);       // stereo
+    EXPECT_EQ(u16(20), 1u);  // PCM
+    EXPECT_EQ(u16(22), 2u);  // stereo
     EXPECT_EQ(u32(24), 22050u);
     EXPECT_EQ(u32(28), 88200u);
     EXPECT_EQ(u16(32), 4u);

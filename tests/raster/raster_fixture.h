@@ -17,9 +17,7 @@ public:
     static constexpr int32_t GuardDepth = 0x5A5A5A5A;
 
     GuardedFrame(int width, int height, int padding = 5)
-        : width_(width), height_(height), stride_(width + padding),
-          colour_(size_t(stride_) * (height + 2 * Guard), GuardColour),
-          depth_(size_t(stride_) * (height + 2 * Guard), GuardDepth) {
+        : width_(width), height_(height), stride_(width + padding), colour_(size_t(stride_) * (height + 2 * Guard), GuardColour), depth_(size_t(stride_) * (height + 2 * Guard), GuardDepth) {
         Clear();
     }
     static constexpr uint16_t ClearColour = 0x1234;

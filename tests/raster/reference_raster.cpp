@@ -140,9 +140,13 @@ int RefDrawTriangle(const RefFrame& frame, int depthBias, const PolyVertex& a0, 
     if ((b0.sy - a0.sy) * (c0.sx - a0.sx) - (c0.sy - a0.sy) * (b0.sx - a0.sx) < 0) return 0;
     const PolyVertex *a = &a0, *b = &b0, *c = &c0;
     if (a0.sy > b0.sy && c0.sy > b0.sy) {
-        a = &b0; b = &c0; c = &a0;
+        a = &b0;
+        b = &c0;
+        c = &a0;
     } else if (a0.sy > c0.sy) {
-        a = &c0; b = &a0; c = &b0;
+        a = &c0;
+        b = &a0;
+        c = &b0;
     }
     const float bias = float(1.0 - double(depthBias) * -0.001);
     auto make = [&](const PolyVertex& p) {

@@ -78,9 +78,9 @@ TEST(ShadeTables, BlackTexelRunsFromBlackToFogColour) {
 TEST(ShadeTables, OutOfRangeComponentsClampToChannelLimits) {
     const PixelFormat f = kRgb555;
     ShadeColors colors;
-    colors.ambient[0] = -1.0f;                 // product below 0
-    colors.ambient[1] = 5.0f;                  // far above the maximum
-    colors.ambient[2] = std::nanf("");         // no number at all
+    colors.ambient[0] = -1.0f;          // product below 0
+    colors.ambient[1] = 5.0f;           // far above the maximum
+    colors.ambient[2] = std::nanf("");  // no number at all
     colors.fog[0] = std::numeric_limits<float>::infinity();
     ShadeTable t = Build(Colour15(31, 31, 31), colors, f);
     Channels c = Split(t[0], f);
@@ -103,7 +103,7 @@ TEST(ShadeTables, CacheSharesTablesAndRebuildsThemOnFogChange) {
     ShadeTable expected = Build(Colour15(10, 10, 10), cache.Colors(), cache.Format());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), grey));
     EXPECT_EQ(grey[32 + 31], cache.Format().Pack(int(lrintf(31 * 0.2f)), int(lrintf(63 * 0.4f)),
-                                                  int(lrintf(31 * 0.9f))));
+                                                 int(lrintf(31 * 0.9f))));
 
     ShadeTable before;
     std::copy(grey, grey + ShadeTableSize, before.begin());

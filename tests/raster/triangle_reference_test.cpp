@@ -27,7 +27,7 @@ TEST_P(TriangleMatchesReference, PixelForPixelAndDepthForDepth) {
     std::unique_ptr<ShadeTableCache> cache;
     if (rc.tables != 0) {
         cache = std::make_unique<ShadeTableCache>(rc.tables == 1 ? PixelFormat{11, 5, 0, 31, 63, 31}
-                                                                  : PixelFormat{10, 5, 0, 31, 31, 31});
+                                                                 : PixelFormat{10, 5, 0, 31, 31, 31});
         const float fog[4] = {0.7f, 0.75f, 0.8f, 0};
         cache->SetFogColor(fog);
         for (int i = 0; i < 256; ++i) tex.tables[i] = cache->TableFor(uint16_t(i * 131 + 7));
@@ -58,7 +58,9 @@ TEST_P(TriangleMatchesReference, PixelForPixelAndDepthForDepth) {
             ref.Clear();
         }
         const int sizeKind = pick(4);
-        const float extent = sizeKind == 0 ? 6.0f : sizeKind == 1 ? 25.0f : sizeKind == 2 ? 80.0f : 250.0f;
+        const float extent = sizeKind == 0 ? 6.0f : sizeKind == 1 ? 25.0f
+                                                : sizeKind == 2   ? 80.0f
+                                                                  : 250.0f;
         const float cx = uni(-20.0f, W + 20.0f), cy = uni(-20.0f, H + 20.0f);
         const bool foggy = pick(2) == 0;
         const bool snap = pick(4) == 0;  // vertices on pixel centres or half-way
@@ -71,7 +73,7 @@ TEST_P(TriangleMatchesReference, PixelForPixelAndDepthForDepth) {
             p = Vertex(x, y, uni(-1.0f, -0.02f), uni(-2.5f, 2.5f), uni(-2.5f, 2.5f), uni(-0.1f, 1.1f),
                        foggy ? uni(-0.1f, 1.1f) : 0.0f);
         }
-        if (pick(8) == 0) v[1].sy = v[0].sy;  // flat tops and bottoms
+        if (pick(8) == 0) v[1].sy = v[0].sy;                                    // flat tops and bottoms
         if (pick(5) != 0 && Turn(v[0], v[1], v[2]) < 0) std::swap(v[1], v[2]);  // mostly front faces
         const int bias = pick(3) == 0 ? (pick(2) ? 40 : -25) : 0;
 

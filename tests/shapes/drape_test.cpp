@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "shapes/camera.h"
 #include "shapes/scene.h"
 #include "shapes/shape.h"
 #include "shapes/shape_draw.h"
 #include "test_engine.h"
-#include "shapes/camera.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "shapes/camera.h"
 #include "shapes/scene.h"
 #include "shapes/shape.h"
-#include "shapes/camera.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_F(LightTest, ColourLightsAddDiffuseAndAmbientAndClampAtOne) {
     // A second light adds to the same accumulator.
     ASSERT_EQ(scene_.AddLight(Sun(0)), 0);
     r = scene_.ShadeCorner({0, 0, 10}, {0, 1, 0}, 0);  // turned away from both
-    EXPECT_NEAR(r.c0, 1.0f, 1e-6f);  // 0.6 + 0.6, clamped
+    EXPECT_NEAR(r.c0, 1.0f, 1e-6f);                    // 0.6 + 0.6, clamped
 }
 
 TEST_F(LightTest, FogRamps) {

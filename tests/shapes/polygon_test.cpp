@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "shapes/camera.h"
 #include "shapes/polygon.h"
 #include "shapes/scene.h"
 #include "shapes/shape.h"
-#include "shapes/camera.h"
 
 namespace {
 

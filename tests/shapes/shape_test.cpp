@@ -131,8 +131,8 @@ TEST_F(ShapeFileTest, FileFlagsAreTranslated) {
         {0x0F, 0xF00, 0x20000 | 0x400 | 0x1000 | 0x800 | 0x40000},
         {0x10, 0x000, 0x00000},
         {0x1F, 0xF00, 0x400 | 0x1000 | 0x800 | 0x40000},
-        {0xE0, 0x000, 0x20000},       // other bits ignored
-        {0x101, 0x100, 0x20400},      // only the low byte of a face's flags counts
+        {0xE0, 0x000, 0x20000},   // other bits ignored
+        {0x101, 0x100, 0x20400},  // only the low byte of a face's flags counts
     };
     for (const Case& c : cases) {
         RawShape s = Square();

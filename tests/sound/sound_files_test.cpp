@@ -46,9 +46,11 @@ TEST(WaveFile, LoadsPcmWhateverTheChunkOrderAndPadding) {
         {"fmt then data", SimpleWave(stereo, data), stereo},
         {"18-byte fmt", SimpleWave(withExtra, data), withExtra},
         {"data before fmt",
-         RiffWave(SoundBytes().Chunk("data", data).Chunk("fmt ", WaveFormatBody({})).bytes), {}},
+         RiffWave(SoundBytes().Chunk("data", data).Chunk("fmt ", WaveFormatBody({})).bytes),
+         {}},
         {"odd chunk with its pad byte first",
-         RiffWave(SoundBytes().Chunk("LIST", odd).Chunk("fmt ", WaveFormatBody({})).Chunk("data", data).bytes), {}},
+         RiffWave(SoundBytes().Chunk("LIST", odd).Chunk("fmt ", WaveFormatBody({})).Chunk("data", data).bytes),
+         {}},
         {"bytes after the RIFF chunk", SoundBytes().Append(SimpleWave({}, data)).Text("junk").bytes, {}},
     };
     for (const Case& c : cases) {
@@ -122,8 +124,7 @@ TEST(WaveFile, RefusesDamagedFilesWithTheirMessage) {
         {"empty data", SimpleWave({}, {}), F::WaveData},
         {"half a frame only", SimpleWave({}, Ramp(1)), F::WaveData},
         {"odd chunk without its pad byte",
-         RiffWave(SoundBytes().Chunk("fmt ", WaveFormatBody({})).Text("LIST").Le32(3).Append(odd)
-                      .Chunk("data", data).bytes), F::WaveData},
+         RiffWave(SoundBytes().Chunk("fmt ", WaveFormatBody({})).Text("LIST").Le32(3).Append(odd).Chunk("data", data).bytes), F::WaveData},
     };
     for (const Case& c : cases) {
         Parsed p;
@@ -231,9 +232,15 @@ TEST(SoundFileName, OnlyALastSssExtensionPicksTheSssLoader) {
         const char* name;
         bool sss;
     } cases[] = {
-        {"sound\\engine.sss", true}, {"sound\\ENGINE.SSS", true}, {"a.Sss", true},
-        {"sound\\engine.sss.wav", false}, {"sound\\engine", false}, {"sound\\engine.wav", false},
-        {"sound.sss\\engine", false}, {"engine.ssss", false}, {"engine.ss", false},
+        {"sound\\engine.sss", true},
+        {"sound\\ENGINE.SSS", true},
+        {"a.Sss", true},
+        {"sound\\engine.sss.wav", false},
+        {"sound\\engine", false},
+        {"sound\\engine.wav", false},
+        {"sound.sss\\engine", false},
+        {"engine.ssss", false},
+        {"engine.ss", false},
     };
     for (const Case& c : cases) EXPECT_EQ(HasSssExtension(c.name), c.sss) << c.name;
 }

@@ -100,8 +100,7 @@ protected:
         // Outward normals stored pointing in.
         Vector3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
         // Seen from outside each runs clockwise (the front normal (P1-P0)x(P2-P0) points out).
-        const int quads[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
-                                 {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
+        const int quads[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
         Face faces[6];
         Texture* texture = engine_->GetTextureBank()->Load("data\\default.pac");
         for (int f = 0; f < 6; ++f) {
@@ -330,8 +329,7 @@ TEST_F(DrawTest, GroundFacesAreCutAlongTheTerrainAndLifted) {
     auto* shape = new Shape;
     shape->engine = engine_;
     // No corner lies on a cut (x = 50, or a diagonal x + z = 50 or 100).
-    ShapeVertex v[4] = {{10, 0, 5, VertexOnSurface}, {10, 0, 30, VertexOnSurface},
-                        {90, 0, 30, VertexOnSurface}, {90, 0, 5, VertexOnSurface}};
+    ShapeVertex v[4] = {{10, 0, 5, VertexOnSurface}, {10, 0, 30, VertexOnSurface}, {90, 0, 30, VertexOnSurface}, {90, 0, 5, VertexOnSurface}};
     Vector3 n{0, -1, 0};
     Face face;
     face.texture = engine_->GetTextureBank()->Load("data\\default.pac");
@@ -408,14 +406,14 @@ TEST_F(DrawTest, HelicopterSilhouetteCoversTheMiddle) {
 
 TEST_F(DrawTest, EveryDefaultShapeLoadsAndDraws) {
     const char* names[] = {"data3d\\cobra 01.p3d", "data3d\\tank.p3d", "data3d\\kursor.p3d",
-                           "data3d\\mrak1.p3d",   "data3d\\mrak2.p3d", "data3d\\mrak3.p3d",
-                           "data3d\\mrak4.p3d",   "data3d\\spruce.p3d", "data3d\\oak.p3d",
-                           "data3d\\birch.p3d",   "data3d\\poplar.p3d", "data3d\\bush1.p3d",
-                           "data3d\\bush2.p3d",   "data3d\\rock1.p3d", "data3d\\rock2.p3d",
+                           "data3d\\mrak1.p3d", "data3d\\mrak2.p3d", "data3d\\mrak3.p3d",
+                           "data3d\\mrak4.p3d", "data3d\\spruce.p3d", "data3d\\oak.p3d",
+                           "data3d\\birch.p3d", "data3d\\poplar.p3d", "data3d\\bush1.p3d",
+                           "data3d\\bush2.p3d", "data3d\\rock1.p3d", "data3d\\rock2.p3d",
                            "data3d\\boulder.p3d", "data3d\\cottage.p3d", "data3d\\house2.p3d",
                            "data3d\\townhouse.p3d", "data3d\\barn.p3d", "data3d\\shed.p3d",
-                           "data3d\\silo.p3d",    "data3d\\church.p3d", "data3d\\watchtower.p3d",
-                           "data3d\\fence.p3d",   "data3d\\stonewall.p3d"};
+                           "data3d\\silo.p3d", "data3d\\church.p3d", "data3d\\watchtower.p3d",
+                           "data3d\\fence.p3d", "data3d\\stonewall.p3d"};
     World world(engine_);
     const uint16_t clear = EngineDD::ClearColour(engine_->pixelFormat);
     for (const char* name : names) {

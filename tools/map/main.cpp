@@ -59,14 +59,18 @@ int main(int argc, char** argv) {
     Area area;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("-out=", 0) == 0) out = arg.substr(5);
-        else if (arg.rfind("-scale=", 0) == 0) scale = atoi(arg.c_str() + 7);
-        else if (arg.rfind("-data=", 0) == 0) dataDir = arg.substr(6);
+        if (arg.rfind("-out=", 0) == 0)
+            out = arg.substr(5);
+        else if (arg.rfind("-scale=", 0) == 0)
+            scale = atoi(arg.c_str() + 7);
+        else if (arg.rfind("-data=", 0) == 0)
+            dataDir = arg.substr(6);
         else if (arg.rfind("-area=", 0) == 0) {
             if (!ParseArea(arg.substr(6), area)) return Usage(), 2;
-        }
-        else if (arg[0] != '-' && input.empty()) input = arg;
-        else return Usage(), 2;
+        } else if (arg[0] != '-' && input.empty())
+            input = arg;
+        else
+            return Usage(), 2;
     }
     if (input.empty() || scale < 1 || scale > 16) return Usage(), 2;
     if (dataDir.empty()) dataDir = ChooseDataSet(DataDirOf(input));

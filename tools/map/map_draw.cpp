@@ -94,19 +94,27 @@ void DrawShapes(Canvas& canvas, const MapWorld& world) {
     const int32_t r = std::max(0, canvas.scale / 4);
     for (const MapShape& s : world.shapes) {
         const std::string& n = s.name;
-        if (Contains(n, "spruce")) canvas.Dot(s.x, s.z, r, 0x0C2A12);
-        else if (Contains(n, "oak") || Contains(n, "birch") || Contains(n, "poplar")) canvas.Dot(s.x, s.z, r, 0x1E4A14);
-        else if (Contains(n, "bush")) canvas.Dot(s.x, s.z, std::max(0, r - 1), 0x3A6A20);
-        else if (Contains(n, "rock") || Contains(n, "boulder")) canvas.Dot(s.x, s.z, r, 0xB0B0A8);
-        else if (Contains(n, "fence") || Contains(n, "wall")) canvas.Dot(s.x, s.z, 0, 0xE8D8B0);
-        else if (Contains(n, "church") || Contains(n, "tower")) canvas.Dot(s.x, s.z, r + 2, 0xF0F0F0);
-        else canvas.Dot(s.x, s.z, r + 1, 0xB02818);
+        if (Contains(n, "spruce"))
+            canvas.Dot(s.x, s.z, r, 0x0C2A12);
+        else if (Contains(n, "oak") || Contains(n, "birch") || Contains(n, "poplar"))
+            canvas.Dot(s.x, s.z, r, 0x1E4A14);
+        else if (Contains(n, "bush"))
+            canvas.Dot(s.x, s.z, std::max(0, r - 1), 0x3A6A20);
+        else if (Contains(n, "rock") || Contains(n, "boulder"))
+            canvas.Dot(s.x, s.z, r, 0xB0B0A8);
+        else if (Contains(n, "fence") || Contains(n, "wall"))
+            canvas.Dot(s.x, s.z, 0, 0xE8D8B0);
+        else if (Contains(n, "church") || Contains(n, "tower"))
+            canvas.Dot(s.x, s.z, r + 2, 0xF0F0F0);
+        else
+            canvas.Dot(s.x, s.z, r + 1, 0xB02818);
     }
 }
 
 void DrawNets(Canvas& canvas, const MapWorld& world) {
     for (const MapNet& net : world.nets) {
-        const uint32_t colour = net.roadType == 0 ? 0x303030 : net.roadType == 1 ? 0x606060 : 0xA08050;
+        const uint32_t colour = net.roadType == 0 ? 0x303030 : net.roadType == 1 ? 0x606060
+                                                                                 : 0xA08050;
         const int32_t radius = net.roadType == 0 ? std::max(1, canvas.scale / 3) : std::max(0, canvas.scale / 4);
         for (size_t i = 0; i + 1 < net.x.size(); ++i)
             canvas.Line(net.x[i], net.z[i], net.x[i + 1], net.z[i + 1], radius, colour);

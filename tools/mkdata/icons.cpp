@@ -63,9 +63,7 @@ Fill Solid(Rgb colour, float alpha = 1) { return {colour, colour, 0, 1, alpha}; 
 
 void AddConifer(std::vector<Outline>& icon, float x, float baseY, float height, Rgb colour) {
     const float w = height * 0.42f;
-    icon.push_back({{{x, baseY - height}, {x + w * 0.55f, baseY - height * 0.45f}, {x + w * 0.3f, baseY - height * 0.45f},
-                     {x + w, baseY}, {x - w, baseY}, {x - w * 0.3f, baseY - height * 0.45f},
-                     {x - w * 0.55f, baseY - height * 0.45f}},
+    icon.push_back({{{x, baseY - height}, {x + w * 0.55f, baseY - height * 0.45f}, {x + w * 0.3f, baseY - height * 0.45f}, {x + w, baseY}, {x - w, baseY}, {x - w * 0.3f, baseY - height * 0.45f}, {x - w * 0.55f, baseY - height * 0.45f}},
                     Solid(colour)});
 }
 
@@ -82,7 +80,7 @@ void AddHelicopter(std::vector<Outline>& icon) {
     icon.push_back({{{cx - 0.006f, cy - 0.055f}, {cx + 0.006f, cy - 0.055f}, {cx + 0.006f, cy - 0.03f}, {cx - 0.006f, cy - 0.03f}},
                     Solid(dark)});  // mast
     icon.push_back({{{cx - 0.07f, cy + 0.058f}, {cx + 0.07f, cy + 0.058f}, {cx + 0.07f, cy + 0.068f}, {cx - 0.07f, cy + 0.068f}},
-                    Solid(dark)});  // skid
+                    Solid(dark)});                                                                        // skid
     icon.push_back({Ellipse(cx - 0.035f, cy - 0.005f, 0.03f, 0.02f, 16), Solid({0.62f, 0.74f, 0.88f})});  // canopy
 }
 
@@ -91,7 +89,7 @@ std::vector<Outline> IconDrawing() {
     std::vector<Outline> icon;
     icon.push_back({RoundedSquare(Margin, CornerRadius), {{1.0f, 0.95f, 0.66f}, {0.96f, 0.58f, 0.16f}, 0, 1, 1}, false});
     const std::vector<Point> inner = RoundedSquare(Margin + RimWidth, CornerRadius - RimWidth);
-    icon.push_back({inner, {{0.13f, 0.3f, 0.62f}, {0.98f, 0.9f, 0.74f}, 0.05f, 0.62f, 1}});  // sky
+    icon.push_back({inner, {{0.13f, 0.3f, 0.62f}, {0.98f, 0.9f, 0.74f}, 0.05f, 0.62f, 1}});        // sky
     icon.push_back({Ellipse(0.72f, 0.42f, 0.17f, 0.17f, 48), Solid({1.0f, 0.85f, 0.6f}, 0.35f)});  // sun glow
     icon.push_back({Ellipse(0.72f, 0.42f, 0.075f, 0.075f, 48), Solid({1.0f, 0.98f, 0.9f})});
     icon.push_back({{{0, 0.66f}, {0.18f, 0.44f}, {0.3f, 0.5f}, {0.5f, 0.3f}, {0.68f, 0.52f}, {0.8f, 0.46f}, {1, 0.6f}, {1, 0.66f}},
@@ -100,9 +98,9 @@ std::vector<Outline> IconDrawing() {
                     Solid({1, 1, 1})});  // snow on the main peak
     icon.push_back({{{0.18f, 0.44f}, {0.235f, 0.475f}, {0.2f, 0.47f}, {0.16f, 0.48f}, {0.13f, 0.475f}}, Solid({0.95f, 0.96f, 1})});
     icon.push_back({{{0, 0.6f}, {0.25f, 0.56f}, {0.5f, 0.6f}, {0.75f, 0.57f}, {1, 0.6f}, {1, 0.68f}, {0, 0.68f}},
-                    Solid({0.3f, 0.45f, 0.38f})});  // far wooded hills
+                    Solid({0.3f, 0.45f, 0.38f})});                                                                             // far wooded hills
     icon.push_back({{{0, 0.66f}, {1, 0.66f}, {1, 1}, {0, 1}}, {{0.36f, 0.55f, 0.62f}, {0.1f, 0.3f, 0.36f}, 0.66f, 0.8f, 1}});  // lake
-    icon.push_back({{{0.66f, 0.68f}, {0.78f, 0.68f}, {0.76f, 0.7f}, {0.68f, 0.7f}}, Solid({1.0f, 0.92f, 0.7f}, 0.8f)});  // glint
+    icon.push_back({{{0.66f, 0.68f}, {0.78f, 0.68f}, {0.76f, 0.7f}, {0.68f, 0.7f}}, Solid({1.0f, 0.92f, 0.7f}, 0.8f)});        // glint
     icon.push_back({{{0, 0.62f}, {0.12f, 0.64f}, {0.3f, 0.74f}, {0.42f, 0.86f}, {0.4f, 1}, {0, 1}},
                     {{0.38f, 0.58f, 0.24f}, {0.2f, 0.36f, 0.14f}, 0.62f, 1, 1}});  // left bank
     icon.push_back({{{1, 0.7f}, {0.86f, 0.76f}, {0.72f, 0.9f}, {0.66f, 1}, {1, 1}},
@@ -193,9 +191,11 @@ std::string Svg(const std::vector<Outline>& icon, const std::vector<Point>& rim)
         }
         return text;
     };
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
-                      "<defs>\n<clipPath id=\"rim\"><polygon points=\"" + points(rim) + "\"/></clipPath>\n";
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+        "<defs>\n<clipPath id=\"rim\"><polygon points=\"" +
+        points(rim) + "\"/></clipPath>\n";
     char line[320];
     for (size_t i = 0; i < icon.size(); ++i) {
         const Fill& f = icon[i].fill;

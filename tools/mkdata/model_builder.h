@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/matrix4.h"
 #include "content/p3d_writer.h"
+#include "core/matrix4.h"
 
 // Builds a model part by part. Each part is placed by `place` (part space to model space);
 // faces are turned so that they are seen from their front from outside (away from the
@@ -15,9 +15,9 @@ public:
     ModelBuilder() { place.SetIdentity(); }
 
     Matrix4 place;
-    std::string texture;        // texture of the faces added next
-    uint32_t faceFlags = 0;     // file face flags of the faces added next
-    uint32_t vertexFlags = 0;   // file vertex flags of the vertices added next
+    std::string texture;       // texture of the faces added next
+    uint32_t faceFlags = 0;    // file face flags of the faces added next
+    uint32_t vertexFlags = 0;  // file vertex flags of the vertices added next
 
     int32_t Vertex(const Vector3& local);
     int32_t Normal(const Vector3& inward);

@@ -75,9 +75,9 @@ P3dModel Helicopter() {
             {3.8f, 0, 0.5f, 0.26f, 0.18f}},
            8, true, true, Pi / 8);
     b.texture = tex::HeliSkin;
-    b.Box({0, 1.0f, -1.3f}, {0.55f, 0.38f, 1.15f});            // engine housing
+    b.Box({0, 1.0f, -1.3f}, {0.55f, 0.38f, 1.15f});                           // engine housing
     b.Cylinder({0, 1.3f, -0.5f}, {0, 1.95f, -0.5f}, 0.16f, 0.12f, 6, false);  // mast
-    b.Box({0, 0.05f, -0.6f}, {2.1f, 0.07f, 0.45f});             // stub wings
+    b.Box({0, 0.05f, -0.6f}, {2.1f, 0.07f, 0.45f});                           // stub wings
     P3dModel body = b.model;
 
     // Everything after vertex 126 follows the rotors.
@@ -90,9 +90,9 @@ P3dModel Helicopter() {
         for (float z : {-1.3f, 1.3f})
             rest.Cylinder({0.55f * side, -0.75f, z}, {1.0f * side, -1.68f, z}, 0.06f, 0.06f, 4, false);
     }
-    rest.Box({0, 1.25f, -8.25f}, {0.06f, 0.95f, 0.5f});         // fin
-    rest.Box({0, 0.45f, -7.4f}, {0.95f, 0.04f, 0.3f});          // stabiliser
-    rest.Box({0, -0.72f, 4.0f}, {0.2f, 0.16f, 0.2f});           // chin turret
+    rest.Box({0, 1.25f, -8.25f}, {0.06f, 0.95f, 0.5f});                         // fin
+    rest.Box({0, 0.45f, -7.4f}, {0.95f, 0.04f, 0.3f});                          // stabiliser
+    rest.Box({0, -0.72f, 4.0f}, {0.2f, 0.16f, 0.2f});                           // chin turret
     rest.Cylinder({0, -0.74f, 4.1f}, {0, -0.8f, 5.3f}, 0.05f, 0.04f, 4, true);  // gun
 
     // Rotor tips: 127..130 main rotor (in the y plane, spun about their mean), 131..134 the

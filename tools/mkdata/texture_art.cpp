@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "content/lattice_hash.h"
 #include "core/png_writer.h"
 #include "mkdata/generator.h"
-#include "content/lattice_hash.h"
 #include "mkdata/texture_image.h"
 #include "mkdata/texture_names.h"
 
@@ -149,8 +149,7 @@ Painter Sand(Rgb dark, Rgb light, uint32_t seed, bool wet) {
         const float grain = Fbm(u, v, 128, 1, seed + 1);
         const float warp = Fbm(u, v, 3, 3, seed + 2);
         const float ripple = std::sin(2 * Pi * (v * 14.0f + warp * 3.0f));
-        c = Mix(dark, light, Clamp01(0.55f + ripple * 0.18f + (grain - 0.5f) * 0.5f +
-                                     (Fbm(u, v, 4, 3, seed) - 0.5f) * 0.6f));
+        c = Mix(dark, light, Clamp01(0.55f + ripple * 0.18f + (grain - 0.5f) * 0.5f + (Fbm(u, v, 4, 3, seed) - 0.5f) * 0.6f));
         if (wet) {
             c = Mix(c, Scale(dark, 0.8f), SmoothStep(0.45f, 0.65f, Fbm(u, v, 4, 4, seed + 8)) * 0.6f);
             const Cell pebble = Worley(u, v, 32, 32, seed + 3);
@@ -171,8 +170,7 @@ Painter Rock(Rgb dark, Rgb light, uint32_t seed, int cells) {
         const Cell cell = Worley(wu, wv, cells, cells, seed + 4);
         const float shade = Fbm(u, v, 4, 5, seed, 0.55f);
         const float strata = 0.5f + 0.5f * std::sin(2 * Pi * (v * 6.0f + Fbm(u, v, 2, 3, seed + 1) * 1.5f));
-        c = Mix(dark, light, Clamp01(shade * 0.85f + Unit(cell.id) * 0.15f + strata * 0.12f -
-                                     cell.dx * 0.08f - 0.08f));
+        c = Mix(dark, light, Clamp01(shade * 0.85f + Unit(cell.id) * 0.15f + strata * 0.12f - cell.dx * 0.08f - 0.08f));
         const float crack = SmoothStep(0.0f, 0.05f, cell.f2 - cell.f1);
         const float visible = SmoothStep(0.35f, 0.55f, Fbm(u, v, 6, 3, seed + 12));
         c = Mix(c, Scale(dark, 0.55f), (1.0f - crack) * visible * 0.85f);
@@ -456,7 +454,8 @@ Painter HeliPaint(uint32_t seed) {
         // Panels: a grid of seams with rivets along them.
         const float px = std::fmod(u * 4.0f, 1.0f), py = std::fmod(v * 3.0f, 1.0f);
         const float seam = std::min(std::min(px, 1 - px), std::min(py, 1 - py) * 0.75f);
-        if (seam < 0.012f) c = Scale(c, 0.55f);
+        if (seam < 0.012f)
+            c = Scale(c, 0.55f);
         else if (seam > 0.03f && seam < 0.045f) {
             const float r = std::fmod((px < 0.06f || px > 0.94f ? v * 48.0f : u * 48.0f), 1.0f);
             if (std::fabs(r - 0.5f) < 0.18f) c = Scale(c, 1.25f);
@@ -469,10 +468,14 @@ Painter Camouflage(uint32_t seed) {
     return [=](float u, float v, Rgb& c, bool&) {
         const float a = Fbm(u, v, 3, 4, seed, 0.6f);
         const float b = Fbm(u, v, 3, 4, seed + 17, 0.6f);
-        if (a > 0.56f) c = Hex(0x4A4A22);          // olive
-        else if (b > 0.58f) c = Hex(0x6A5434);     // brown
-        else if (a < 0.38f) c = Hex(0x1E2214);     // black-green
-        else c = Hex(0x8A8658);                    // khaki
+        if (a > 0.56f)
+            c = Hex(0x4A4A22);  // olive
+        else if (b > 0.58f)
+            c = Hex(0x6A5434);  // brown
+        else if (a < 0.38f)
+            c = Hex(0x1E2214);  // black-green
+        else
+            c = Hex(0x8A8658);  // khaki
         c = Scale(c, 0.9f + 0.2f * Fbm(u, v, 64, 2, seed + 3));
     };
 }

@@ -73,19 +73,19 @@ struct Plan : content::PaintGround {
 };
 
 // Deterministic noise and random numbers (own, so every run gives the same world).
-using lattice::Hash;
 using content::Fractal;
 using content::HashUnit;
 using content::SmoothStep;
 using content::ValueNoise;
+using lattice::Hash;
 
 struct Random {
     uint32_t state;
     explicit Random(uint32_t seed) : state(seed * 2654435761u + 12345u) {}
     uint32_t Next();
-    float Unit();                    // 0..1
+    float Unit();  // 0..1
     float Range(float lo, float hi);
-    int32_t Below(int32_t n);        // 0..n-1
+    int32_t Below(int32_t n);  // 0..n-1
 };
 
 // The steps, in the order they run.

@@ -11,11 +11,11 @@
 namespace worldgen {
 namespace {
 
-constexpr float MaxGrade = 0.28f;       // rise per run a road may climb
-constexpr float MaxNodeGrade = 0.4f;    // the same between road nodes, after smoothing
-constexpr float MaxRoadHeight = 650.0f; // no roads up into the mountains
-constexpr float NodeSpacing = 1.5f;     // grid units between nodes (at most 2 allowed)
-constexpr float StartKeepOut = 1.6f;    // grid units
+constexpr float MaxGrade = 0.28f;        // rise per run a road may climb
+constexpr float MaxNodeGrade = 0.4f;     // the same between road nodes, after smoothing
+constexpr float MaxRoadHeight = 650.0f;  // no roads up into the mountains
+constexpr float NodeSpacing = 1.5f;      // grid units between nodes (at most 2 allowed)
+constexpr float StartKeepOut = 1.6f;     // grid units
 
 // A waypoint is a place, or the node of an earlier road nearest to a place (a junction).
 struct Waypoint {
@@ -255,7 +255,8 @@ void MakeNets(Plan& plan) {
         net.roadType = road.roadType;
         const bool track = road.roadType == 2;
         net.name = track ? TexTrack : TexRoad;
-        const float width = road.roadType == 0 ? 0.25f : road.roadType == 1 ? 0.18f : 0.12f;
+        const float width = road.roadType == 0 ? 0.25f : road.roadType == 1 ? 0.18f
+                                                                            : 0.12f;
         net.slopeWidth0 = width;
         net.slopeWidth1 = width + (track ? 0.0f : 0.12f);
         net.slopeHeight1 = 1.0f;
@@ -268,7 +269,8 @@ void MakeNets(Plan& plan) {
             node.x = road.nodes[i].x;
             node.z = road.nodes[i].z;
             node.width = width;
-            node.height = road.roadType == 0 ? 0.5f : road.roadType == 1 ? 0.35f : 0.0f;
+            node.height = road.roadType == 0 ? 0.5f : road.roadType == 1 ? 0.35f
+                                                                         : 0.0f;
             node.outerWidth = net.slopeWidth1;  // the height stays below slopeHeight1
             if (i > 0) {
                 const float dx = node.x - net.nodes[i - 1].x, dz = node.z - net.nodes[i - 1].z;

@@ -13,8 +13,8 @@ namespace {
 constexpr float TreeRadius = 0.09f;
 constexpr float BushRadius = 0.06f;
 constexpr float RockRadius = 0.08f;
-constexpr float ViewRadius = 12.0f;   // 600 world units
-constexpr int32_t ViewLimit = 760;    // shapes one view may hold, with room below the 1024 list
+constexpr float ViewRadius = 12.0f;  // 600 world units
+constexpr int32_t ViewLimit = 760;   // shapes one view may hold, with room below the 1024 list
 
 const char* Spruce = models::Trees[0];
 const char* Oak = models::Trees[1];
@@ -24,7 +24,9 @@ const char* Poplar = models::Trees[3];
 const char* ForestTree(uint8_t kind, Random& random) {
     const float r = random.Unit();
     if (kind == 2) return r < 0.85f ? Spruce : Birch;
-    return r < 0.45f ? Oak : r < 0.75f ? Birch : r < 0.9f ? Spruce : Poplar;
+    return r < 0.45f ? Oak : r < 0.75f ? Birch
+                         : r < 0.9f    ? Spruce
+                                       : Poplar;
 }
 
 // Tries a few spots in cell (z, x) for one shape.
@@ -72,8 +74,10 @@ void ScatterOpenGround(Plan& plan, Random& random) {
             } else if (plan.cellField[i]) {
                 if (r < 0.015f) PlaceInCell(plan, z, x, models::Rocks[2], RockRadius, random);
             } else if (h > 12) {
-                if (r < 0.05f) PlaceInCell(plan, z, x, models::Bushes[random.Below(2)], BushRadius, random);
-                else if (r < 0.09f) PlaceInCell(plan, z, x, random.Unit() < 0.5f ? Oak : Birch, TreeRadius, random);
+                if (r < 0.05f)
+                    PlaceInCell(plan, z, x, models::Bushes[random.Below(2)], BushRadius, random);
+                else if (r < 0.09f)
+                    PlaceInCell(plan, z, x, random.Unit() < 0.5f ? Oak : Birch, TreeRadius, random);
             }
         }
 }

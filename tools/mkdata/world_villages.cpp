@@ -10,12 +10,12 @@
 namespace worldgen {
 namespace {
 
-constexpr float HouseRadius = 0.2f;    // grid units a house keeps to itself
+constexpr float HouseRadius = 0.2f;  // grid units a house keeps to itself
 constexpr float ChurchRadius = 0.32f;
 constexpr float BarnRadius = 0.28f;
 constexpr float FenceRadius = 0.1f;
-constexpr float Setback = 0.62f;       // house centre from the road's centre line
-constexpr float GardenDepth = 0.32f;   // fence behind the house
+constexpr float Setback = 0.62f;      // house centre from the road's centre line
+constexpr float GardenDepth = 0.32f;  // fence behind the house
 constexpr float FenceStep = models::FencePieceLength / wrp::CellSize;
 
 Point Add(Point a, Point b, float s) { return {a.x + b.x * s, a.z + b.z * s}; }

@@ -24,25 +24,25 @@ constexpr size_t NetNodeBytes = 32;
 constexpr const char* EndOfNetsName = "EndOfNets";
 
 struct PlacedShape {
-    float x = 0;                   // grid units (world x / 50)
-    float heightAboveGround = 0;   // origin above the plain terrain, world units
-    float z = 0;                   // grid units
-    float rotationDegrees = 0;     // about y; the model's +z front then faces (-sin a, cos a)
-    std::string name;              // "data3d\\....p3d", at most 47 characters
+    float x = 0;                  // grid units (world x / 50)
+    float heightAboveGround = 0;  // origin above the plain terrain, world units
+    float z = 0;                  // grid units
+    float rotationDegrees = 0;    // about y; the model's +z front then faces (-sin a, cos a)
+    std::string name;             // "data3d\\....p3d", at most 47 characters
 };
 
 struct NetNode {
-    float x = 0, z = 0;            // grid units
-    float outerWidth = 0;          // grid units; recomputed by the program on load
-    float width = 0;               // grid units, >= 0
-    float height = 0;              // road surface above the ground, world units
-    float v = 0;                   // recomputed by the program on load
+    float x = 0, z = 0;    // grid units
+    float outerWidth = 0;  // grid units; recomputed by the program on load
+    float width = 0;       // grid units, >= 0
+    float height = 0;      // road surface above the ground, world units
+    float v = 0;           // recomputed by the program on load
     uint32_t reserved[2] = {0, 0};
 };
 
 struct Net {
-    std::string name;              // texture file name, at most 43 characters
-    int32_t roadType = 0;          // 0 main road, 1 lane (both raised), other: flat strip
+    std::string name;      // texture file name, at most 43 characters
+    int32_t roadType = 0;  // 0 main road, 1 lane (both raised), other: flat strip
     float slopeWidth1 = 0, slopeWidth0 = 0, slopeHeight1 = 1, textureScale = 1;
     std::vector<NetNode> nodes;
 };

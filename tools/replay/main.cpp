@@ -157,10 +157,14 @@ int main(int argc, char** argv) {
     double seconds = 3.0;
     int threads = 1;
     for (int i = 3; i < argc; ++i) {
-        if (std::strncmp(argv[i], "-out=", 5) == 0) outPath = argv[i] + 5;
-        else if (std::strncmp(argv[i], "-seconds=", 9) == 0) seconds = std::atof(argv[i] + 9);
-        else if (std::strncmp(argv[i], "-threads=", 9) == 0) threads = std::atoi(argv[i] + 9);
-        else return Usage();
+        if (std::strncmp(argv[i], "-out=", 5) == 0)
+            outPath = argv[i] + 5;
+        else if (std::strncmp(argv[i], "-seconds=", 9) == 0)
+            seconds = std::atof(argv[i] + 9);
+        else if (std::strncmp(argv[i], "-threads=", 9) == 0)
+            threads = std::atoi(argv[i] + 9);
+        else
+            return Usage();
     }
     if (threads < 1 || threads > BandRenderer::MaxThreads) return Usage();
 

@@ -51,7 +51,7 @@ private:
 void Wander(ScriptWriter& script) {
     std::string items;
     const std::vector<const char*> keys = {"Up", "Down", "Left", "Right", "PageUp", "PageDown", "A",
-                                           "Z",  "End",  "Home", "LAlt",  "LShift", "LCtrl"};
+                                           "Z", "End", "Home", "LAlt", "LShift", "LCtrl"};
     for (int64_t i = script.Int(0, 3); i > 0; --i) items += std::string("key=") + script.Pick(keys) + " ";
     if (script.Chance(70)) items += script.Mouse(25) + " ";
     if (script.Chance(20)) items += std::string("button=") + script.Pick({"left", "right"});

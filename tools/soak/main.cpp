@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine/null_engine.h"
-#include "landscape/landscape.h"
 #include "input_plan.h"
+#include "landscape/landscape.h"
 #include "run_watch.h"
 
 namespace fs = std::filesystem;
@@ -70,11 +70,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::string value = arg.substr(arg.find('=') + 1);
-        if (arg.starts_with("-seed=")) options.seed = strtoull(value.c_str(), nullptr, 10);
-        else if (arg.starts_with("-play-minutes=")) options.playMinutes = atof(value.c_str());
-        else if (arg.starts_with("-editor-minutes=")) options.editorMinutes = atof(value.c_str());
-        else if (arg.starts_with("-work=")) options.workDir = fs::absolute(value).string();
-        else return false;
+        if (arg.starts_with("-seed="))
+            options.seed = strtoull(value.c_str(), nullptr, 10);
+        else if (arg.starts_with("-play-minutes="))
+            options.playMinutes = atof(value.c_str());
+        else if (arg.starts_with("-editor-minutes="))
+            options.editorMinutes = atof(value.c_str());
+        else if (arg.starts_with("-work="))
+            options.workDir = fs::absolute(value).string();
+        else
+            return false;
     }
     return options.playMinutes >= 0 && options.editorMinutes >= 0;
 }

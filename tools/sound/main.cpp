@@ -49,14 +49,16 @@ content::DecodedSound Decode(const std::string& path) {
 int Import(const std::string& in, const std::string& out, const std::map<std::string, std::string>& options) {
     content::SoundImportOptions import;
     for (const auto& [name, value] : options) {
-        if (name == "mono" && value.empty()) import.mono = true;
+        if (name == "mono" && value.empty())
+            import.mono = true;
         else if (name == "rate") {
             char* end = nullptr;
             const long rate = strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != 0 || rate < content::MinSoundRate || rate > content::MaxSoundRate)
                 Fail("-rate=" + value + ": a rate is a whole number of Hz from 100 to 100000");
             import.rate = int32_t(rate);
-        } else Fail("unknown option -" + name + " for import");
+        } else
+            Fail("unknown option -" + name + " for import");
     }
     std::vector<uint8_t> wav;
     std::string problem;
@@ -69,9 +71,12 @@ int Music(const std::string& in, const std::string& out, const std::map<std::str
     content::MusicImportOptions music;
     bool hasStart = false;
     for (const auto& [name, value] : options) {
-        if (name == "loop-start") music.loopStartSeconds = Seconds(name, value), hasStart = true;
-        else if (name == "loop-end") music.loopEndSeconds = Seconds(name, value);
-        else Fail("unknown option -" + name + " for music");
+        if (name == "loop-start")
+            music.loopStartSeconds = Seconds(name, value), hasStart = true;
+        else if (name == "loop-end")
+            music.loopEndSeconds = Seconds(name, value);
+        else
+            Fail("unknown option -" + name + " for music");
     }
     if (!hasStart) Fail("music needs -loop-start=SECONDS (0 loops the whole music)");
     std::vector<uint8_t> raw;
@@ -100,8 +105,10 @@ int main(int argc, char** argv) {
             const size_t equals = arg.find('=');
             options[arg.substr(1, equals == std::string::npos ? std::string::npos : equals - 1)] =
                 equals == std::string::npos ? "" : arg.substr(equals + 1);
-        } else if (command.empty()) command = arg;
-        else files.push_back(arg);
+        } else if (command.empty())
+            command = arg;
+        else
+            files.push_back(arg);
     }
     if ((command != "import" && command != "music") || files.size() != 2) return fputs(Usage, stderr), 1;
     return command == "import" ? Import(files[0], files[1], options) : Music(files[0], files[1], options);

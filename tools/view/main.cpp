@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
                         for (int32_t x = 0; x < frame.width; ++x) {
                             uint16_t p = row[x];
                             uint8_t* out = &sheet[((size_t(f) * height + y) * width * columns +
-                                                   size_t(a) * width + x) * 3];
+                                                   size_t(a) * width + x) *
+                                                  3];
                             out[0] = uint8_t(((p >> pf.redShift) & pf.redMax) * 255 / pf.redMax);
                             out[1] = uint8_t(((p >> pf.greenShift) & pf.greenMax) * 255 / pf.greenMax);
                             out[2] = uint8_t(((p >> pf.blueShift) & pf.blueMax) * 255 / pf.blueMax);

@@ -156,7 +156,8 @@ void PrintInfo(const Landscape& land) {
     for (const auto& net : land.nets)
         if (net) ++nets[net->roadType].first, nets[net->roadType].second += net->nodes.size();
     printf("road nets: %zu types\n", nets.size());
-    const auto typeName = [](int32_t type) { return type == 0 ? "main road" : type == 1 ? "lane" : "flat strip"; };
+    const auto typeName = [](int32_t type) { return type == 0 ? "main road" : type == 1 ? "lane"
+                                                                                        : "flat strip"; };
     for (const auto& [type, count] : nets)
         printf("  type %d (%s): %d nets, %zu nodes\n", type, typeName(type), count.first, count.second);
 }
@@ -197,9 +198,12 @@ int Run(Arguments& args) {
     const std::string& world = args.files[0];
     std::unique_ptr<Landscape> land = LoadWorld(tool, world);
     std::string problem;
-    if (command == "info") PrintInfo(*land);
-    else if (command == "export-heights" && !content::ExportHeights(*land, args.files[1], problem)) Fail(problem);
-    else if (command == "export-textures" && !content::ExportTextures(*land, args.files[1], problem)) Fail(problem);
+    if (command == "info")
+        PrintInfo(*land);
+    else if (command == "export-heights" && !content::ExportHeights(*land, args.files[1], problem))
+        Fail(problem);
+    else if (command == "export-textures" && !content::ExportTextures(*land, args.files[1], problem))
+        Fail(problem);
     else if (command == "import-heights") {
         if (!content::ImportHeights(*land, ReadPicture(args.files[1], false), heightOptions, problem)) Fail(problem);
         SaveWorld(*land, world);

@@ -25,13 +25,13 @@ struct HeadlessControl {
     uint8_t keys[256] = {};
     int32_t mouseDX = 0, mouseDY = 0;
     bool mouseButton0 = false, mouseButton1 = false;
-    bool withoutInputDevices = false;  // start without keyboard and mouse
+    bool withoutInputDevices = false;           // start without keyboard and mouse
     std::optional<ControllerState> controller;  // a game controller, when one is plugged in
     bool fullScreen = false;
     Presentation presentation;  // as the program last set it
     bool cursorVisible = true;
     int32_t cursorChanges = 0;  // times the cursor went from shown to hidden or back
-    bool keepFrames = false;  // keep every presented frame, not only the count and the last
+    bool keepFrames = false;    // keep every presented frame, not only the count and the last
     std::vector<PresentedFrame> frames;
     PresentedFrame lastFrame;  // filled only while keepFrames or onPresent is set
     int32_t presentCount = 0;

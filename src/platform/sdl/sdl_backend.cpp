@@ -5,8 +5,8 @@
 #include <cstring>
 #include <deque>
 
-#include "core/report_error.h"
 #include "core/process_signals.h"
+#include "core/report_error.h"
 #include "platform/frame_store.h"
 #include "platform/key_codes.h"
 #include "platform/sdl/sdl_controllers.h"
