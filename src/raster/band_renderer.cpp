@@ -5,6 +5,13 @@
 
 #include <time.h>
 
+// The thread sanitizer does not see streamed stores, so its builds store as usual and check
+// the hand-over of the triangles.
+#if defined(__SSE2__) && !defined(__SANITIZE_THREAD__)
+#define OSTREL_STREAM_TRIANGLES 1
+#include <immintrin.h>
+#endif
+
 #include "raster/triangle.h"
 
 namespace {
@@ -16,6 +23,33 @@ double ThreadSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
+
+// Writes a recorded triangle past the caches. Its two lines were last read by a band, on
+// another processor: an ordinary store would wait for them to come back to this one, and
+// later work on this thread would stall behind those stores.
+void StreamTriangle(RecordedTriangle& slot, const RecordedTriangle& triangle) {
+#if defined(OSTREL_STREAM_TRIANGLES)
+    static_assert(sizeof(RecordedTriangle) % sizeof(__m128i) == 0);
+    const auto* from = reinterpret_cast<const __m128i*>(&triangle);
+    auto* to = reinterpret_cast<__m128i*>(&slot);
+    for (size_t i = 0; i < sizeof(RecordedTriangle) / sizeof(__m128i); ++i)
+        _mm_stream_si128(to + i, _mm_load_si128(from + i));
+#else
+    slot = triangle;
+#endif
+}
+
+// Streamed stores are ordered only by a fence: they must be in memory before a band is told
+// that their triangles are there.
+void FenceStreamedTriangles() {
+#if defined(OSTREL_STREAM_TRIANGLES)
+    _mm_sfence();
+#endif
+}
+
+RecordedCorner Recorded(const PolyVertex& p) { return {p.sx, p.sy, p.q, p.c0, p.fog, p.u, p.v}; }
+
+PolyVertex Screen(const RecordedCorner& p) { return ScreenVertex(p.sx, p.sy, p.q, p.u, p.v, p.c0, p.fog); }
 
 std::vector<int32_t> EvenBandEdges(size_t bands, int32_t height) {
     std::vector<int32_t> edges(bands + 1);
@@ -103,12 +137,13 @@ void BandRenderer::Add(const PolyVertex& a, const PolyVertex& b, const PolyVerte
         std::lock_guard<std::mutex> hold(mutex_);
         blocks_.push_back(std::make_unique<Block>());
     }
-    RecordedTriangle& slot = blocks_[block]->triangles[recorded_ % PieceTriangles];
-    slot.a = a;
-    slot.b = b;
-    slot.c = c;
-    slot.level = level;
-    slot.depthBias = depthBias;
+    RecordedTriangle triangle;
+    triangle.a = Recorded(a);
+    triangle.b = Recorded(b);
+    triangle.c = Recorded(c);
+    triangle.depthBias = depthBias;
+    triangle.level = level;
+    StreamTriangle(blocks_[block]->triangles[recorded_ % PieceTriangles], triangle);
     if (++recorded_ % PieceTriangles == 0) Publish();
 }
 
@@ -154,6 +189,7 @@ void BandRenderer::StartRound(std::optional<uint16_t> clearColour) {
 // Hands over the rest, draws the recording thread's band and waits for the others.
 void BandRenderer::EndRound() {
     const int32_t own = int32_t(bands_.size()) - 1;
+    FenceStreamedTriangles();
     BandWork work;
     {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -169,6 +205,7 @@ void BandRenderer::EndRound() {
 }
 
 void BandRenderer::Publish() {
+    FenceStreamedTriangles();
     {
         std::lock_guard<std::mutex> hold(mutex_);
         published_ = recorded_;
@@ -222,8 +259,8 @@ void BandRenderer::DrawRound(int32_t band, const BandWork& work) {
             count = std::min(published_, (block + 1) * PieceTriangles) - drawn;
         }
         for (const RecordedTriangle* t = piece; t != piece + count; ++t)
-            written += DrawTriangleRows(work.frame, t->depthBias, t->a, t->b, t->c, t->level, work.firstRow,
-                                        work.endRow);
+            written += DrawTriangleRows(work.frame, t->depthBias, Screen(t->a), Screen(t->b), Screen(t->c), t->level,
+                                        work.firstRow, work.endRow);
         drawn += count;
     }
 }

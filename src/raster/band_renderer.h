@@ -11,13 +11,21 @@
 #include "raster/poly_vertex.h"
 #include "raster/texel_level.h"
 
-// A triangle as the bands draw it later: its screen vertices, the level (texels and shading
-// tables by address, which must stay in place until the bands are done) and the depth bias.
-struct RecordedTriangle {
-    PolyVertex a, b, c;
-    TexelLevel level;
-    int32_t depthBias = 0;
+// A corner as the bands draw it: the fields of a PolyVertex the rasterizer reads.
+struct RecordedCorner {
+    float sx, sy, q, c0, fog, u, v;
 };
+
+// A triangle as the bands draw it later: its screen corners, the depth bias and the level
+// (texels and shading tables by address, which must stay in place until the bands are done).
+// Two cache lines: the recording thread writes every one of them and a band then reads it,
+// so each line costs a transfer between processors.
+struct alignas(64) RecordedTriangle {
+    RecordedCorner a, b, c;
+    int32_t depthBias = 0;
+    TexelLevel level;
+};
+static_assert(sizeof(RecordedTriangle) == 128);
 
 // Draws a frame's triangles on several threads, each owning a band of rows. The triangles
 // are recorded in submission order and handed over in pieces while recording goes on; every
