@@ -31,16 +31,6 @@ Texture::Texture(TextBankRamp* owner, int32_t slotIndex, uint32_t serialNumber)
 
 Texture::~Texture() = default;
 
-int32_t Texture::Width(int32_t level) const {
-    return level >= 0 && level < MaxLevels ? levels[level].width : 0;
-}
-
-int32_t Texture::Height(int32_t level) const {
-    return level >= 0 && level < MaxLevels ? levels[level].height : 0;
-}
-
-int32_t Texture::LevelCount() const { return levelCount; }
-
 int Texture::LoadLevelNow(int32_t level) {
     if (level < 0 || level >= levelCount) return -1;
     std::lock_guard<TextureLoader> hold(bank->Loader());
@@ -49,8 +39,6 @@ int Texture::LoadLevelNow(int32_t level) {
     bank->ReserveMemory(levels[level].width * levels[level].height);
     return bank->LoadLevelLocked(this, level);
 }
-
-bool Texture::HasTransparentColor() const { return levels[0].transparentIndex >= 0; }
 
 bool Texture::IsTranslucent() const { return false; }
 

@@ -61,15 +61,20 @@ private:
 };
 
 // One texture of the bank: palette, ramp and up to eight mip levels (level 0 the largest).
-class Texture {
+class Texture final {
 public:
     static constexpr int32_t MaxLevels = 8;
 
-    virtual int32_t Width(int32_t level) const;   // 0
-    virtual int32_t Height(int32_t level) const;  // 1
-    virtual int32_t LevelCount() const;           // 2
+    // The three size queries are written here so that the per-polygon level choice inlines them.
+    virtual int32_t Width(int32_t level) const {  // 0
+        return level >= 0 && level < MaxLevels ? levels[level].width : 0;
+    }
+    virtual int32_t Height(int32_t level) const {  // 1
+        return level >= 0 && level < MaxLevels ? levels[level].height : 0;
+    }
+    virtual int32_t LevelCount() const { return levelCount; }  // 2
     virtual int LoadLevelNow(int32_t level);      // 3: reserve memory, then load (0 = loaded)
-    virtual bool HasTransparentColor() const;     // 4
+    virtual bool HasTransparentColor() const { return levels[0].transparentIndex >= 0; }  // 4
     virtual bool IsTranslucent() const;           // 5
     virtual const char* Name() const;             // 6
     virtual ~Texture();                           // 7
