@@ -1,5 +1,6 @@
 #include "landscape/landscape_edit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -12,15 +13,53 @@ namespace {
 // Bit for bit, so that -0 and +0 (which a save writes differently) count as different.
 bool SameBits(const Matrix4& a, const Matrix4& b) { return memcmp(&a, &b, sizeof a) == 0; }
 
-bool SamePlaced(const PlacedValue& a, const PlacedValue& b) {
-    return a.shape.Get() == b.shape.Get() && a.tag == b.tag && SameBits(a.transform, b.transform);
+template <class T>
+bool SameArray(const T* a, const T* b, int32_t count) {
+    return count <= 0 || memcmp(a, b, size_t(count) * sizeof(T)) == 0;
 }
 
+// Road pieces are made again whenever the land under a road is touched, even when nothing
+// changed: two pieces with the same geometry are the same piece.
+bool SameRoadPiece(const Shape& a, const Shape& b) {
+    return a.name[0] == 0 && b.name[0] == 0 && a.nVertices == b.nVertices && a.nNormals == b.nNormals &&
+           a.nFaces == b.nFaces && a.flags == b.flags && SameArray(a.vertices, b.vertices, a.nVertices) &&
+           SameArray(a.normals, b.normals, a.nNormals) && SameArray(a.faces, b.faces, a.nFaces);
+}
+
+bool SameShape(const Shape* a, const Shape* b) { return a == b || (a && b && SameRoadPiece(*a, *b)); }
+
+bool SamePlaced(const PlacedValue& a, const PlacedValue& b) {
+    return SameShape(a.shape.Get(), b.shape.Get()) && a.tag == b.tag && SameBits(a.transform, b.transform);
+}
+
+bool IsRoadPiece(const PlacedValue& value) { return value.shape && value.shape->name[0] == 0; }
+
+// True when every road piece of `a` has one of its own in `b` and the counts agree.
+bool SameRoadPieces(const std::vector<PlacedValue>& a, const std::vector<PlacedValue>& b) {
+    std::vector<bool> matched(b.size(), false);
+    size_t count = 0;
+    for (const PlacedValue& piece : a) {
+        if (!IsRoadPiece(piece)) continue;
+        ++count;
+        size_t j = 0;
+        while (j < b.size() && (matched[j] || !IsRoadPiece(b[j]) || !SamePlaced(piece, b[j]))) ++j;
+        if (j == b.size()) return false;
+        matched[j] = true;
+    }
+    return count == size_t(std::count_if(b.begin(), b.end(), IsRoadPiece));
+}
+
+// The shapes a save writes in their order, and the road pieces in any order: a refreshed road
+// puts its pieces at the end of the cell's list.
 bool SameList(const std::vector<PlacedValue>& a, const std::vector<PlacedValue>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!SamePlaced(a[i], b[i])) return false;
-    return true;
+    size_t i = 0, j = 0;
+    for (;; ++i, ++j) {
+        while (i < a.size() && IsRoadPiece(a[i])) ++i;
+        while (j < b.size() && IsRoadPiece(b[j])) ++j;
+        if (i == a.size() || j == b.size()) break;
+        if (!SamePlaced(a[i], b[j])) return false;
+    }
+    return i == a.size() && j == b.size() && SameRoadPieces(a, b);
 }
 
 bool SameNet(const Net& a, const Net& b) {

@@ -20,7 +20,9 @@ struct PlacedValue {
 
 // Everything an editor edit can change in a Landscape, as values: heights, texture indices,
 // the cell lists in their order, and the road nets of the net table (up to its first empty
-// slot). Two captures compare equal exactly when the world saves to the same bytes.
+// slot). Two captures compare equal exactly when the world saves to the same bytes: the road
+// pieces of a cell, which are made from the nets and not saved, compare by their geometry and
+// in any order.
 struct LandscapeContents {
     std::vector<int16_t> heights;
     std::vector<int16_t> textureIndex;

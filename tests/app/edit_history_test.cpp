@@ -177,6 +177,17 @@ TEST_F(EditHistoryTest, StrokeBecomesAStepOnRelease) {
     EXPECT_FALSE(history_->HasPending());
 }
 
+// A stroke held without motion over a road rebuilds the road's pieces but changes nothing the
+// world saves: no step.
+TEST_F(EditHistoryTest, StrokeThatChangesNothingIsNoStep) {
+    const Vector3 node = NodeAt(0, 1);
+    MoveCursorTo(node.x, node.z);
+    const std::string before = Saved();
+    Edit(KeyF3, {{}, 0, 0, true, false}, 3);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(history_->UndoDepth(), 0);
+}
+
 // 200 random edits of every kind at random places, then all undone: the original bytes; all
 // redone: the edited bytes.
 TEST_F(EditHistoryTest, TwoHundredRandomEditsUndoneAndRedoneByteForByte) {
