@@ -1,15 +1,12 @@
 #include "app/world_location.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "core/file_path.h"
+#include "core/safe_file.h"
 
 namespace {
 bool Exists(const std::string& path) {
@@ -37,12 +34,6 @@ std::string PathInside(const std::string& path, const std::string& folder) {
     return file.rfind(root, 0) == 0 ? file.substr(root.size()) : std::string();
 }
 
-bool SyncFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0;
-    return close(fd) == 0 && synced;
-}
 }  // namespace
 
 std::string UserWorldFolder() {
@@ -78,17 +69,13 @@ WorldLocation LocateWorld(const std::string& name, const std::string& dataFolder
 }
 
 std::string CopyInstalledWorld(const WorldLocation& location) {
-    namespace fs = std::filesystem;
-    const fs::path target = location.path;
-    const fs::path temp = location.path + ".tmp";
+    std::string bytes;
+    if (!ReadWholeFile(location.copyFrom, bytes)) return "cannot read " + location.copyFrom;
     std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (!error) fs::copy_file(location.copyFrom, temp, fs::copy_options::overwrite_existing, error);
-    if (!error) fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
-    if (!error && !SyncFile(temp.string())) error = std::error_code(errno, std::generic_category());
-    if (!error) fs::rename(temp, target, error);
-    if (!error) return {};
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return error.message();
+    std::filesystem::create_directories(std::filesystem::path(location.path).parent_path(), error);
+    if (error) return error.message();
+    std::string problem;
+    WriteFileSafely(location.path, problem,
+                    [&](FILE* file) { return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); });
+    return problem;
 }

@@ -1,6 +1,6 @@
 #include "content/model_import.h"
 
-#include "content/safe_file.h"
+#include "core/safe_file.h"
 #include "content/texture_import.h"
 
 #include <assimp/material.h>

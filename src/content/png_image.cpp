@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "content/safe_file.h"
+#include "core/safe_file.h"
 
 namespace content {
 namespace {

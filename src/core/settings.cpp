@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/report_error.h"
+#include "core/safe_file.h"
 
 Settings settings;
 float textureDropFactor = 0.0f;
@@ -355,31 +356,6 @@ std::string RewrittenSettingsText(std::string_view file, const SettingTexts& val
     return out;
 }
 
-namespace {
-// Writes `text` to `path` whole and synced; false with the reason otherwise.
-bool WriteWholeFile(const std::string& path, const std::string& text, std::string& problem) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        problem = "cannot create " + path + ": " + strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) break;
-        done += size_t(wrote);
-    }
-    const int writeError = done == text.size() ? 0 : errno;
-    const bool synced = writeError == 0 && fsync(fd) == 0;
-    const int syncError = errno;
-    const bool closed = close(fd) == 0;
-    if (done == text.size() && synced && closed) return true;
-    problem = "cannot write " + path + ": " + strerror(writeError ? writeError : synced ? errno
-                                                                                        : syncError);
-    return false;
-}
-}  // namespace
 
 bool RewriteSettingsFile(const std::string& path, const SettingTexts& values, std::string& problem) {
     if (path.empty()) {
@@ -407,15 +383,7 @@ bool RewriteSettingsFile(const std::string& path, const SettingTexts& values, st
     std::error_code ignored;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
-    const std::string temp = path + ".tmp";
-    if (!WriteWholeFile(temp, RewrittenSettingsText(file, values), problem)) {
-        unlink(temp.c_str());
-        return false;
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        problem = "cannot replace " + path + ": " + strerror(errno);
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    const std::string text = RewrittenSettingsText(file, values);
+    return WriteFileSafely(path, problem,
+                           [&](FILE* out) { return fwrite(text.data(), 1, text.size(), out) == text.size(); });
 }

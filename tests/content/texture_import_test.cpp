@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "content/safe_file.h"
+#include "core/safe_file.h"
 #include "content/texture_export.h"
 
 namespace {
@@ -40,7 +40,7 @@ content::TextureFile ThroughFile(const RgbaPicture& picture, TextureImportOption
     EXPECT_EQ(problem, "");
     const std::string path = testing::TempDir() + "texture-" + std::to_string(getpid()) + ".pac";
     std::string written;
-    EXPECT_TRUE(content::WriteFileSafely(path, EncodePac(texture.palette, texture.levels), written)) << written;
+    EXPECT_TRUE(WriteFileSafely(path, EncodePac(texture.palette, texture.levels), written)) << written;
     content::TextureFile file;
     EXPECT_EQ(content::ReadTextureFile(path, file), "");
     std::filesystem::remove(path);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "byte_builder.h"
+#include "core/safe_file.h"
 
 struct WrpBytes : ByteBuilder<WrpBytes> {
     // Magic, size and the two grids, from the file height value and texture index of
@@ -71,11 +72,6 @@ inline std::string ReadFileBytes(const std::string& path) {
     while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
     fclose(f);
     return content;
-}
-
-inline bool FileExists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
 }
 
 // A one-triangle shape file (short layout, default texture) of the given size.

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "content/music_import.h"
-#include "content/safe_file.h"
+#include "core/safe_file.h"
 #include "content/sound_import.h"
 #include "sound/music_loop.h"
 
@@ -63,7 +63,7 @@ int Import(const std::string& in, const std::string& out, const std::map<std::st
     std::vector<uint8_t> wav;
     std::string problem;
     if (!content::ImportSound(Decode(in), import, wav, problem)) Fail(in + ": " + problem);
-    if (!content::WriteFileSafely(out, wav, problem)) Fail(problem);
+    if (!WriteFileSafely(out, wav, problem)) Fail(problem);
     return 0;
 }
 
@@ -85,7 +85,7 @@ int Music(const std::string& in, const std::string& out, const std::map<std::str
     if (!content::ImportMusic(Decode(in), music, raw, loop, problem)) Fail(in + ": " + problem);
     const std::string loopText = FormatMusicLoop(loop);
     const std::string loopFile = MusicLoopFileName(out);
-    if (!content::WriteFilesSafely({{out, raw}, {loopFile, {loopText.begin(), loopText.end()}}}, problem))
+    if (!WriteFilesSafely({{out, raw}, {loopFile, {loopText.begin(), loopText.end()}}}, problem))
         Fail(problem);
     printf("%s: %zu frames at %d Hz, loop start frame %d, loop end frame %d (written to %s)\n", out.c_str(),
            raw.size() / 4, content::MusicRate, loop.startFrame, loop.endFrame, loopFile.c_str());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "content/safe_file.h"
+#include "core/safe_file.h"
 #include "content/texture_export.h"
 #include "content/texture_import.h"
 
@@ -70,7 +70,7 @@ int Import(const std::string& in, const std::string& out, const std::vector<std:
     content::ImportedTexture texture;
     problem = content::ImportTexture(picture, options, texture);
     if (!problem.empty()) return Fail(in + ": " + problem);
-    if (!content::WriteFileSafely(out, EncodePac(texture.palette, texture.levels), problem)) return Fail(problem);
+    if (!WriteFileSafely(out, EncodePac(texture.palette, texture.levels), problem)) return Fail(problem);
     printf("%s: %dx%d, %zu levels, %zu colours\n", out.c_str(), texture.levels[0].width,
            texture.levels[0].height, texture.levels.size(), texture.palette.size());
     return 0;

@@ -21,7 +21,7 @@
 #include "content/heightmap.h"
 #include "content/new_world.h"
 #include "content/png_image.h"
-#include "content/safe_file.h"
+#include "core/safe_file.h"
 #include "content/terrain_paint.h"
 #include "content/texture_map.h"
 #include "engine/null_engine.h"
@@ -117,7 +117,7 @@ void EnterDataFolder(Arguments& args) {
 }
 
 std::unique_ptr<Landscape> LoadWorld(ToolEngine& tool, const std::string& path) {
-    if (!content::FileExists(path)) Fail("no world file " + path);
+    if (!FileExists(path)) Fail("no world file " + path);
     return std::make_unique<Landscape>(&tool.engine, path.c_str(), false);
 }
 
@@ -190,7 +190,7 @@ int Run(Arguments& args) {
     content::PaintRules rules;
     if (const auto found = args.options.find("rules"); found != args.options.end()) {
         std::string text, problem;
-        if (!content::ReadWholeFile(found->second, text)) Fail("cannot read the rules file " + found->second);
+        if (!ReadWholeFile(found->second, text)) Fail("cannot read the rules file " + found->second);
         if (!content::ParsePaintRules(text, rules, problem)) Fail(found->second + ": " + problem);
     }
     EnterDataFolder(args);

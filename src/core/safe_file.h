@@ -1,14 +1,13 @@
 #pragma once
-// Files the content tools write: the content goes to "<path>.tmp", is synced, and a rename
-// puts it in place, so that a failure leaves no file (or the old one) at `path`.
+// Files written so that a failure leaves no file (or the old one) at `path`: the content goes
+// to "<path>.tmp", is synced, and a rename puts it in place. The settings, a world copied
+// from the data set and the content tools' output are written so.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace content {
 
 // `write` fills the open file and says whether it succeeded. False with a problem text.
 bool WriteFileSafely(const std::string& path, std::string& problem, const std::function<bool(FILE*)>& write);
@@ -21,5 +20,3 @@ bool WriteFilesSafely(const std::vector<std::pair<std::string, std::vector<uint8
 bool FileExists(const std::string& path);
 // The whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
-
-}  // namespace content

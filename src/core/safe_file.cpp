@@ -1,12 +1,13 @@
-#include "content/safe_file.h"
+#include "core/safe_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fstream>
 #include <sstream>
-
-namespace content {
 
 namespace {
 
@@ -14,7 +15,7 @@ namespace {
 bool WriteTemporary(const std::string& path, std::string& problem, const std::function<bool(FILE*)>& write) {
     const std::string temp = path + ".tmp";
     FILE* file = fopen(temp.c_str(), "wb");
-    if (!file) return problem = "cannot create " + temp, false;
+    if (!file) return problem = "cannot create " + temp + ": " + strerror(errno), false;
     bool ok = write(file);
     ok = fflush(file) == 0 && ok;
     ok = fsync(fileno(file)) == 0 && ok;
@@ -72,5 +73,3 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes = content.str();
     return true;
 }
-
-}  // namespace content
