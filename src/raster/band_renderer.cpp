@@ -7,7 +7,14 @@
 
 // The thread sanitizer does not see streamed stores, so its builds store as usual and check
 // the hand-over of the triangles.
-#if defined(__SSE2__) && !defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
+#define OSTREL_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OSTREL_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SSE2__) && !defined(OSTREL_THREAD_SANITIZER)
 #define OSTREL_STREAM_TRIANGLES 1
 #include <immintrin.h>
 #endif
