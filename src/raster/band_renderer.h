@@ -106,7 +106,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;                // bands: a new round, more triangles, the round's end
     std::condition_variable done_;                // recorder: a band finished its round
-    std::vector<std::unique_ptr<Block>> blocks_;  // grows under mutex_, slots filled before publishing
+    // Grows under mutex_. Slots are written by the recording thread with streaming stores and
+    // fenced before their count is published; bands read only published slots.
+    std::vector<std::unique_ptr<Block>> blocks_;
     std::vector<Band> bands_;
     std::vector<int32_t> edges_;
     FrameBuffer frame_;
