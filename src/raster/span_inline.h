@@ -219,9 +219,11 @@ inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, 
         f4 += df4;
     }
     if (out != end) {
-        const uint32_t back = uint32_t(length - 4);
-        DrawFour<OneIndex>(end - 4, tx, Ramp4(r.u + back * r.du, r.du), Ramp4(r.v + back * r.dv, r.dv),
-                           Ramp4(r.light + back * r.dLight, r.dLight), Ramp4(r.fog + back * r.dFog, r.dFog), index);
+        // The lanes stand at pixel length - length % 4 now; the last four start 4 - length % 4
+        // pixels before (the same wrapping sums as starting afresh from the run's values).
+        const uint32_t back = uint32_t((length & 3) - 4);
+        DrawFour<OneIndex>(end - 4, tx, u4 + Splat4(back * r.du), v4 + Splat4(back * r.dv),
+                           l4 + Splat4(back * r.dLight), f4 + Splat4(back * r.dFog), index);
     }
 }
 
