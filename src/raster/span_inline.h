@@ -113,8 +113,13 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
     if (count >= 4) {
         // Bits of the pixels that failed; the result is their complement.
         uint64_t failed = 0;
-        auto group = [&](int at, __m128i zAt) {
-            const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + at));
+        // The last four pixels (see below) are read before any store of the loop: read after
+        // it, they would wait for the stores they overlap instead of being served at once. A
+        // pixel read early holds the same value the loop found there, so it passes or fails
+        // and keeps the smaller depth exactly as it does in the loop.
+        const int tailAt = count - 4;
+        const __m128i tailStored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + tailAt));
+        auto group = [&](int at, __m128i zAt, __m128i stored) {
             const __m128i fail = _mm_cmpgt_epi32(zAt, stored);
             // What the buffer keeps is the smaller of the two (written as a vector expression,
             // one instruction where the processor has a signed minimum).
@@ -123,15 +128,15 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
             failed |= uint64_t(unsigned(_mm_movemask_ps(_mm_castsi128_ps(fail)))) << at;
         };
         for (; i + 4 <= count; i += 4) {
-            group(i, zv);
+            group(i, zv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i)));
             zv = _mm_add_epi32(zv, step);
         }
         if (i != count) {
             // The last four pixels instead of a tail loop. Testing a pixel again is harmless:
-            // one that passed holds its own z now and passes again, one that failed fails again.
-            const int at = count - 4;
-            const uint32_t za = zi + uint32_t(at) * d;
-            group(at, _mm_setr_epi32(int32_t(za), int32_t(za + d), int32_t(za + 2 * d), int32_t(za + 3 * d)));
+            // it meets the depth it met in the loop, and stores the same smaller value.
+            const uint32_t za = zi + uint32_t(tailAt) * d;
+            group(tailAt, _mm_setr_epi32(int32_t(za), int32_t(za + d), int32_t(za + 2 * d), int32_t(za + 3 * d)),
+                  tailStored);
         }
         return ~failed & (count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1);
     }
@@ -219,9 +224,11 @@ inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, 
         f4 += df4;
     }
     if (out != end) {
-        const uint32_t back = uint32_t(length - 4);
-        DrawFour<OneIndex>(end - 4, tx, Ramp4(r.u + back * r.du, r.du), Ramp4(r.v + back * r.dv, r.dv),
-                           Ramp4(r.light + back * r.dLight, r.dLight), Ramp4(r.fog + back * r.dFog, r.dFog), index);
+        // The lanes stand at pixel length - length % 4 now; the last four start 4 - length % 4
+        // pixels before (the same wrapping sums as starting afresh from the run's values).
+        const uint32_t back = uint32_t((length & 3) - 4);
+        DrawFour<OneIndex>(end - 4, tx, u4 + Splat4(back * r.du), v4 + Splat4(back * r.dv),
+                           l4 + Splat4(back * r.dLight), f4 + Splat4(back * r.dFog), index);
     }
 }
 

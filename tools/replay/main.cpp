@@ -1,5 +1,6 @@
 // Replays a recorded frame through the software rasterizer at a given size and reports the
-// frame rate and fill rate:  ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S] [-threads=N]
+// frame rate and fill rate:  ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S] [-frames=N] [-threads=N]
+// (-frames: exactly N timed frames instead of S seconds, for instruction and cycle counts)
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -140,7 +141,7 @@ double LoadAverage() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S] [-threads=N]\n");
+    std::fprintf(stderr, "usage: ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S] [-frames=N] [-threads=N]\n");
     return 2;
 }
 
@@ -156,17 +157,20 @@ int main(int argc, char** argv) {
     std::string outPath;
     double seconds = 3.0;
     int threads = 1;
+    int frames = 0;  // 0: as many as fit in `seconds`
     for (int i = 3; i < argc; ++i) {
         if (std::strncmp(argv[i], "-out=", 5) == 0)
             outPath = argv[i] + 5;
         else if (std::strncmp(argv[i], "-seconds=", 9) == 0)
             seconds = std::atof(argv[i] + 9);
+        else if (std::strncmp(argv[i], "-frames=", 8) == 0)
+            frames = std::atoi(argv[i] + 8);
         else if (std::strncmp(argv[i], "-threads=", 9) == 0)
             threads = std::atoi(argv[i] + 9);
         else
             return Usage();
     }
-    if (threads < 1 || threads > BandRenderer::MaxThreads) return Usage();
+    if (threads < 1 || threads > BandRenderer::MaxThreads || frames < 0) return Usage();
 
     PrtlScene scene;
     std::string error;
@@ -236,7 +240,11 @@ int main(int argc, char** argv) {
     int64_t pixelsPerFrame = drawFrame();  // warm-up
     std::vector<double> frameSeconds, frameCpuSeconds;
     const auto start = Clock::now();
-    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds || frameSeconds.size() < 5) {
+    auto more = [&] {
+        if (frames > 0) return frameSeconds.size() < size_t(frames);
+        return std::chrono::duration<double>(Clock::now() - start).count() < seconds || frameSeconds.size() < 5;
+    };
+    while (more()) {
         const auto t0 = Clock::now();
         const double c0 = ProcessorSeconds();
         pixelsPerFrame = drawFrame();
