@@ -27,7 +27,7 @@ namespace {
 constexpr size_t Unbounded = size_t(1) << 40;
 
 // What one frame of the editor gets: held keys, mouse motion and buttons.
-struct FrameInput {
+struct EditFrame {
     std::vector<uint8_t> keys;
     int32_t dx = 0, dy = 0;
     bool left = false, right = false;
@@ -65,7 +65,7 @@ protected:
     }
 
     // One frame as the main loop runs it for the editor.
-    void Frame(const FrameInput& in) {
+    void Frame(const EditFrame& in) {
         ObjectInput input;
         for (uint8_t key : in.keys) input.keys[key] = KeyDownBit;
         ApplyMouse(in.dx, in.dy, in.left, in.right, input.state);
@@ -81,7 +81,7 @@ protected:
     }
 
     // The mode key, then `frames` frames of the given input, then a frame with nothing held.
-    void Edit(uint8_t modeKey, const FrameInput& in, int32_t frames) {
+    void Edit(uint8_t modeKey, const EditFrame& in, int32_t frames) {
         Frame({{modeKey}});
         Frame({});
         for (int32_t i = 0; i < frames; ++i) Frame(in);
@@ -117,7 +117,7 @@ struct EditCase {
     const char* name;
     Target target;
     uint8_t modeKey;
-    FrameInput input;
+    EditFrame input;
     int32_t frames;
 };
 
@@ -208,7 +208,7 @@ TEST_F(EditHistoryTest, TwoHundredRandomEditsUndoneAndRedoneByteForByte) {
             at = {float(random() % 6400), 0, float(random() % 6400)};
         }
         MoveCursorTo(at.x, at.z);
-        FrameInput in = c.input;
+        EditFrame in = c.input;
         in.dx = in.dx ? int32_t(random() % 81) - 40 : 0;
         in.dy = in.dy ? int32_t(random() % 81) - 40 : 0;
         Edit(c.modeKey, in, c.frames);

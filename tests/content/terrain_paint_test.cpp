@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t G = content::PaintGridSize;
+constexpr int32_t PaintGrid = content::PaintGridSize;
 
 TEST(PaintRulesFile, ReadsNamedValuesOverTheDefaultsAndNamesTheBadLine) {
     content::PaintRules rules;
@@ -43,21 +43,21 @@ TEST(PaintRulesFile, ReadsNamedValuesOverTheDefaultsAndNamesTheBadLine) {
 // Flat land at 100 with a sea ring, an enclosed pond and a high block in the north-east.
 content::PaintGround IslandGround() {
     content::PaintGround ground;
-    for (int32_t z = 0; z < G; ++z)
-        for (int32_t x = 0; x < G; ++x) {
-            const bool sea = z < 3 || x < 3 || z >= G - 3 || x >= G - 3;
-            ground.height[size_t(z * G + x)] = sea ? 0 : (z > 90 && x > 90 && z < 120 && x < 120 ? 1300 : 100);
-            if (sea) ground.cellWater[size_t(z * G + x)] = content::Water::Sea;
+    for (int32_t z = 0; z < PaintGrid; ++z)
+        for (int32_t x = 0; x < PaintGrid; ++x) {
+            const bool sea = z < 3 || x < 3 || z >= PaintGrid - 3 || x >= PaintGrid - 3;
+            ground.height[size_t(z * PaintGrid + x)] = sea ? 0 : (z > 90 && x > 90 && z < 120 && x < 120 ? 1300 : 100);
+            if (sea) ground.cellWater[size_t(z * PaintGrid + x)] = content::Water::Sea;
         }
     for (int32_t z = 30; z < 34; ++z)
-        for (int32_t x = 30; x < 34; ++x) ground.cellWater[size_t(z * G + x)] = content::Water::Lake;
+        for (int32_t x = 30; x < 34; ++x) ground.cellWater[size_t(z * PaintGrid + x)] = content::Water::Lake;
     return ground;
 }
 
 TEST(PaintCells, GroundGetsTexturesByWaterHeightAndRules) {
     const content::PaintGround ground = IslandGround();
     const content::PaintResult painted = content::PaintCells(ground, {}, content::PaintRules{});
-    const auto slot = [&](int32_t z, int32_t x) { return painted.slot[size_t(z * G + x)]; };
+    const auto slot = [&](int32_t z, int32_t x) { return painted.slot[size_t(z * PaintGrid + x)]; };
     EXPECT_EQ(slot(0, 0), content::WaterSlot);
     EXPECT_EQ(slot(31, 31), content::WaterSlot);
     EXPECT_EQ(slot(31, 29), content::Shore);                                         // lake side
@@ -80,15 +80,15 @@ TEST_F(PaintLandscapeTest, WaterReachingTheEdgeIsSeaAndEnclosedWaterALake) {
     ASSERT_TRUE(content::MakeNewWorld(path, {50}, problem)) << problem;
     auto land = Load(path);
     for (int32_t z = 60; z < 63; ++z)
-        for (int32_t x = 60; x < 63; ++x) land->textureIndex[z * G + x] = 0;
+        for (int32_t x = 60; x < 63; ++x) land->textureIndex[z * PaintGrid + x] = 0;
     const content::PaintGround ground = content::GroundOf(*land);
     EXPECT_EQ(ground.CellWater(0, 64), content::Water::Sea);
     EXPECT_EQ(ground.CellWater(61, 61), content::Water::Lake);
     EXPECT_EQ(ground.CellWater(64, 64), content::Water::Land);
-    EXPECT_EQ(ground.height[size_t(64 * G + 64)], 50.0f);
+    EXPECT_EQ(ground.height[size_t(64 * PaintGrid + 64)], 50.0f);
     content::PaintLandscape(*land, content::PaintRules{});
-    EXPECT_EQ(land->textureIndex[61 * G + 61], content::WaterSlot);
-    EXPECT_EQ(land->textureIndex[61 * G + 59], content::Shore);
+    EXPECT_EQ(land->textureIndex[61 * PaintGrid + 61], content::WaterSlot);
+    EXPECT_EQ(land->textureIndex[61 * PaintGrid + 59], content::Shore);
     EXPECT_EQ(land->textureIndex[0], content::WaterSlot);
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t G = Landscape::GridSize;
+constexpr int32_t MapGrid = Landscape::GridSize;
 using TextureMapTest = WorldToolTest;
 
 TEST_F(TextureMapTest, ExportThenImportLeavesTheWorldFileByteForByte) {
@@ -19,8 +19,8 @@ TEST_F(TextureMapTest, ExportThenImportLeavesTheWorldFileByteForByte) {
     ASSERT_TRUE(content::ExportTextures(*land, picture, problem)) << problem;
     content::PngImage image;
     ASSERT_TRUE(content::ReadPng(picture, image, problem, true)) << problem;
-    ASSERT_EQ(image.indices.size(), size_t(G * G));
-    EXPECT_EQ(image.indices[size_t((G - 1 - 70) * G + 40)], land->textureIndex[70 * G + 40]);  // north up
+    ASSERT_EQ(image.indices.size(), size_t(MapGrid * MapGrid));
+    EXPECT_EQ(image.indices[size_t((MapGrid - 1 - 70) * MapGrid + 40)], land->textureIndex[70 * MapGrid + 40]);  // north up
     ASSERT_TRUE(content::ImportTextures(*land, image, problem)) << problem;
     ASSERT_TRUE(land->TrySaveWorld(world.c_str()));
     EXPECT_TRUE(Bytes(world) == before);
@@ -35,10 +35,10 @@ TEST(SlotColours, EverySlotHasAColourOfItsOwn) {
 // A colour picture (as an image editor may save an edited map) in one slot's colour.
 content::PngImage ColourMap(uint32_t colour) {
     content::PngImage image;
-    image.width = image.height = G;
+    image.width = image.height = MapGrid;
     image.channels = 3;
     image.bitDepth = 8;
-    for (int32_t i = 0; i < G * G; ++i)
+    for (int32_t i = 0; i < MapGrid * MapGrid; ++i)
         image.samples.insert(image.samples.end(), {uint16_t(colour >> 16), uint16_t(colour >> 8 & 0xFF), uint16_t(colour & 0xFF)});
     return image;
 }
@@ -52,8 +52,8 @@ TEST_F(TextureMapTest, ColourPicturesPaintBySlotColourAndMayRenameSlots) {
     image.samples[2] = uint16_t(content::SlotColours()[3] & 0xFF);
     image.texts = {{content::SlotNamesKeyword, "40=data\\rock1.pac\n"}};
     ASSERT_TRUE(content::ImportTextures(*land, image, problem)) << problem;
-    EXPECT_EQ(land->textureIndex[(G - 1) * G], 3);
-    EXPECT_EQ(land->textureIndex[64 * G + 64], 40);
+    EXPECT_EQ(land->textureIndex[(MapGrid - 1) * MapGrid], 3);
+    EXPECT_EQ(land->textureIndex[64 * MapGrid + 64], 40);
     ASSERT_NE(land->textures[40], nullptr);
     EXPECT_STREQ(land->textures[40]->Name(), "data\\rock1.pac");
 }
@@ -70,7 +70,7 @@ TEST_F(TextureMapTest, PicturesThatNameNoUsableSlotLeaveTheWorldAsItWas) {
     } cases[] = {
         {&foreign, "no slot's"}, {&empty, "no texture"}, {&small, "128 x 128"}, {&damaged, "damaged"}};
     auto land = Load("Worlds/test.wrp");
-    const std::vector<int16_t> before(land->textureIndex, land->textureIndex + G * G);
+    const std::vector<int16_t> before(land->textureIndex, land->textureIndex + MapGrid * MapGrid);
     for (const auto& c : cases) {
         std::string problem;
         EXPECT_FALSE(content::ImportTextures(*land, *c.image, problem));

@@ -191,7 +191,8 @@ TEST(RefCount, CountedSlotReleasesTheOldObjectAfterStoringTheNew) {
         EXPECT_EQ(a->refCount, 1);
         Ref<Counted> copy = slot;
         EXPECT_EQ(a->refCount, 2);
-        slot = slot;  // self-assignment keeps the object
+        const Ref<Counted>& same = slot;  // through a reference: self-assignment on purpose
+        slot = same;  // self-assignment keeps the object
         EXPECT_EQ(a->refCount, 2);
         copy.Reset();
         EXPECT_EQ(a->refCount, 1);

@@ -7,7 +7,16 @@
 
 namespace {
 
+// gcc names the address sanitizer by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define OSTREL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTREL_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef OSTREL_UNDER_ASAN
 constexpr bool underAddressSanitizer = true;  // it reports huge requests itself
 #else
 constexpr bool underAddressSanitizer = false;

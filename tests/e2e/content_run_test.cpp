@@ -31,7 +31,7 @@ constexpr int FrameWidth = 320, FrameHeight = 200;
 // The viewer starts at (2525, 2925) looking along +z, down by 0.5 rad; the houses stand on
 // the flat 250 and 300 units ahead, the hill (600 high) 575 ahead.
 constexpr int HillGridX = 50, HillGridZ = 70, HillRadius = 5;
-constexpr const char* World = "Worlds\\mine.wrp";
+constexpr const char* MineWorld = "Worlds\\mine.wrp";
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -122,7 +122,7 @@ protected:
         EXPECT_EXIT(
             {
                 if (pageUp) platform::Headless().keys[KeyPageUp] = 0x80;
-                Run({"-headless", World, "-frames=" + std::to_string(number + 1)},
+                Run({"-headless", MineWorld, "-frames=" + std::to_string(number + 1)},
                     [&](int n, const platform::PresentedFrame& f) {
                         if (n == number)
                             std::ofstream(shot, std::ios::binary)
@@ -161,7 +161,7 @@ TEST_F(ContentRunTest, AHeightmapWorldWithAnImportedHouseShowsBothInTheGame) {
     ASSERT_EQ(Tool("model' place Worlds/mine.wrp data3d/myhouse.p3d 2525,3225 -angle=180"), 0) << output_;
     ASSERT_EQ(HousesPlaced(), 1);
     std::ofstream(dir_ / "place.txt") << "1-25 mouse=0,-60\n28-28 key=KP0\n";
-    EXPECT_EXIT(Run({"-headless", "-editor", World, "-frames=32", "-input=place.txt"}), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(Run({"-headless", "-editor", MineWorld, "-frames=32", "-input=place.txt"}), testing::ExitedWithCode(0), "");
     ASSERT_EQ(HousesPlaced(), 2);
 
     // The game: looking down at the start, both houses with the walls' and the roof's

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadSaved(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -70,20 +70,20 @@ protected:
 // A run killed outright after its edits were autosaved loses nothing: the next run offers
 // them, R restores them, and its save at the end is the autosaved world.
 TEST_F(EditorSessionTest, KilledRunIsRestoredWithR) {
-    const std::string original = ReadAll(world_);
+    const std::string original = ReadSaved(world_);
     const pid_t pid = Start({"-headless", "-editor", "-input=edit.txt"});
     ASSERT_TRUE(AppearsSoon(autosave_));
     kill(pid, SIGKILL);
     EXPECT_EQ(Wait(pid), -SIGKILL);
-    const std::string autosaved = ReadAll(autosave_);
+    const std::string autosaved = ReadSaved(autosave_);
     ASSERT_NE(autosaved, original);
-    EXPECT_EQ(ReadAll(world_), original);
+    EXPECT_EQ(ReadSaved(world_), original);
 
     std::ofstream(dir_ / "restore.txt") << "3-3 key=R\n";
     EXPECT_EXIT(RunProgramIn(dir_, {"-headless", "-editor", "-frames=8", "-input=restore.txt"}),
                 testing::ExitedWithCode(0),
                 "Unsaved edits from [0-9][0-9]:[0-9][0-9] found: press R to restore them");
-    EXPECT_TRUE(ReadAll(world_) == autosaved);
+    EXPECT_TRUE(ReadSaved(world_) == autosaved);
     EXPECT_FALSE(fs::exists(autosave_)) << "the normal save removes the autosave";
 }
 
@@ -92,22 +92,22 @@ TEST_F(EditorSessionTest, KilledRunIsRestoredWithR) {
 TEST_F(EditorSessionTest, PlayRunLeavesTheAutosaveAlone) {
     std::ofstream(autosave_) << "not a world";
     EXPECT_EXIT(RunProgramIn(dir_, {"-headless", "-frames=3"}), testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadAll(autosave_), "not a world");
+    EXPECT_EQ(ReadSaved(autosave_), "not a world");
 }
 
 // SIGTERM, SIGINT and SIGHUP end an editor run as closing the window does: the edits are
 // saved and the run exits 0; a play run exits 0 without touching the world.
 TEST_F(EditorSessionTest, StopSignalsSaveTheEditsAndExitZero) {
-    const std::string original = ReadAll(world_);
+    const std::string original = ReadSaved(world_);
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         fs::remove(autosave_);
         const pid_t pid = Start({"-headless", "-editor", "-input=edit.txt"});
         ASSERT_TRUE(AppearsSoon(autosave_));
-        const std::string autosaved = ReadAll(autosave_);
+        const std::string autosaved = ReadSaved(autosave_);
         kill(pid, signalNumber);
         EXPECT_EQ(Wait(pid), 0);
-        EXPECT_TRUE(ReadAll(world_) == autosaved);
+        EXPECT_TRUE(ReadSaved(world_) == autosaved);
         EXPECT_FALSE(fs::exists(autosave_));
         std::ofstream(world_, std::ios::binary) << original;
     }
@@ -115,18 +115,18 @@ TEST_F(EditorSessionTest, StopSignalsSaveTheEditsAndExitZero) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(pid, SIGTERM);
     EXPECT_EQ(Wait(pid), 0);
-    EXPECT_TRUE(ReadAll(world_) == original);
+    EXPECT_TRUE(ReadSaved(world_) == original);
 }
 
 // -new makes a world the editor opens and saves; it never replaces a file.
 TEST_F(EditorSessionTest, NewWorldIsMadeButNeverOverAFile) {
     EXPECT_EXIT(RunProgramIn(dir_, {"-headless", "-editor", "-new=25", "Worlds\\mine.wrp", "-frames=2"}),
                 testing::ExitedWithCode(0), "");
-    const std::string made = ReadAll(dir_ / "Worlds" / "mine.wrp");
+    const std::string made = ReadSaved(dir_ / "Worlds" / "mine.wrp");
     ASSERT_FALSE(made.empty());
     EXPECT_EXIT(RunProgramIn(dir_, {"-headless", "-editor", "-new", "Worlds\\mine.wrp", "-frames=2"}),
                 testing::ExitedWithCode(1), "Cannot make the new world 'Worlds.mine.wrp': a file of that name is there already");
-    EXPECT_TRUE(ReadAll(dir_ / "Worlds" / "mine.wrp") == made);
+    EXPECT_TRUE(ReadSaved(dir_ / "Worlds" / "mine.wrp") == made);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ constexpr int ShippedDemoChecksumLine = __LINE__ - 1;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-std::string ReadText(const fs::path& path) {
+std::string ReadRunText(const fs::path& path) {
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
@@ -117,7 +117,7 @@ protected:
         EXPECT_EXIT(Run({"-headless", "-frames=160", "-x=320", "-y=240", "-input=" + script, "-record=" + recording},
                         Path("record.out"), {}, Path("presented.txt")),
                     testing::ExitedWithCode(0), "");
-        return ReadText(Path("presented.txt"));
+        return ReadRunText(Path("presented.txt"));
     }
 
     fs::path dir_;
@@ -131,14 +131,14 @@ TEST_F(RecordingRunTest, ARecordedRunPlaysBackToTheSameFramesAndTimesThem) {
     // Played back at the recorded size, with neither the script nor -x/-y.
     EXPECT_EXIT(Run({"-headless", "-playback=" + recording}, Path("playback.out"), {}, Path("played.txt")),
                 testing::ExitedWithCode(0), "");
-    const std::string playback = ReadText(Path("playback.out"));
-    EXPECT_EQ(ReadText(Path("played.txt")), presented) << "the frames differ from the recorded run's";
+    const std::string playback = ReadRunText(Path("playback.out"));
+    EXPECT_EQ(ReadRunText(Path("played.txt")), presented) << "the frames differ from the recorded run's";
     EXPECT_EQ(LastLine(playback), "playback: " + presented);
     EXPECT_TRUE(HasFrameChecksumLine(playback, 0) && HasFrameChecksumLine(playback, 100)) << playback;
 
     EXPECT_EXIT(Run({"-headless", "-playback=" + recording, "-timedemo"}, Path("timedemo.out")),
                 testing::ExitedWithCode(0), "");
-    const std::string timedemo = LastLine(ReadText(Path("timedemo.out")));
+    const std::string timedemo = LastLine(ReadRunText(Path("timedemo.out")));
     EXPECT_EQ(TimedemoLineRewritten(timedemo), timedemo);
     EXPECT_EQ(timedemo.substr(0, 26), "timedemo: frames=160 secon");
     EXPECT_EQ(timedemo.substr(timedemo.find(" checksum=")), " " + presented.substr(11));
@@ -156,7 +156,7 @@ TEST_F(RecordingRunTest, AMisfitIsRefusedNamingTheDifference) {
     fs::copy_file(fs::path(OSTREL_DATA_DIR) / "Worlds" / "test.wrp", otherWorld, fs::copy_options::overwrite_existing);
     std::ofstream(otherWorld, std::ios::app) << '\0';
     const std::string otherWorldName = fs::relative(otherWorld, OSTREL_DATA_DIR).string();
-    std::string version3 = ReadText(recording);
+    std::string version3 = ReadRunText(recording);
     version3[8] = 3;
     std::ofstream(Path("version3.rec")) << version3;
     std::ofstream(Path("settings.conf")) << "Shadows=0\n";
@@ -192,7 +192,7 @@ TEST_F(RecordingRunTest, AMisfitIsRefusedNamingTheDifference) {
 TEST_F(RecordingRunTest, TheShippedDemoPlaysToItsKnownChecksum) {
     EXPECT_EXIT(Run({"-headless", "-playback=demo.rec", "-frames=1800"}, Path("demo.out")), testing::ExitedWithCode(0),
                 "");
-    const std::string last = LastLine(ReadText(Path("demo.out")));
+    const std::string last = LastLine(ReadRunText(Path("demo.out")));
     EXPECT_EQ(last, "playback: frames=1800 checksum=" + std::string(ShippedDemoChecksum))
         << "If the picture changed on purpose, put the new checksum (after checksum= above) in " << __FILE__ << ":"
         << ShippedDemoChecksumLine;

@@ -33,7 +33,7 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-Rgb ReadPng(const std::string& path) {
+Rgb ReadRgbPng(const std::string& path) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     Rgb image;
@@ -98,7 +98,7 @@ protected:
                 return std::pair(a.native().size(), a) < std::pair(b.native().size(), b);
             });
             for (const fs::path& file : files) {
-                const Rgb picture = ReadPng(file.string());
+                const Rgb picture = ReadRgbPng(file.string());
                 int frame = -1;
                 for (size_t i = 0; i < presented.size() && frame < 0; ++i)
                     if (presented[i] == picture) frame = int(i);

@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -81,7 +81,7 @@ TEST_F(WorldRunTest, LevelViewShowsTerrainBelowTheHorizonAndSkyAbove) {
             });
         },
         testing::ExitedWithCode(0), "");
-    const std::string bytes = ReadAll(shot);
+    const std::string bytes = ReadBytes(shot);
     ASSERT_EQ(bytes.size(), 320u * 200 * 2);
     const auto* pixels = reinterpret_cast<const uint16_t*>(bytes.data());
     const uint16_t sky = EngineDD::ClearColour(PixelFormat::Rgb565());
@@ -108,16 +108,16 @@ TEST_F(WorldRunTest, LevelViewShowsTerrainBelowTheHorizonAndSkyAbove) {
 }
 
 TEST_F(WorldRunTest, EditorRunSavesTheWorldAndLogsTheCursor) {
-    const std::string generated = ReadAll(world_);
+    const std::string generated = ReadBytes(world_);
     // The script glides the cursor 10 units along +x in frame 1 (1/6 unit a mouse count).
     { std::ofstream(dir_ / "glide.txt") << "1-1 mouse=60,0\n"; }
     EXPECT_EXIT(Run({"-headless", "-editor", "-frames=3", "-log=run.csv", "-input=glide.txt"}),
                 testing::ExitedWithCode(0), "");
     // Saved through a new file: the old world is kept beside it.
     ASSERT_TRUE(fs::exists(dir_ / "Worlds" / "test.wrp.bak"));
-    EXPECT_TRUE(ReadAll(dir_ / "Worlds" / "test.wrp.bak") == generated);
+    EXPECT_TRUE(ReadBytes(dir_ / "Worlds" / "test.wrp.bak") == generated);
     EXPECT_FALSE(fs::exists(dir_ / "Worlds" / "test.wrp.tmp"));
-    ASSERT_FALSE(ReadAll(world_).empty());
+    ASSERT_FALSE(ReadBytes(world_).empty());
 
     // The object log: the header, then the cursor once per simulated frame, numbered as the
     // script numbers it: at its start point in frame 0, 10 further along x from frame 1 on,
@@ -147,36 +147,36 @@ TEST_F(WorldRunTest, EditorRunSavesTheWorldAndLogsTheCursor) {
 
 TEST_F(WorldRunTest, SecondEditorRunWithoutEditsChangesNoByte) {
     EXPECT_EXIT(Run({"-headless", "-editor", "-frames=3"}), testing::ExitedWithCode(0), "");
-    const std::string saved = ReadAll(world_);
+    const std::string saved = ReadBytes(world_);
     ASSERT_FALSE(saved.empty());
     EXPECT_EXIT(Run({"-headless", "-editor", "-frames=3"}), testing::ExitedWithCode(0), "");
-    EXPECT_TRUE(ReadAll(world_) == saved);
+    EXPECT_TRUE(ReadBytes(world_) == saved);
 }
 
 // Playing back an editor recording replays its edits but leaves the world file alone: the
 // user's world stays, and so does the recording's match with it.
 TEST_F(WorldRunTest, PlayedBackEditorRunDoesNotSaveTheWorld) {
-    const std::string generated = ReadAll(world_);
+    const std::string generated = ReadBytes(world_);
     { std::ofstream(dir_ / "edit.txt") << "0-0 key=F3\n2-2 button=left mouse=0,40\n"; }  // raises the land
     EXPECT_EXIT(Run({"-headless", "-editor", "-frames=6", "-input=edit.txt", "-record=edit.rec"}),
                 testing::ExitedWithCode(0), "");
-    ASSERT_FALSE(ReadAll(world_) == generated) << "the recorded run should have saved an edited world";
+    ASSERT_FALSE(ReadBytes(world_) == generated) << "the recorded run should have saved an edited world";
     // The world as the recording was made against it, with no backup beside it.
     fs::rename(dir_ / "Worlds" / "test.wrp.bak", world_);
     EXPECT_EXIT(Run({"-headless", "-editor", "-playback=edit.rec"}), testing::ExitedWithCode(0), "");
-    EXPECT_TRUE(ReadAll(world_) == generated);
+    EXPECT_TRUE(ReadBytes(world_) == generated);
     EXPECT_FALSE(fs::exists(dir_ / "Worlds" / "test.wrp.bak"));
 }
 
 // The save at the end of an editor run fails (the new file cannot be made): the old world
 // stays, the run's world goes to the .recover file, and the message says so.
 TEST_F(WorldRunTest, FailedSaveAtTheEndLeavesTheWorldAndRecoversTheEdits) {
-    const std::string generated = ReadAll(world_);
+    const std::string generated = ReadBytes(world_);
     fs::create_directory(dir_ / "Worlds" / "test.wrp.tmp");
     EXPECT_EXIT(Run({"-headless", "-editor", "-frames=2"}), testing::ExitedWithCode(1),
                 "Cannot save world 'Worlds\\\\test\\.wrp'\nYour edits were saved to 'Worlds\\\\test\\.wrp\\.recover'\\.");
-    EXPECT_TRUE(ReadAll(world_) == generated);
-    EXPECT_FALSE(ReadAll(dir_ / "Worlds" / "test.wrp.recover").empty());
+    EXPECT_TRUE(ReadBytes(world_) == generated);
+    EXPECT_FALSE(ReadBytes(dir_ / "Worlds" / "test.wrp.recover").empty());
 }
 
 TEST_F(WorldRunTest, PlayRunNeverWritesTheWorldFile) {
@@ -190,7 +190,7 @@ TEST_F(WorldRunTest, PlayRunNeverWritesTheWorldFile) {
 // goes to the .recover file and the message names it; on another thread nothing is written.
 // Either way the world file keeps its bytes.
 TEST_F(WorldRunTest, FatalErrorKeepsTheWorldFileAndRecoversTheEditsOnTheMainThread) {
-    const std::string generated = ReadAll(world_);
+    const std::string generated = ReadBytes(world_);
     constexpr int32_t X = 40, Z = 70;
     for (bool mainThread : {true, false}) {
         fs::remove(dir_ / "Worlds" / "test.wrp.recover");
@@ -204,13 +204,13 @@ TEST_F(WorldRunTest, FatalErrorKeepsTheWorldFileAndRecoversTheEditsOnTheMainThre
                     testing::ExitedWithCode(1),
                     mainThread ? "Test failure\\.\nYour edits were saved to 'Worlds\\\\test\\.wrp\\.recover'\\."
                                : "Test failure\\.");
-        EXPECT_TRUE(ReadAll(world_) == generated);
+        EXPECT_TRUE(ReadBytes(world_) == generated);
         EXPECT_FALSE(fs::exists(dir_ / "Worlds" / "test.wrp.bak"));
         EXPECT_EQ(fs::exists(dir_ / "Worlds" / "test.wrp.recover"), mainThread);
         if (!mainThread) continue;
         // The raised vertex in the grid block (a 12-byte header, then 128 x 128 int16 file
         // values; a height is the value times 0.045, cut to an integer).
-        const std::string recovered = ReadAll(dir_ / "Worlds" / "test.wrp.recover");
+        const std::string recovered = ReadBytes(dir_ / "Worlds" / "test.wrp.recover");
         auto height = [&](const std::string& file) {
             int16_t value;
             memcpy(&value, file.data() + 12 + 2 * (Z * 128 + X), 2);
@@ -329,7 +329,7 @@ std::string Glide(float dx, float dz) {
 // shape and copy it, delete another, move a road node, quit. The saved world, read back by
 // the program, shows exactly those changes; the old world is the .bak.
 TEST_F(WorldRunTest, ScriptedEditsAreSavedAndNothingElse) {
-    const std::string generated = ReadAll(world_);
+    const std::string generated = ReadBytes(world_);
     const WorldSummary before = ReadWorldSummary(dir_, "Worlds\\test.wrp");
     // The cursor starts at (2525, 2925); the raised vertex is the nearest grid point.
     const int32_t gx = 50, gz = 58;
@@ -365,7 +365,7 @@ TEST_F(WorldRunTest, ScriptedEditsAreSavedAndNothingElse) {
     { std::ofstream(dir_ / "edits.txt") << script.str(); }
     EXPECT_EXIT(Run({"-headless", "-editor", "-frames=23", "-input=edits.txt"}), testing::ExitedWithCode(0), "");
 
-    EXPECT_TRUE(ReadAll(dir_ / "Worlds" / "test.wrp.bak") == generated);
+    EXPECT_TRUE(ReadBytes(dir_ / "Worlds" / "test.wrp.bak") == generated);
     const WorldSummary after = ReadWorldSummary(dir_, "Worlds\\test.wrp");
 
     // Heights: the one vertex, 10 higher.

@@ -264,7 +264,8 @@ TEST_F(RoadNetTest, The257thNetIsBuiltButNotKept) {
     WrpBytes bytes, expected;
     for (int i = 0; i < 257; ++i) {
         WrpBytes net;
-        net.NetHeader("n" + std::to_string(i), 2, 1, 1, 1, 0).Node(1, 1, 1, 0, 1).Node(1, 3, 1, 0, 1).NodeEnd();
+        // append, not "n" + ...: gcc 12 at -O3 warns falsely about the latter here
+        net.NetHeader(std::string("n").append(std::to_string(i)), 2, 1, 1, 1, 0).Node(1, 1, 1, 0, 1).Node(1, 3, 1, 0, 1).NodeEnd();
         bytes.bytes.insert(bytes.bytes.end(), net.bytes.begin(), net.bytes.end());
         if (i < 256) expected.bytes.insert(expected.bytes.end(), net.bytes.begin(), net.bytes.end());
     }

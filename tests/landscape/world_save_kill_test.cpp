@@ -36,7 +36,7 @@ uint64_t EnvOr(const char* name, uint64_t fallback) {
     return text && *text ? strtoull(text, nullptr, 10) : fallback;
 }
 
-std::string Written(Landscape& land) {
+std::string SavedBytes(Landscape& land) {
     std::ostringstream out(std::ios::binary);
     EXPECT_EQ(land.WriteWorld(out), 0);
     return out.str();
@@ -71,8 +71,8 @@ protected:
         const int shapes = int(EnvOr("OSTREL_KILL_SHAPES", 200));
         BuildWorld(worldA_, shapes, 0);
         BuildWorld(worldB_, shapes, 1);
-        bytesA_ = Written(worldA_);
-        bytesB_ = Written(worldB_);
+        bytesA_ = SavedBytes(worldA_);
+        bytesB_ = SavedBytes(worldB_);
         ASSERT_NE(bytesA_, bytesB_);
         ASSERT_TRUE(worldA_.TrySaveWorld(name_));
     }

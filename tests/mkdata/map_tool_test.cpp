@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t Scale = 2;
 constexpr int32_t Pixels = wrp::GridSize * Scale;
 
-struct Picture {
+struct PngPicture {
     std::vector<uint8_t> rgb;
     uint32_t At(float gridX, float gridZ) const {  // north up
         const int32_t px = int32_t(gridX * Scale), py = Pixels - 1 - int32_t(gridZ * Scale);
@@ -34,7 +34,7 @@ int Red(uint32_t c) { return int(c >> 16); }
 int Green(uint32_t c) { return int((c >> 8) & 0xFF); }
 int Blue(uint32_t c) { return int(c & 0xFF); }
 
-bool ReadPng(const std::string& path, Picture& picture) {
+bool ReadPng(const std::string& path, PngPicture& picture) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
@@ -92,7 +92,7 @@ std::string MapTool::directory;
 TEST_F(MapTool, DrawsWaterGroundShapesAndRoadsWhereTheyAre) {
     const std::string out = directory + "/map.png";
     ASSERT_EQ(Run(directory + "/Worlds/fixture.wrp -scale=2 -out=" + out), 0);
-    Picture map;
+    PngPicture map;
     ASSERT_TRUE(ReadPng(out, map));
     const uint32_t sea = map.At(5.5f, 60.5f), grass = map.At(90.5f, 90.5f);
     EXPECT_GT(Blue(sea), Red(sea)) << std::hex << sea;

@@ -26,7 +26,7 @@ uint32_t U32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at +
 uint16_t U16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 std::string Tag(const Bytes& b, size_t at) { return std::string(b.begin() + long(at), b.begin() + long(at) + 4); }
 
-Bytes ReadAll(const std::string& path) {
+Bytes ReadWav(const std::string& path) {
     Bytes bytes;
     FILE* file = fopen(path.c_str(), "rb");
     if (!file) return bytes;
@@ -198,7 +198,7 @@ TEST_F(Music, ChannelsDifferButStayCorrelated) {
 TEST_F(Music, GeneratorWritesTheSameSamplesEveryRun) {
     const auto dir = std::filesystem::temp_directory_path() / ("ostrel_sounds_" + std::to_string(getpid()));
     ASSERT_TRUE(Generators().at("sounds")(dir.string()));
-    const Bytes raw = ReadAll((dir / "sound" / "music.raw").string());
+    const Bytes raw = ReadWav((dir / "sound" / "music.raw").string());
     ASSERT_EQ(raw.size(), size_t(MusicLoopEndFrame) * 4);
     const Samples& music = MusicSamples();
     size_t differing = 0;

@@ -7,12 +7,12 @@
 
 namespace {
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 int16_t I16(const std::vector<uint8_t>& b, size_t at) { return int16_t(b[at] | b[at + 1] << 8); }
 float F32(const std::vector<uint8_t>& b, size_t at) {
-    const uint32_t bits = U32(b, at);
+    const uint32_t bits = U32At(b, at);
     float v;
     memcpy(&v, &bits, 4);
     return v;
@@ -68,8 +68,8 @@ TEST(WrpWriter, LaysOutEverySectionAtItsOffset) {
     std::vector<uint8_t> b;
     ASSERT_TRUE(wrp::EncodeWorld(TinyWorld(), b));
     EXPECT_EQ(Text(b, 0, 4), "1XQK");
-    EXPECT_EQ(U32(b, 4), 128u);
-    EXPECT_EQ(U32(b, 8), 128u);
+    EXPECT_EQ(U32At(b, 4), 128u);
+    EXPECT_EQ(U32At(b, 8), 128u);
     EXPECT_EQ(I16(b, 12 + 2 * (1 * 128 + 2)), 1000);
     EXPECT_EQ(I16(b, 12 + 2 * (127 * 128 + 127)), wrp::FileHeightValue(wrp::MaxHeight));
     EXPECT_EQ(I16(b, 32780 + 2 * (3 * 128 + 4)), 5);
@@ -88,7 +88,7 @@ TEST(WrpWriter, LaysOutEverySectionAtItsOffset) {
     EXPECT_EQ(b[shapes + 128 + 16], 0);  // the ending record
     const size_t net = shapes + 3 * 64;
     EXPECT_EQ(Text(b, net, 44), "data\\road1.pac");
-    EXPECT_EQ(U32(b, net + 44), 1u);
+    EXPECT_EQ(U32At(b, net + 44), 1u);
     EXPECT_EQ(F32(b, net + 48), 0.4f);  // slopeWidth1 comes first
     EXPECT_EQ(F32(b, net + 52), 0.25f);
     EXPECT_EQ(F32(b, net + 56), 1.5f);
@@ -99,7 +99,7 @@ TEST(WrpWriter, LaysOutEverySectionAtItsOffset) {
     EXPECT_EQ(F32(b, node + 8), 0.4f);
     EXPECT_EQ(F32(b, node + 12), 0.25f);
     EXPECT_EQ(F32(b, node + 16), 0.5f);
-    EXPECT_EQ(U32(b, node + 24), 0xDEADBEEFu);
+    EXPECT_EQ(U32At(b, node + 24), 0xDEADBEEFu);
     EXPECT_EQ(F32(b, node + 32), 4.5f);
     const size_t end = node + 64;
     const float terminator[6] = {0, 0, -1, -1, -1, 0};

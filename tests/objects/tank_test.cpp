@@ -13,7 +13,7 @@ namespace {
 constexpr float Pi = std::numbers::pi_v<float>;
 
 // The turn of a placement about the vertical, positive to the left.
-float Heading(const Matrix4& m) { return std::atan2(-m.m[0][2], m.m[2][2]); }
+float HeadingOf(const Matrix4& m) { return std::atan2(-m.m[0][2], m.m[2][2]); }
 
 class TankTest : public ::testing::Test {
 protected:
@@ -75,7 +75,7 @@ TEST_F(TankTest, DrivesTurnByTheirDifference) {
         Place({0, 0, 0});
         tank_.velocity = {};
         Drive(row.right, row.left, 10);
-        EXPECT_NEAR(Heading(tank_.transform), row.turnRate, 1e-4f) << row.right << " " << row.left;
+        EXPECT_NEAR(HeadingOf(tank_.transform), row.turnRate, 1e-4f) << row.right << " " << row.left;
         if (row.turnRate == 0) {
             EXPECT_EQ(tank_.transform.Translation().x, 0);
             EXPECT_GT(tank_.transform.Translation().z, 0);
