@@ -80,6 +80,7 @@ deb: configure
 	@ls $(BUILD)/deb/*.deb
 
 bench: all
+	@scripts/setup --bench
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	cd $(BUILD) && bash bench/run-benchmarks
 
