@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,8 +80,8 @@ protected:
         ASSERT_TRUE(Generators().at("models")(directory));
         ASSERT_TRUE(wrp::WriteWorld(MakeDataSubdir(directory, "Worlds") + "fixture.wrp", Fixture()));
     }
-    static int Run(const std::string& arguments) {
-        const std::string command = std::string("OSTREL_NO_DIALOGS=1 ") + OSTREL_BINARY_DIR +
+    static int Run(const std::string& arguments, const std::string& folder = ".") {
+        const std::string command = "cd " + folder + " && OSTREL_NO_DIALOGS=1 " + OSTREL_BINARY_DIR +
                                     "/ostrel-map " + arguments + " 2>" + directory + "/stderr.txt";
         return WEXITSTATUS(system(command.c_str()));
     }
@@ -103,6 +104,16 @@ TEST_F(MapTool, DrawsWaterGroundShapesAndRoadsWhereTheyAre) {
     EXPECT_NE(map.At(64.5f, 64.5f), grass);  // the house's mark
     EXPECT_NE(map.At(22.0f, 30.0f), grass);  // the track
     EXPECT_EQ(map.At(22.0f, 33.0f), grass);
+}
+
+// The tool enters the data folder to load the world; a relative -out still means the folder
+// it was started in.
+TEST_F(MapTool, RelativeOutputGoesToTheStartingFolder) {
+    const std::string here = MakeDataSubdir(directory, "elsewhere");
+    ASSERT_EQ(Run("-scale=2 -out=relative.png " + directory + "/Worlds/fixture.wrp", here), 0);
+    PngPicture map;
+    EXPECT_TRUE(ReadPng(here + "relative.png", map));
+    EXPECT_FALSE(std::filesystem::exists(directory + "/relative.png"));
 }
 
 TEST_F(MapTool, AFileTheProgramWouldRefuseEndsWithItsMessage) {

@@ -10,6 +10,7 @@
 // rectangle X0..X1, Z0..Z1 (grid units).
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/file_path.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     }
     if (input.empty() || scale < 1 || scale > 16) return Usage(), 2;
     if (dataDir.empty()) dataDir = ChooseDataSet(DataDirOf(input));
+    // Loading enters the data folder: the picture goes where it was asked for from here.
+    out = std::filesystem::absolute(out).string();
 
     MapWorld world;
     LoadMapWorld(input, dataDir, world);
