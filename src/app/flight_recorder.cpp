@@ -37,6 +37,7 @@ struct RunSession::Playback {
     uint64_t runChecksum = Fnv1a64Start;
     SteadyClock::time_point frameStart;
     std::vector<double> frameSeconds;  // timedemo only
+    std::vector<uint64_t> rowHashes;   // of the frame shown last
 };
 
 namespace {
@@ -48,6 +49,20 @@ RecordingHeader ThisRunHeader() {
                        problem))
         ReportError("Cannot record or play back: %s.", problem.c_str());
     return header;
+}
+
+// FrameRowHash of every row, the rows shared out evenly between the render threads: a
+// frame's checksum must not cost as much as drawing it.
+void HashFrameRows(Engine& engine, const uint16_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                   std::vector<uint64_t>& rowHashes) {
+    rowHashes.resize(size_t(std::max(height, 0)));
+    const auto* base = reinterpret_cast<const uint8_t*>(pixels);
+    engine.RunOnRenderThreads([&](int32_t part, int32_t parts) {
+        const int32_t endRow = int32_t(int64_t(height) * (part + 1) / parts);
+        for (int32_t y = int32_t(int64_t(height) * part / parts); y < endRow; ++y)
+            rowHashes[size_t(y)] =
+                FrameRowHash(reinterpret_cast<const uint16_t*>(base + size_t(y) * size_t(pitchBytes)), width);
+    });
 }
 
 Recording ReadRecording(const std::string& fileName) {
@@ -166,23 +181,24 @@ void RunSession::StartPlayedFrame() {
     if (playback_) playback_->frameStart = SteadyClock::now();
 }
 
-void RunSession::EndPlayedFrame(int32_t frameNumber, bool shown) {
+void RunSession::EndPlayedFrame(int32_t frameNumber, Engine* shownOn) {
     if (!playback_) return;
     if (commandLine.timedemo) {
         const std::chrono::duration<double> frameTime = SteadyClock::now() - playback_->frameStart;
         playback_->frameSeconds.push_back(frameTime.count());
     }
-    if (!shown) return;
+    if (!shownOn) return;
     platform::Display& display = *platform::Get().display;
     const uint16_t* pixels = display.Colour();
     if (!pixels) return;
     const platform::Size size = display.FrameSize();
-    const int32_t pitch = display.ColourPitch();
-    playback_->runChecksum = FrameChecksum(pixels, size.width, size.height, pitch, playback_->runChecksum);
+    std::vector<uint64_t>& rows = playback_->rowHashes;
+    HashFrameRows(*shownOn, pixels, size.width, size.height, display.ColourPitch(), rows);
+    playback_->runChecksum = FoldFrameRows(rows.data(), rows.size(), playback_->runChecksum);
     ++playback_->frames;
     if (frameNumber % ChecksumPrintInterval == 0)
         printf("playback: frame=%d checksum=%s\n", int(frameNumber),
-               ChecksumText(FrameChecksum(pixels, size.width, size.height, pitch)).c_str());
+               ChecksumText(FoldFrameRows(rows.data(), rows.size())).c_str());
 }
 
 bool RunSession::AcceptKeyDown(int32_t key) {

@@ -89,7 +89,7 @@ bool RunRecordedFrame(RunSession& session) {
         }
         DrawFrame(session);
     }
-    session.EndPlayedFrame(frameNumber, session.framesRun != frameNumber);
+    session.EndPlayedFrame(frameNumber, session.framesRun != frameNumber ? currentEngine : nullptr);
     return false;
 }
 

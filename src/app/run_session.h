@@ -9,6 +9,8 @@
 #include "app/player_options.h"
 #include "app/recording_file.h"
 
+class Engine;
+
 // What this run adds to the program beside what it always had: the recording or playback
 // (-record, -playback, -timedemo; see recording_file.h for the file), the -input script, the
 // -log record, the game controller and the main loop's frame count. The entry function owns
@@ -48,10 +50,10 @@ public:
     // PlaybackInput gives.
     bool TakeRecordedFrame(RecordingEntry& frame);
     const RecordedInput& PlaybackInput() const;
-    // Around a played frame: the timedemo times what lies between, then the shown frame
-    // `frameNumber` (or none, when nothing was drawn) goes into the checksums.
+    // Around a played frame: the timedemo times what lies between, then frame `frameNumber`,
+    // shown by `shownOn` (null when nothing was drawn), goes into the checksums.
     void StartPlayedFrame();
-    void EndPlayedFrame(int32_t frameNumber, bool shown);
+    void EndPlayedFrame(int32_t frameNumber, Engine* shownOn);
 
     // The window procedure: whether a key-down message is to be handled. A playback handles
     // the recorded ones and Escape (which ends it early), nothing else; a recording writes it

@@ -38,8 +38,10 @@ uint64_t LoadWord(const uint16_t* pixels) {
     return word;
 }
 
-// One row: four independent lanes, so the multiplies overlap instead of waiting on each other.
-uint64_t FrameChecksumRow(const uint16_t* row, int32_t width) {
+}  // namespace
+
+// Four independent lanes, so the multiplies overlap instead of waiting on each other.
+uint64_t FrameRowHash(const uint16_t* row, int32_t width) {
     uint64_t lane[Lanes] = {LaneStart[0], LaneStart[1], LaneStart[2], LaneStart[3]};
     constexpr int32_t PixelsPerRound = PixelsPerWord * Lanes;
     int32_t x = 0;
@@ -55,7 +57,6 @@ uint64_t FrameChecksumRow(const uint16_t* row, int32_t width) {
     for (uint64_t value : lane) folded = LaneStep(folded, value);
     return folded;
 }
-}  // namespace
 
 uint64_t Fnv1a64(const void* bytes, size_t count, uint64_t state) {
     const auto* p = static_cast<const uint8_t*>(bytes);
@@ -71,7 +72,12 @@ uint64_t FrameChecksum(const uint16_t* pixels, int32_t width, int32_t height, in
     const auto* base = reinterpret_cast<const uint8_t*>(pixels);
     for (int32_t y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint16_t*>(base + size_t(y) * size_t(pitchBytes));
-        state = Avalanche(state ^ FrameChecksumRow(row, width));
+        state = Avalanche(state ^ FrameRowHash(row, width));
     }
+    return state;
+}
+
+uint64_t FoldFrameRows(const uint64_t* rowHashes, size_t rowCount, uint64_t state) {
+    for (size_t y = 0; y < rowCount; ++y) state = Avalanche(state ^ rowHashes[y]);
     return state;
 }

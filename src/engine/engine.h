@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "raster/frame_buffer.h"
@@ -45,6 +46,9 @@ public:
     virtual int32_t GetHeight() = 0;                                             // 19
     virtual int32_t GetTimeSincePresent() = 0;                                   // 20
     virtual bool FilterMessage(const platform::Message&) { return true; }        // 21
+    // Beyond the fixed slots. Between frames: runs job(part, parts) for every part, one part
+    // on each render thread, and returns when all are done.
+    virtual void RunOnRenderThreads(const std::function<void(int32_t part, int32_t parts)>& job) { job(0, 1); }
 
     bool showFps = false;
     int32_t polygonCounter = 0;

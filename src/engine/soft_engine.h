@@ -65,6 +65,13 @@ public:
         }
         return ::DrawTriangle(this->frameBuffer, this->depthBias, a, b, c, level);
     }
+    void RunOnRenderThreads(const BandRenderer::Job& job) override {
+        FinishBands();
+        if (bands_)
+            bands_->RunOnEveryThread(job);
+        else
+            job(0, 1);
+    }
     TextBankRamp* GetTextureBank() override { return bank_.get(); }
     int32_t UsesIntensityLighting() override { return 1; }
     float GetGroundLift() override { return 0.2f; }

@@ -220,18 +220,48 @@ void BandRenderer::Publish() {
     wake_.notify_all();
 }
 
+void BandRenderer::RunOnEveryThread(const Job& job) {
+    Finish();
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        job_ = &job;
+        bandsDone_ = 0;
+        ++round_;
+    }
+    wake_.notify_all();
+    const int32_t parts = ThreadCount();
+    RunJob(parts - 1, job);
+    std::unique_lock<std::mutex> hold(mutex_);
+    done_.wait(hold, [&] { return bandsDone_ == parts; });
+    job_ = nullptr;
+}
+
+void BandRenderer::RunJob(int32_t part, const Job& job) {
+    job(part, ThreadCount());
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        ++bandsDone_;
+    }
+    done_.notify_one();
+}
+
 void BandRenderer::Run(int32_t band) {
     uint64_t seen = 0;
     for (;;) {
         BandWork work;
+        const Job* job = nullptr;
         {
             std::unique_lock<std::mutex> hold(mutex_);
             wake_.wait(hold, [&] { return stop_ || round_ != seen; });
             if (stop_) return;
             seen = round_;
-            work = WorkOf(band);
+            job = job_;
+            if (!job) work = WorkOf(band);
         }
-        DrawRound(band, work);
+        if (job)
+            RunJob(band, *job);
+        else
+            DrawRound(band, work);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +71,13 @@ public:
     // First row of each band, then the end row of the last (ThreadCount() + 1 entries), of
     // the frame open or the last one.
     std::vector<int32_t> BandEdges() const;
+    // Work to be shared out between frames: job(part, parts) for part 0..parts-1, one part on
+    // each thread, the calling one included.
+    using Job = std::function<void(int32_t part, int32_t parts)>;
+    // Runs the job's parts on the renderer's threads (finishing an open frame first) and
+    // returns when every part is done. Belongs to the recording thread, like Begin.
+    void RunOnEveryThread(const Job& job);
+
     // Fixes the band edges of every later frame (ThreadCount() + 1 ascending rows from 0 to
     // the frame height; for tests); an empty list returns to edges that follow the costs.
     void FixBandEdges(std::vector<int32_t> edges);
@@ -96,6 +104,7 @@ private:
     void Run(int32_t band);
     BandWork WorkOf(int32_t band) const;  // with mutex_ held
     void DrawRound(int32_t band, const BandWork& work);
+    void RunJob(int32_t part, const Job& job);
 
     // Recording thread only.
     bool open_ = false;
@@ -113,6 +122,7 @@ private:
     std::vector<int32_t> edges_;
     FrameBuffer frame_;
     std::optional<uint16_t> clearColour_;  // of the round: only a frame's first clears
+    const Job* job_ = nullptr;             // a round that runs this instead of drawing
     uint64_t round_ = 0;
     size_t published_ = 0;
     bool closing_ = false;

@@ -208,6 +208,11 @@ TEST(FrameChecksum, ChainedFramesCountAsOneTallerFrameAndWidthCounts) {
     const int32_t pitchBytes = frame.Pitch * 2;
     const uint64_t top = FrameChecksum(rows, frame.Width, 1, pitchBytes);
     EXPECT_EQ(FrameChecksum(rows + frame.Pitch, frame.Width, 2, pitchBytes, top), frame.Checksum());
+    // Row by row, as the render threads hash a frame.
+    uint64_t rowHashes[frame.Height];
+    for (int32_t y = 0; y < frame.Height; ++y) rowHashes[y] = FrameRowHash(rows + y * frame.Pitch, frame.Width);
+    EXPECT_EQ(FoldFrameRows(rowHashes, frame.Height, top), frame.Checksum(top));
+    EXPECT_EQ(FoldFrameRows(rowHashes, frame.Height), frame.Checksum());
     // A zero pixel at a row's end is not the filling of its last word.
     const uint16_t zeros[8] = {};
     EXPECT_NE(FrameChecksum(zeros, 5, 1, 16), FrameChecksum(zeros, 6, 1, 16));

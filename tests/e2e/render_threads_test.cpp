@@ -29,19 +29,29 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Plays the demo with the "Render Threads" setting at `threads`; one line a main-loop
-    // frame, its checksum, in `checksums` (call inside EXPECT_EXIT).
-    [[noreturn]] void Play(int threads, const std::string& checksums) {
+    // frame, its checksum, in `checksums`, then the line the playback's last line must be
+    // for those frames; the program's output in `output` (call inside EXPECT_EXIT).
+    [[noreturn]] void Play(int threads, const std::string& checksums, const std::string& output) {
         const std::string settingsFile = (dir_ / ("threads" + std::to_string(threads) + ".conf")).string();
         std::ofstream(settingsFile) << "Render Threads=" << threads << "\n";
         setenv("OSTREL_SETTINGS", settingsFile.c_str(), 1);
+        if (!freopen(output.c_str(), "w", stdout)) _exit(4);
         static FILE* out = nullptr;
+        static int frames = 0;
+        static uint64_t run = Fnv1a64Start;
         out = std::fopen(checksums.c_str(), "w");
         if (!out) _exit(4);
         platform::Headless().onPresent = [](const platform::PresentedFrame& frame) {
             if (!appFlags.running) return;  // a title or the final picture
-            std::fprintf(out, "%016llx\n", static_cast<unsigned long long>(FrameChecksum(frame.pixels.data(), frame.width, frame.height, frame.width * 2)));
+            const uint16_t* pixels = frame.pixels.data();
+            std::fprintf(out, "%016llx\n", static_cast<unsigned long long>(FrameChecksum(pixels, frame.width, frame.height, frame.width * 2)));
+            run = FrameChecksum(pixels, frame.width, frame.height, frame.width * 2, run);
+            ++frames;
         };
-        atexit([] { std::fclose(out); });
+        atexit([] {
+            std::fprintf(out, "playback: frames=%d checksum=%016llx\n", frames, static_cast<unsigned long long>(run));
+            std::fclose(out);
+        });
         RunProgramIn(OSTREL_DATA_DIR, {"-headless", "-playback=demo.rec", "-frames=" + std::to_string(DemoFrames),
                                        "-x=320", "-y=240"});
     }
@@ -58,11 +68,16 @@ protected:
 
 TEST_F(RenderThreadsTest, TheDemoIsTheSameFrameForFrameOnOneAndTwoThreads) {
     const fs::path one = dir_ / "one.txt", two = dir_ / "two.txt";
-    EXPECT_EXIT(Play(1, one.string()), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(Play(2, two.string()), testing::ExitedWithCode(0), "");
-    const std::vector<std::string> single = Lines(one), banded = Lines(two);
-    ASSERT_EQ(single.size(), size_t(DemoFrames));
+    EXPECT_EXIT(Play(1, one.string(), (dir_ / "one.out").string()), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(Play(2, two.string(), (dir_ / "two.out").string()), testing::ExitedWithCode(0), "");
+    std::vector<std::string> single = Lines(one), banded = Lines(two);
+    ASSERT_EQ(single.size(), size_t(DemoFrames) + 1);
     ASSERT_EQ(banded.size(), single.size());
+    // The playback's own checksum of the run, whose rows the render threads hash.
+    EXPECT_EQ(Lines(dir_ / "one.out").back(), single.back());
+    EXPECT_EQ(Lines(dir_ / "two.out").back(), banded.back());
+    single.pop_back();
+    banded.pop_back();
     for (size_t i = 0; i < single.size(); ++i) ASSERT_EQ(banded[i], single[i]) << "frame " << i;
     // The frames are pictures, not one cleared frame over and over.
     EXPECT_NE(single.front(), single.back());

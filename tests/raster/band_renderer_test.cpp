@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -197,6 +199,39 @@ TEST(BandRenderer, IdleRendererAndTrianglesOutsideAFrame) {
     EXPECT_EQ(bands.Finish(), 0);
     EXPECT_EQ(BandRenderer(0).ThreadCount(), 1);
     EXPECT_EQ(BandRenderer(99).ThreadCount(), BandRenderer::MaxThreads);
+}
+
+// Work between frames: each part once, each on a thread of its own, after the open frame is
+// drawn; frames drawn afterwards are whole again.
+TEST(BandRenderer, RunsAJobsPartsOnItsThreadsBetweenFrames) {
+    TestLevel tex(16, 16, -1, 1);
+    for (const int32_t threads : {1, 3}) {
+        GuardedFrame frame(20, 12);
+        BandRenderer bands(threads);
+        bands.Begin(frame.Buffer());
+        bands.Add(Vertex(0, 0), Vertex(0, 12), Vertex(20, 0), tex.level, 0);
+        std::vector<int32_t> calls(size_t(threads), 0);
+        std::vector<std::thread::id> ranOn(static_cast<size_t>(threads));
+        std::vector<uint16_t> cornerSeen(size_t(threads), 0);
+        bands.RunOnEveryThread([&](int32_t part, int32_t parts) {
+            ASSERT_EQ(parts, threads);
+            ++calls[size_t(part)];
+            ranOn[size_t(part)] = std::this_thread::get_id();
+            cornerSeen[size_t(part)] = frame.Colour(1, 1);
+        });
+        EXPECT_FALSE(bands.FrameOpen());
+        EXPECT_EQ(calls, std::vector<int32_t>(size_t(threads), 1)) << threads << " threads";
+        EXPECT_EQ(std::set<std::thread::id>(ranOn.begin(), ranOn.end()).size(), size_t(threads));
+        for (uint16_t seen : cornerSeen) EXPECT_NE(seen, GuardedFrame::ClearColour) << "the frame was not drawn yet";
+
+        frame.Clear();
+        bands.Begin(frame.Buffer());
+        bands.Add(Vertex(0, 0), Vertex(0, 12), Vertex(20, 0), tex.level, 0);
+        const int64_t written = bands.Finish();
+        GuardedFrame alone(20, 12);
+        EXPECT_EQ(written, DrawTriangle(alone.Buffer(), 0, Vertex(0, 0), Vertex(0, 12), Vertex(20, 0), tex.level));
+        EXPECT_TRUE(frame.SameAs(alone));
+    }
 }
 
 }  // namespace
