@@ -33,7 +33,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     const TestFolder root_{"ostrel-world-location"};
-    const std::string data_ = root_.File("data"), user_ = root_.File("user/Ostrel"), work_ = root_.File("work");
+    const std::string data_ = root_.File("data"), user_ = root_.File("user/Ostrel");
+    const std::string work_ = root_.File("work");
     fs::path oldCwd_;
 };
 

@@ -87,7 +87,7 @@ inline void WriteTriangleShape(const std::string& path, float size = 1) {
 }
 
 // A scratch directory with "data" and "data3d" (the four cloud shapes and a "house.p3d"),
-// made once per program run and removed at its end: worlds name their files relative to the working directory.
+// made once per program run: worlds name their files relative to the working directory.
 inline const std::string& WorldDirectory() {
     static const TestFolder folder("ostrel-worlds");
     static const std::string path = [] {

@@ -62,8 +62,7 @@ inline std::string WriteSquareTexture(const std::string& name, const std::vector
     return path;
 }
 
-// Makes "data/" in a fresh scratch directory and changes into it, once per program run; the
-// directory goes when the program ends.
+// Makes "data/" in a fresh scratch directory and changes into it, once per program run.
 inline void EnterScratchDirectory() {
     static bool done = false;
     if (done) return;
