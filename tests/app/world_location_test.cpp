@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/world_location.h"
+#include "test_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -17,20 +18,12 @@ namespace fs = std::filesystem;
 class WorldLocationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ostrel-world-location-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        data_ = root_ + "/data";
-        user_ = root_ + "/user/Ostrel";
-        work_ = root_ + "/work";
+        ASSERT_TRUE(root_.Made());
         fs::create_directories(work_);
         oldCwd_ = fs::current_path();
         fs::current_path(work_);
     }
-    void TearDown() override {
-        fs::current_path(oldCwd_);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::current_path(oldCwd_); }
     static void Write(const std::string& path, const std::string& bytes) {
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
@@ -39,7 +32,9 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string root_, data_, user_, work_;
+    const TestFolder root_{"ostrel-world-location"};
+    const std::string data_ = root_.File("data"), user_ = root_.File("user/Ostrel");
+    const std::string work_ = root_.File("work");
     fs::path oldCwd_;
 };
 
@@ -95,8 +90,8 @@ TEST_F(WorldLocationTest, CopyMakesTheFoldersAndLeavesTheInstalledWorldAlone) {
     EXPECT_EQ(LocateWorld("Worlds\\test.wrp", data_, user_, true).copyFrom, "");
 
     // A user folder that cannot be made is a problem told, with nothing left behind.
-    Write(root_ + "/blocked", "a file where a folder should be");
-    const std::string problem = CopyInstalledWorld({root_ + "/blocked/Worlds/test.wrp", data_ + "/Worlds/test.wrp"});
+    Write(root_.File("blocked"), "a file where a folder should be");
+    const std::string problem = CopyInstalledWorld({root_.File("blocked/Worlds/test.wrp"), data_ + "/Worlds/test.wrp"});
     EXPECT_NE(problem, "");
     EXPECT_EQ(Read(data_ + "/Worlds/test.wrp"), "installed");
 }

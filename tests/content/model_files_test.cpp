@@ -11,6 +11,7 @@
 #include "data_dir.h"
 #include "engine/null_engine.h"
 #include "shapes/shape.h"
+#include "test_folder.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -46,16 +47,13 @@ void WriteCubeModel(const fs::path& folder) {
 class ModelFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("ostrel-model-" + std::to_string(getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
+        ASSERT_TRUE(scratch_.Made());
         fs::create_directories(folder_ / "game" / "data3d");
         WriteCubeModel(folder_);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    fs::path folder_;
+    const TestFolder scratch_{"ostrel-model"};
+    const fs::path folder_ = scratch_.Path();
 };
 
 TEST_F(ModelFilesTest, ImportWritesTexturesBesideTheShapeAndExportGivesItBack) {

@@ -51,7 +51,7 @@ TEST_F(ToolsTest, SoundToolConvertsAWaveAndRefusesWhatItCannotUse) {
     EXPECT_EQ(RunTool(Tool("ostrel-sound") + " import " + in + " " + Scratch("x.wav") + " -rate=5"), 1);
     EXPECT_EQ(RunTool(Tool("ostrel-sound") + " music " + in + " " + Scratch("m.raw") + " -loop-start=3"), 1);
     EXPECT_EQ(RunTool(Tool("ostrel-sound") + " import " + Scratch("absent.flac") + " " + Scratch("x.wav")), 1);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_), {}), 2);  // in.wav, out.wav
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.Path()), {}), 2);  // in.wav, out.wav
     ASSERT_EQ(RunTool(Tool("ostrel-sound") + " music " + in + " " + Scratch("m.raw") + " -loop-start=0.5"), 0);
     EXPECT_EQ(Bytes(Scratch("m.loop")), "Loop Start=11025\nLoop End=22050\n");
     EXPECT_EQ(Bytes(Scratch("m.raw")).size(), size_t(22050 * 4));

@@ -2,7 +2,6 @@
 // Worlds for the content tests: loaded by the program's own reader in the generated data set
 // (where their textures and shapes resolve), written to a scratch folder of the test's own.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "data_dir.h"
 #include "engine/null_engine.h"
 #include "landscape/landscape.h"
+#include "test_folder.h"
 #include "textures/texture_bank.h"
 
 class WorldToolTest : public testing::Test {
@@ -20,14 +20,9 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(EnterDataDirectory(inData_)); }
     static void TearDownTestSuite() { inData_.reset(); }
 
-    void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/ostrel-content-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(scratch_); }
+    void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
 
-    std::string Scratch(const std::string& name) const { return scratch_ + "/" + name; }
+    std::string Scratch(const std::string& name) const { return scratch_.File(name); }
 
     std::unique_ptr<Landscape> Load(const std::string& path) {
         return std::make_unique<Landscape>(&engine_, path.c_str(), false);
@@ -45,7 +40,7 @@ protected:
 
     TextBankRamp bank_{nullptr, PixelFormat::Rgb565(), size_t(16) << 20};
     NullEngine engine_{&bank_};
-    std::string scratch_;
+    const TestFolder scratch_{"ostrel-content"};
 
 private:
     static inline std::unique_ptr<WorkingDirectory> inData_;

@@ -8,6 +8,7 @@
 
 #include "core/file_buffer.h"
 #include "core/file_path.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -16,26 +17,21 @@ namespace {
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ostrel-core-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(dir_.Made());
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldCwd_ = cwd;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
     }
-    void TearDown() override {
-        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
-        std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
+    void TearDown() override { ASSERT_EQ(chdir(oldCwd_.c_str()), 0); }
     static void Write(const std::string& path, const std::string& bytes) {
         FILE* f = fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
     }
-    std::string dir_, oldCwd_;
+    const TestFolder dir_{"ostrel-core"};
+    std::string oldCwd_;
 };
 
 using FileBufferTest = TempDirTest;
@@ -141,15 +137,15 @@ TEST_F(FilePathTest, DataFolderComesFirstThenTheWorkingDirectory) {
     Write("data2d/title.pcc", "here");
     Write("mine.rec", "r");
 
-    SetDataFolder(dir_ + "/installed");
+    SetDataFolder(dir_.File("installed"));
     struct Case {
         const char* name;
         std::string resolved;
     } cases[] = {
-        {"data2d\\title.pcc", dir_ + "/installed/Data2D/Title.pcc"},
+        {"data2d\\title.pcc", dir_.File("installed/Data2D/Title.pcc")},
         {"mine.rec", "mine.rec"},                                   // found only here
         {"/etc/hostname", "/etc/hostname"},                         // absolute names stay
-        {"data3d\\ship.p3d", dir_ + "/installed/data3d/ship.p3d"},  // missing: named in the data folder
+        {"data3d\\ship.p3d", dir_.File("installed/data3d/ship.p3d")},  // missing: named in the data folder
     };
     for (const Case& c : cases) EXPECT_EQ(ResolveDataPath(c.name), c.resolved) << c.name;
     SetDataFolder("");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -16,17 +17,10 @@ namespace {
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ostrel-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        path_ = dir_ + "/Ostrel.conf";
+        ASSERT_TRUE(dir_.Made());
         setenv("OSTREL_SETTINGS", path_.c_str(), 1);
     }
-    void TearDown() override {
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
-        unsetenv("OSTREL_SETTINGS");
-    }
+    void TearDown() override { unsetenv("OSTREL_SETTINGS"); }
     void Write(const std::string& text) {
         FILE* file = std::fopen(path_.c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -41,7 +35,8 @@ protected:
         textureDropFactor = 3.0f;
         ReadSettings();
     }
-    std::string dir_, path_;
+    const TestFolder dir_{"ostrel-settings"};
+    const std::string path_ = dir_.File("Ostrel.conf");
 };
 
 void ExpectDefaults() {
@@ -68,7 +63,7 @@ TEST_F(SettingsFile, NoFileGivesDefaults) {
 }
 
 TEST_F(SettingsFile, UnreadableFileGivesDefaults) {
-    setenv("OSTREL_SETTINGS", dir_.c_str(), 1);  // a directory opens but cannot be read
+    setenv("OSTREL_SETTINGS", dir_.Path().c_str(), 1);  // a directory opens but cannot be read
     Read();
     ExpectDefaults();
 }
@@ -305,13 +300,10 @@ TEST_F(SettingsFile, RewriteThatFailsLeavesTheFileAndSaysWhy) {
     Read();
     EXPECT_FALSE(settings.clouds);
     // A settings path that is a folder is not replaced.
-    EXPECT_FALSE(RewriteSettingsFile(dir_, {{"Clouds", "1"}}, problem));
+    EXPECT_FALSE(RewriteSettingsFile(dir_.Path(), {{"Clouds", "1"}}, problem));
     EXPECT_NE(problem.find("is not a file"), std::string::npos) << problem;
     // A missing folder is made.
-    const std::string nested = dir_ + "/Brenmar/Ostrel.conf";
-    EXPECT_TRUE(RewriteSettingsFile(nested, {{"Clouds", "1"}}, problem)) << problem;
-    std::remove(nested.c_str());
-    rmdir((dir_ + "/Brenmar").c_str());
+    EXPECT_TRUE(RewriteSettingsFile(dir_.File("Brenmar/Ostrel.conf"), {{"Clouds", "1"}}, problem)) << problem;
 }
 
 // Puts an environment variable back as it was when the test ends.

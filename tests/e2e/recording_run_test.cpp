@@ -19,6 +19,7 @@
 #include "core/frame_checksum.h"
 #include "platform/headless/headless.h"
 #include "program_run.h"
+#include "test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -150,9 +151,8 @@ TEST_F(RecordingRunTest, AMisfitIsRefusedNamingTheDifference) {
                 testing::ExitedWithCode(0), "");
     // Another world: the default one with one byte more, named relative to the data folder
     // (and in a folder of a short name, so that the whole message fits in a fatal report).
-    const fs::path otherWorldDir = fs::temp_directory_path() / ("ostrel-w" + std::to_string(getpid()));
-    const fs::path otherWorld = otherWorldDir / "other.wrp";
-    fs::create_directories(otherWorldDir);
+    const TestFolder otherWorldDir("ostrel-w");
+    const fs::path otherWorld = otherWorldDir.File("other.wrp");
     fs::copy_file(fs::path(OSTREL_DATA_DIR) / "Worlds" / "test.wrp", otherWorld, fs::copy_options::overwrite_existing);
     std::ofstream(otherWorld, std::ios::app) << '\0';
     const std::string otherWorldName = fs::relative(otherWorld, OSTREL_DATA_DIR).string();
@@ -186,7 +186,6 @@ TEST_F(RecordingRunTest, AMisfitIsRefusedNamingTheDifference) {
                 testing::ExitedWithCode(1), "Cannot create recording .*no-such-folder/x.rec\\.");
     EXPECT_EXIT(Run({"-headless", "-timedemo"}, Path("refused.out")), testing::ExitedWithCode(1),
                 "-timedemo plays a recording: give it with -playback=FILE\\.");
-    fs::remove_all(otherWorldDir);
 }
 
 TEST_F(RecordingRunTest, TheShippedDemoPlaysToItsKnownChecksum) {

@@ -7,17 +7,15 @@
 #include <vector>
 
 #include "engine/font.h"
+#include "test_folder.h"
 #include "textures/texture_heap.h"
 
 namespace {
 
 // Writes a font file into a scratch directory and returns its path.
 std::string WriteFont(const std::string& name, const std::vector<uint8_t>& bytes) {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/ostrel-font-XXXXXX";
-        return std::string(mkdtemp(pattern) ? pattern : "/tmp");
-    }();
-    const std::string path = dir + "/" + name;
+    static const TestFolder dir("ostrel-font");
+    const std::string path = dir.File(name);
     FILE* f = fopen(path.c_str(), "wb");
     if (f) {
         if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);

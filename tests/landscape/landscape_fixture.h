@@ -16,6 +16,7 @@
 #include "shapes/polygon.h"
 #include "shapes/scene.h"
 #include "shapes/test_engine.h"
+#include "test_folder.h"
 #include "textures/pac_bytes.h"
 #include "textures/texture_bank.h"
 
@@ -28,8 +29,8 @@ inline void EnterLandscapeDirectory() {
     static bool done = false;
     if (done) return;
     done = true;
-    char pattern[] = "/tmp/ostrel-landscape-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0) return;
+    static const TestFolder folder("ostrel-landscape");
+    if (!folder.Made() || chdir(folder.Path().c_str()) != 0) return;
     const std::string source = OSTREL_DATA_DIR;
     (void)symlink((source + "/data3d").c_str(), "data3d");
     mkdir("data", 0755);

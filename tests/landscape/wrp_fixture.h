@@ -15,6 +15,7 @@
 
 #include "byte_builder.h"
 #include "core/safe_file.h"
+#include "test_folder.h"
 
 struct WrpBytes : ByteBuilder<WrpBytes> {
     // Magic, size and the two grids, from the file height value and texture index of
@@ -88,15 +89,14 @@ inline void WriteTriangleShape(const std::string& path, float size = 1) {
 // A scratch directory with "data" and "data3d" (the four cloud shapes and a "house.p3d"),
 // made once per program run: worlds name their files relative to the working directory.
 inline const std::string& WorldDirectory() {
+    static const TestFolder folder("ostrel-worlds");
     static const std::string path = [] {
-        char pattern[] = "/tmp/ostrel-worlds-XXXXXX";
-        if (!mkdtemp(pattern)) return std::string(".");
-        const std::string dir = pattern;
-        mkdir((dir + "/data").c_str(), 0755);
-        mkdir((dir + "/data3d").c_str(), 0755);
+        if (!folder.Made()) return std::string(".");
+        mkdir(folder.File("data").c_str(), 0755);
+        mkdir(folder.File("data3d").c_str(), 0755);
         for (const char* name : {"mrak1", "mrak2", "mrak3", "mrak4", "house"})
-            WriteTriangleShape(dir + "/data3d/" + name + ".p3d", 10);
-        return dir;
+            WriteTriangleShape(folder.Path() + "/data3d/" + name + ".p3d", 10);
+        return folder.Path();
     }();
     return path;
 }

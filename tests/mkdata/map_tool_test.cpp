@@ -14,6 +14,7 @@
 #include "mkdata/model_names.h"
 #include "mkdata/texture_names.h"
 #include "mkdata/wrp_writer.h"
+#include "test_folder.h"
 
 std::map<std::string, GeneratorFunction>& Generators();
 
@@ -73,26 +74,26 @@ wrp::World Fixture() {
 class MapTool : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ostrel-map-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_TRUE(Generators().at("textures")(directory));
-        ASSERT_TRUE(Generators().at("models")(directory));
-        ASSERT_TRUE(wrp::WriteWorld(MakeDataSubdir(directory, "Worlds") + "fixture.wrp", Fixture()));
+        directory = std::make_unique<TestFolder>("ostrel-map");
+        ASSERT_TRUE(directory->Made());
+        ASSERT_TRUE(Generators().at("textures")(directory->Path()));
+        ASSERT_TRUE(Generators().at("models")(directory->Path()));
+        ASSERT_TRUE(wrp::WriteWorld(MakeDataSubdir(directory->Path(), "Worlds") + "fixture.wrp", Fixture()));
     }
+    static void TearDownTestSuite() { directory.reset(); }
     static int Run(const std::string& arguments, const std::string& folder = ".") {
         const std::string command = "cd " + folder + " && OSTREL_NO_DIALOGS=1 " + OSTREL_BINARY_DIR +
-                                    "/ostrel-map " + arguments + " 2>" + directory + "/stderr.txt";
+                                    "/ostrel-map " + arguments + " 2>" + directory->File("stderr.txt");
         return WEXITSTATUS(system(command.c_str()));
     }
-    static std::string directory;
+    static std::unique_ptr<TestFolder> directory;
 };
 
-std::string MapTool::directory;
+std::unique_ptr<TestFolder> MapTool::directory;
 
 TEST_F(MapTool, DrawsWaterGroundShapesAndRoadsWhereTheyAre) {
-    const std::string out = directory + "/map.png";
-    ASSERT_EQ(Run(directory + "/Worlds/fixture.wrp -scale=2 -out=" + out), 0);
+    const std::string out = directory->File("map.png");
+    ASSERT_EQ(Run(directory->File("Worlds/fixture.wrp") + " -scale=2 -out=" + out), 0);
     PngPicture map;
     ASSERT_TRUE(ReadPng(out, map));
     const uint32_t sea = map.At(5.5f, 60.5f), grass = map.At(90.5f, 90.5f);
@@ -109,27 +110,27 @@ TEST_F(MapTool, DrawsWaterGroundShapesAndRoadsWhereTheyAre) {
 // The tool enters the data folder to load the world; a relative -out still means the folder
 // it was started in.
 TEST_F(MapTool, RelativeOutputGoesToTheStartingFolder) {
-    const std::string here = MakeDataSubdir(directory, "elsewhere");
-    ASSERT_EQ(Run("-scale=2 -out=relative.png " + directory + "/Worlds/fixture.wrp", here), 0);
+    const std::string here = MakeDataSubdir(directory->Path(), "elsewhere");
+    ASSERT_EQ(Run("-scale=2 -out=relative.png " + directory->File("Worlds/fixture.wrp"), here), 0);
     PngPicture map;
     EXPECT_TRUE(ReadPng(here + "relative.png", map));
-    EXPECT_FALSE(std::filesystem::exists(directory + "/relative.png"));
+    EXPECT_FALSE(std::filesystem::exists(directory->File("relative.png")));
 }
 
 TEST_F(MapTool, AFileTheProgramWouldRefuseEndsWithItsMessage) {
-    const std::string broken = directory + "/Worlds/broken.wrp";
+    const std::string broken = directory->File("Worlds/broken.wrp");
     FILE* f = fopen(broken.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fputs("1XQK but nothing more", f);
     fclose(f);
-    EXPECT_EQ(Run(broken + " -out=" + directory + "/broken.png"), 1);
-    FILE* err = fopen((directory + "/stderr.txt").c_str(), "r");
+    EXPECT_EQ(Run(broken + " -out=" + directory->File("broken.png")), 1);
+    FILE* err = fopen(directory->File("stderr.txt").c_str(), "r");
     ASSERT_NE(err, nullptr);
     char line[256] = {};
     ASSERT_NE(fgets(line, sizeof line, err), nullptr);
     fclose(err);
     EXPECT_NE(std::string(line).find("Cannot load world"), std::string::npos) << line;
-    EXPECT_EQ(access((directory + "/broken.png").c_str(), F_OK), -1);
+    EXPECT_EQ(access(directory->File("broken.png").c_str(), F_OK), -1);
 }
 
 }  // namespace

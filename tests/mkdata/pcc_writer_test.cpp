@@ -13,19 +13,13 @@
 #include "core/png_writer.h"
 #include "engine/picture.h"
 #include "mkdata/generator.h"
+#include "test_folder.h"
 
 std::map<std::string, GeneratorFunction>& Generators();
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string ScratchDir(const std::string& what) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("ostrel_" + what + "_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
 
 Bytes ReadAll(const std::string& path) {
     Bytes bytes;
@@ -80,7 +74,7 @@ TEST(PccWriter, ChoosesRunsByLength) {
 
 // Whatever the encoder writes, the program's decoder reads back unchanged.
 TEST(PccWriter, RoundTripThroughTheDecoder) {
-    std::string dir = ScratchDir("pcc_round_trip");
+    const TestFolder dir("ostrel-pcc-round-trip");
     struct Size {
         int w, h;
     };
@@ -98,7 +92,7 @@ TEST(PccWriter, RoundTripThroughTheDecoder) {
             for (size_t k = 0; k < length && i < pixels.size(); ++k, ++i)
                 pixels[i] = (state & 0x10) ? value : uint16_t(value + k);
         }
-        std::string path = dir + "/p.pcc";
+        std::string path = dir.File("p.pcc");
         ASSERT_TRUE(WritePcc(path, pixels.data(), s.w, s.h));
         Picture picture(path);
         ASSERT_EQ(picture.Status(), PictureStatus::Loaded);
@@ -106,7 +100,6 @@ TEST(PccWriter, RoundTripThroughTheDecoder) {
         ASSERT_EQ(picture.Height(), s.h);
         EXPECT_EQ(std::vector<uint16_t>(picture.Pixels(), picture.Pixels() + pixels.size()), pixels);
     }
-    std::filesystem::remove_all(dir);
 }
 
 // The four pictures the program shows: complete 640 x 480 pictures with real content, the
@@ -114,17 +107,17 @@ TEST(PccWriter, RoundTripThroughTheDecoder) {
 TEST(Pictures, GeneratedPicturesLoadAndAreStable) {
     auto generator = Generators().find("pictures");
     ASSERT_NE(generator, Generators().end());
-    std::string first = ScratchDir("pictures_a"), second = ScratchDir("pictures_b");
-    ASSERT_TRUE(generator->second(first));
-    ASSERT_TRUE(generator->second(second));
+    const TestFolder first("ostrel-pictures-a"), second("ostrel-pictures-b");
+    ASSERT_TRUE(generator->second(first.Path()));
+    ASSERT_TRUE(generator->second(second.Path()));
     std::string pngDir = std::string(OSTREL_BINARY_DIR) + "/pictures";
     std::filesystem::create_directories(pngDir);
     for (const char* name : {"TitlScr1", "TitlScr2", "TitlScr3", "FinScr"}) {
         SCOPED_TRACE(name);
-        std::string path = first + "/data2d/" + name + ".pcc";
+        std::string path = first.Path() + "/data2d/" + name + ".pcc";
         Bytes bytes = ReadAll(path);
         ASSERT_FALSE(bytes.empty());
-        EXPECT_EQ(bytes, ReadAll(second + "/data2d/" + name + ".pcc"));
+        EXPECT_EQ(bytes, ReadAll(second.Path() + "/data2d/" + name + ".pcc"));
         Picture picture(path);
         ASSERT_EQ(picture.Status(), PictureStatus::Loaded);
         ASSERT_EQ(picture.Width(), 640);
@@ -136,8 +129,6 @@ TEST(Pictures, GeneratedPicturesLoadAndAreStable) {
         WritePng16(pngDir + "/" + name + ".png", 640, 480, picture.Pixels(), 640 * 2, 10, 5, 0, 5,
                    5, 5);
     }
-    std::filesystem::remove_all(first);
-    std::filesystem::remove_all(second);
 }
 
 }  // namespace

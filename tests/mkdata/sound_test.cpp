@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "mkdata/sound_data.h"
 #include "mkdata/sound_wav_writer.h"
 #include "sound/sound_files.h"
+#include "test_folder.h"
 
 std::map<std::string, GeneratorFunction>& Generators();
 
@@ -196,17 +196,16 @@ TEST_F(Music, ChannelsDifferButStayCorrelated) {
 // The generator writes what the synthesis makes, byte for byte, on every run, and the
 // program reads the vehicle sounds back as they were made.
 TEST_F(Music, GeneratorWritesTheSameSamplesEveryRun) {
-    const auto dir = std::filesystem::temp_directory_path() / ("ostrel_sounds_" + std::to_string(getpid()));
-    ASSERT_TRUE(Generators().at("sounds")(dir.string()));
-    const Bytes raw = ReadWav((dir / "sound" / "music.raw").string());
+    const TestFolder dir("ostrel-sounds");
+    ASSERT_TRUE(Generators().at("sounds")(dir.Path()));
+    const Bytes raw = ReadWav(dir.File("sound/music.raw"));
     ASSERT_EQ(raw.size(), size_t(MusicLoopEndFrame) * 4);
     const Samples& music = MusicSamples();
     size_t differing = 0;
     for (size_t i = 0; i < music.size(); ++i) differing += int16_t(U16(raw, 2 * i)) != music[i];
     EXPECT_EQ(differing, 0u);
-    ExpectLoadsAsWritten((dir / "sound" / "vrtulnik.wav").string(), SynthesizeRotor());
-    ExpectLoadsAsWritten((dir / "sound" / "apcOut.wav").string(), SynthesizeEngine());
-    std::filesystem::remove_all(dir);
+    ExpectLoadsAsWritten(dir.File("sound/vrtulnik.wav"), SynthesizeRotor());
+    ExpectLoadsAsWritten(dir.File("sound/apcOut.wav"), SynthesizeEngine());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -12,11 +11,13 @@
 #include "content/pac_writer.h"
 #include "core/file_buffer.h"
 #include "core/png_writer.h"
+#include "data_dir.h"
 #include "engine/font.h"
 #include "mkdata/generator.h"
 #include "mkdata/pft_writer.h"
 #include "mkdata/texture_image.h"
 #include "mkdata/texture_names.h"
+#include "test_folder.h"
 #include "textures/pac_level.h"
 #include "textures/texture_bank.h"
 #include "textures/texture_palette.h"
@@ -24,13 +25,6 @@
 std::map<std::string, GeneratorFunction>& Generators();
 
 namespace {
-
-std::string Scratch(const std::string& what) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("ostrel_" + what + "_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
 
 // Decodes packed texels the way the program does (a terminator follows so that the level
 // counts as complete).
@@ -83,7 +77,7 @@ TEST(PacWriter, PackedTexelsDecodeToTheSameTexels) {
 }
 
 TEST(PacWriter, FilesReadBackThroughTheBank) {
-    const std::string dir = Scratch("pac_roundtrip");
+    const TestFolder dir("ostrel-pac-round-trip");
     std::vector<PacImage> levels;
     for (int side = 16; side >= 2; side /= 2) {
         PacImage level{side, side / 2 > 0 ? side : 2, {}};
@@ -91,10 +85,11 @@ TEST(PacWriter, FilesReadBackThroughTheBank) {
         levels.push_back(level);
     }
     const std::vector<uint32_t> palette{0x112233, 0x445566, 0xFF00FF, 0x778899, 0xAABBCC};
-    ASSERT_TRUE(WritePac(dir + "/round.pac", palette, levels));
+    ASSERT_TRUE(WritePac(dir.File("round.pac"), palette, levels));
 
     // Texture names are short: load relative to the scratch directory.
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    WorkingDirectory inDir(dir.Path().c_str());
+    ASSERT_TRUE(inDir.Entered());
     TextBankRamp bank(nullptr, PixelFormat{}, 1 << 20);
     Texture* t = bank.Load("round.pac");
     ASSERT_NE(t, nullptr);
@@ -166,12 +161,13 @@ TEST(Quantizer, PalettesAreSmallDeterministicAndKeepTheTransparentColourApart) {
 }
 
 TEST(GeneratedTextures, EveryTextureLoadsWithAFullChain) {
-    const std::string dir = Scratch("texture_set");
-    ASSERT_TRUE(Generators().at("textures")(dir));
+    const TestFolder dir("ostrel-texture-set");
+    ASSERT_TRUE(Generators().at("textures")(dir.Path()));
     TextBankRamp bank(nullptr, PixelFormat{}, 16 << 20);
     const std::set<std::string> transparent = {TexShadow, TexFoliage, TexConifer, TexCloud};
+    WorkingDirectory inDir(dir.Path().c_str());
+    ASSERT_TRUE(inDir.Entered());
     for (const char* name : AllTextureNames) {
-        ASSERT_EQ(chdir(dir.c_str()), 0);
         Texture* t = bank.Load(name);
         ASSERT_NE(t, nullptr) << name;
         const int n = t->LevelCount();
@@ -184,9 +180,9 @@ TEST(GeneratedTextures, EveryTextureLoadsWithAFullChain) {
 }
 
 TEST(GeneratedTextures, TheSameBytesEveryRun) {
-    const std::string a = Scratch("texture_run_a"), b = Scratch("texture_run_b");
-    ASSERT_TRUE(Generators().at("textures")(a));
-    ASSERT_TRUE(Generators().at("textures")(b));
+    const TestFolder a("ostrel-texture-run-a"), b("ostrel-texture-run-b");
+    ASSERT_TRUE(Generators().at("textures")(a.Path()));
+    ASSERT_TRUE(Generators().at("textures")(b.Path()));
     for (const char* name : {TexGrass1, TexFoliage, TexShadow}) {
         std::string rel = name;
         std::replace(rel.begin(), rel.end(), '\\', '/');
@@ -198,9 +194,9 @@ TEST(GeneratedTextures, TheSameBytesEveryRun) {
             fclose(f);
             return bytes;
         };
-        const auto x = read(a + "/" + rel);
+        const auto x = read(a.File(rel));
         EXPECT_FALSE(x.empty());
-        EXPECT_EQ(x, read(b + "/" + rel)) << name;
+        EXPECT_EQ(x, read(b.File(rel))) << name;
     }
 }
 
@@ -225,8 +221,8 @@ TEST(FontWriter, TheDesignReadsBackAndDrawsReadableText) {
         EXPECT_TRUE(shapes.insert(key).second) << "glyph " << char(32 + k) << " repeats another";
     }
 
-    const std::string dir = Scratch("font");
-    const std::string path = dir + "/arial12.pft";
+    const TestFolder dir("ostrel-font");
+    const std::string path = dir.File("arial12.pft");
     ASSERT_TRUE(WritePft(path, design.spaceWidth, design.height, design.glyphs));
     TextureHeap heap(1 << 16);
     Font font;

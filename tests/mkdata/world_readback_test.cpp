@@ -14,6 +14,7 @@
 #include "mkdata/world_generator.h"
 #include "mkdata/wrp_writer.h"
 #include "shapes/test_engine.h"  // tests/shapes: an engine that draws nothing
+#include "test_folder.h"
 #include "textures/texture_bank.h"
 
 std::map<std::string, GeneratorFunction>& Generators();
@@ -23,23 +24,23 @@ namespace {
 class WorldReadBack : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ostrel-world-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_TRUE(Generators().at("textures")(directory));
-        ASSERT_TRUE(Generators().at("models")(directory));
+        directory = std::make_unique<TestFolder>("ostrel-world");
+        ASSERT_TRUE(directory->Made());
+        ASSERT_TRUE(Generators().at("textures")(directory->Path()));
+        ASSERT_TRUE(Generators().at("models")(directory->Path()));
         world = new wrp::World(worldgen::DefaultWorld());
-        ASSERT_TRUE(wrp::WriteWorld(MakeDataSubdir(directory, "Worlds") + "test.wrp", *world));
+        ASSERT_TRUE(wrp::WriteWorld(MakeDataSubdir(directory->Path(), "Worlds") + "test.wrp", *world));
     }
     static void TearDownTestSuite() {
         delete world;
         world = nullptr;
+        directory.reset();
     }
     void SetUp() override {
         char* previous = getcwd(nullptr, 0);
         previousDirectory = previous;
         free(previous);
-        ASSERT_EQ(chdir(directory.c_str()), 0);
+        ASSERT_EQ(chdir(directory->Path().c_str()), 0);
         bank = std::make_unique<TextBankRamp>(nullptr, PixelFormat{}, size_t(16) << 20);
         engine = std::make_unique<RecordingEngine>(bank.get());
         // The name the program opens by default.
@@ -52,7 +53,7 @@ protected:
         ASSERT_EQ(chdir(previousDirectory.c_str()), 0);
     }
 
-    static std::string directory;
+    static std::unique_ptr<TestFolder> directory;
     static wrp::World* world;
     std::string previousDirectory;
     std::unique_ptr<TextBankRamp> bank;
@@ -60,7 +61,7 @@ protected:
     std::unique_ptr<Landscape> land;
 };
 
-std::string WorldReadBack::directory;
+std::unique_ptr<TestFolder> WorldReadBack::directory;
 wrp::World* WorldReadBack::world = nullptr;
 
 TEST_F(WorldReadBack, GridAndTextureSlots) {

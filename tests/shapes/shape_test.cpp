@@ -10,6 +10,7 @@
 #include "byte_builder.h"
 #include "shapes/shape.h"
 #include "test_engine.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -80,23 +81,15 @@ RawShape Square() {
 
 class ShapeFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ostrel-shape-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.Made()); }
     std::string Write(const std::vector<uint8_t>& bytes, const char* name = "model.p3d") {
-        std::string path = dir_ + "/" + name;
+        std::string path = dir_.File(name);
         FILE* f = fopen(path.c_str(), "wb");
         if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
         return path;
     }
-    std::string dir_;
+    TestFolder dir_{"ostrel-shape"};
     RecordingEngine engine_;
 };
 
@@ -158,7 +151,7 @@ TEST_F(ShapeFileTest, ExtendedVertexOffsetSkipsTheGap) {
     ASSERT_EQ(shape.nVertices, 4);
     EXPECT_EQ(shape.vertices[2].x, 1.0f);
     EXPECT_EQ(shape.vertices[2].z, 1.0f);
-    EXPECT_STREQ(shape.name, (dir_ + "/model.p3d").substr(0, Shape::NameSize - 1).c_str());
+    EXPECT_STREQ(shape.name, dir_.File("model.p3d").substr(0, Shape::NameSize - 1).c_str());
 }
 
 TEST_F(ShapeFileTest, BoundsComeFromUsedVerticesOnly) {
@@ -310,7 +303,7 @@ TEST_F(ShapeFileDeathTest, BadFilesEndTheProgramWithTheirMessage) {
     EXPECT_EXIT(
         {
             Shape shape;
-            shape.Load(&engine_, (dir_ + "/missing.p3d").c_str());
+            shape.Load(&engine_, dir_.File("missing.p3d").c_str());
         },
         ::testing::ExitedWithCode(1), "Cannot open object .*/missing.p3d");
 }

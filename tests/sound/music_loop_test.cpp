@@ -1,10 +1,10 @@
 #include "sound/music_loop.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
+
+#include "test_folder.h"
 
 namespace {
 
@@ -22,17 +22,16 @@ TEST(MusicLoopFile, NamedBesideTheMusicAndReadBack) {
 }
 
 TEST(MusicLoopFile, TheProgramTakesTheLoopBesideTheMusicElseItsOwn) {
-    std::string folder = std::filesystem::temp_directory_path().string() + "/ostrel-loop-XXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    const std::string music = folder + "/music.raw";
+    const TestFolder folder("ostrel-loop");
+    ASSERT_TRUE(folder.Made());
+    const std::string music = folder.File("music.raw");
     const MusicLoop own{858879, 3687167};
     EXPECT_EQ(ReadMusicLoop(music, own).startFrame, own.startFrame);  // no loop file
-    std::ofstream(folder + "/music.loop") << "Loop Start=10\nLoop End=20\n";
+    std::ofstream(folder.File("music.loop")) << "Loop Start=10\nLoop End=20\n";
     EXPECT_EQ(ReadMusicLoop(music, own).startFrame, 10);
     EXPECT_EQ(ReadMusicLoop(music, own).endFrame, 20);
-    std::ofstream(folder + "/music.loop") << "Loop Start=30\nLoop End=20\n";
+    std::ofstream(folder.File("music.loop")) << "Loop Start=30\nLoop End=20\n";
     EXPECT_EQ(ReadMusicLoop(music, own).endFrame, own.endFrame);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

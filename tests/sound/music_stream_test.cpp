@@ -150,7 +150,7 @@ TEST_F(MusicStreamTest, MissingFileOrLoopOutsideTheFileStaysSilent) {
         {"negative end", false, 0, -4},
     };
     for (const Case& c : cases) {
-        const std::string name = c.missing ? dir_.Path("nothere.raw") : path_;
+        const std::string name = c.missing ? dir_.File("nothere.raw") : path_;
         std::unique_ptr<SoundStream> stream(system_.CreateStream(name.c_str(), c.loopStart, c.loopEnd));
         ASSERT_TRUE(stream) << c.what;
         stream->Play();

@@ -1,7 +1,5 @@
 #pragma once
 // Builders for the sound files the tests feed the loaders.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "byte_builder.h"
+#include "test_folder.h"
 
 struct SoundBytes : ByteBuilder<SoundBytes> {
     // A chunk with the given declared size holding `body` (the pad byte is added for odd sizes).
@@ -72,32 +71,17 @@ inline std::vector<uint8_t> Ramp(size_t n) {
     return v;
 }
 
-// A fresh directory under /tmp, removed with the files written through it.
-class ScratchDir {
+// A fresh folder for the sound files a test writes.
+class ScratchDir : public TestFolder {
 public:
-    ScratchDir() {
-        char pattern[] = "/tmp/ostrel-sound-XXXXXX";
-        if (mkdtemp(pattern)) dir_ = pattern;
-    }
-    ~ScratchDir() {
-        for (const std::string& path : written_) remove(path.c_str());
-        rmdir(dir_.c_str());
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+    ScratchDir() : TestFolder("ostrel-sound") {}
 
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const std::string path = Path(name);
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        const std::string path = File(name);
         if (FILE* f = fopen(path.c_str(), "wb")) {
             fwrite(bytes.data(), 1, bytes.size(), f);
             fclose(f);
         }
-        written_.push_back(path);
         return path;
     }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
-    std::vector<std::string> written_;
 };

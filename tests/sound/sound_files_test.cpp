@@ -247,44 +247,25 @@ TEST(SoundFileName, OnlyALastSssExtensionPicksTheSssLoader) {
 
 class SoundFileLoad : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ostrel-sound-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& path : written_) remove(path.c_str());
-        rmdir(dir_.c_str());
-    }
-    std::string Write(const char* name, const std::vector<uint8_t>& bytes) {
-        const std::string path = dir_ + "/" + name;
-        FILE* f = fopen(path.c_str(), "wb");
-        if (f) {
-            fwrite(bytes.data(), 1, bytes.size(), f);
-            fclose(f);
-        }
-        written_.push_back(path);
-        return path;
-    }
-    std::string dir_;
-    std::vector<std::string> written_;
+    void SetUp() override { ASSERT_TRUE(dir_.Made()); }
+    ScratchDir dir_;
 };
 
 TEST_F(SoundFileLoad, LoadsFromDiskAndEndsWithTheFilesMessage) {
-    const std::string wave = Write("good.wav", SimpleWave({}, Ramp(8)));
+    const std::string wave = dir_.Write("good.wav", SimpleWave({}, Ramp(8)));
     Sample* sample = LoadWave(wave.c_str());
     EXPECT_EQ(sample->size, 8);
     sample->Release();
-    const std::string sss = Write("good.sss", SssFile({}, Ramp(8)));
+    const std::string sss = dir_.Write("good.sss", SssFile({}, Ramp(8)));
     sample = LoadSss(sss.c_str());
     EXPECT_EQ(sample->size, 8);
     sample->Release();
 
-    const std::string missing = dir_ + "/missing.wav";
-    const std::string compressed = Write("adpcm.wav", SimpleWave({2}, Ramp(8)));
-    const std::string noData = Write("nodata.wav", RiffWave(SoundBytes().Chunk("fmt ", WaveFormatBody({})).bytes));
-    const std::string badBits = Write("bad.sss", SssFile({0, 12}, Ramp(8)));
-    const std::string shortSss = Write("short.sss", SssFile({}, Ramp(7)));
+    const std::string missing = dir_.File("missing.wav");
+    const std::string compressed = dir_.Write("adpcm.wav", SimpleWave({2}, Ramp(8)));
+    const std::string noData = dir_.Write("nodata.wav", RiffWave(SoundBytes().Chunk("fmt ", WaveFormatBody({})).bytes));
+    const std::string badBits = dir_.Write("bad.sss", SssFile({0, 12}, Ramp(8)));
+    const std::string shortSss = dir_.Write("short.sss", SssFile({}, Ramp(7)));
     struct Case {
         std::string path;
         bool sss;
@@ -293,7 +274,7 @@ TEST_F(SoundFileLoad, LoadsFromDiskAndEndsWithTheFilesMessage) {
         {missing, false, "Error loading file " + missing},
         {compressed, false, "Error loading file " + compressed},
         {noData, false, "Error loading file Wave data"},
-        {dir_ + "/missing.sss", true, "Error loading " + dir_ + "/missing.sss"},
+        {dir_.File("missing.sss"), true, "Error loading " + dir_.File("missing.sss")},
         {badBits, true, "Bad sound file format " + badBits},
         {shortSss, true, "Error loading " + shortSss},
     };

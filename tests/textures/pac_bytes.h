@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "byte_builder.h"
+#include "test_folder.h"
 #include "raster/frame_buffer.h"
 
 // The 5-6-5 layout (the record's defaults), without the engine library.
@@ -66,9 +67,6 @@ inline void EnterScratchDirectory() {
     static bool done = false;
     if (done) return;
     done = true;
-    char pattern[] = "/tmp/ostrel-textures-XXXXXX";
-    if (mkdtemp(pattern) && chdir(pattern) == 0) {
-        std::string data = std::string(pattern) + "/data";
-        mkdir(data.c_str(), 0755);
-    }
+    static const TestFolder folder("ostrel-textures");
+    if (folder.Made() && chdir(folder.Path().c_str()) == 0) mkdir(folder.File("data").c_str(), 0755);
 }
