@@ -118,7 +118,7 @@ SpanTexture PrepareTexture(const TexelLevel& level) {
     tx.width = float(level.width);
     tx.height = float(level.height);
     tx.key = level.transparentIndex >= 0 && level.transparentIndex <= 255 ? level.transparentIndex : -1;
-    tx.shadeTables = level.shadeTables;
+    tx.shadeRows = level.shadeRows;
     const int64_t w = level.width, h = level.height;
     const bool powerOfTwo = w > 0 && (w & (w - 1)) == 0;
     tx.widthPowerOfTwo = powerOfTwo;
@@ -235,7 +235,7 @@ bool FrameUsable(const FrameBuffer& frame) {
 }
 
 bool LevelUsable(const TexelLevel& level) {
-    return level.data != nullptr && level.shadeTables != nullptr && level.width > 0 && level.height > 0;
+    return level.data != nullptr && level.shadeRows != nullptr && level.width > 0 && level.height > 0;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_P(TriangleMatchesReference, PixelForPixelAndDepthForDepth) {
         const float fog[4] = {0.7f, 0.75f, 0.8f, 0};
         cache->SetFogColor(fog);
         for (int i = 0; i < 256; ++i) tex.tables[i] = cache->TableFor(uint16_t(i * 131 + 7));
-        tex.ref.tables = tex.tables;
+        tex.TablesChanged();
     }
 
     const int W = 97, H = 61;
