@@ -173,10 +173,26 @@ inline float InverseWidth(const Edge& left, const Edge& right) {
     return right.x > left.x ? InverseDistance(right.x - left.x) : 0.0f;
 }
 
+// Asks for the lines where row y's span will start in both buffers (x16: the left edge,
+// 16.16), a row ahead of drawing it. The rows of small triangles are about twenty pixels
+// and each starts on lines of its own: without this the span's first depth test waits for
+// memory (a large frame does not stay in the caches), and the rest of a longer row the
+// processor fetches by itself. (Inlined by force: a function of prefetches alone counts as
+// one without effects to the compiler, and its calls would be dropped.)
+__attribute__((always_inline)) inline void PrefetchRowStart(const RowTarget& t, int32_t y, int64_t x16) {
+    const int64_t last = t.width - 1;
+    const int64_t x = std::clamp<int64_t>((x16 + 0xFFFF) >> 16, 0, last);
+    const uint8_t* depthRow = t.depthBase + int64_t(y) * t.depthPitch;
+    __builtin_prefetch(depthRow + x * 4, 1);
+    __builtin_prefetch(depthRow + std::min(x + 16, last) * 4, 1);  // the next line, inside the row
+    __builtin_prefetch(t.colourBase + int64_t(y) * t.colourPitch + x * 2, 1);
+}
+
 // Walks n rows from row y down, drawing those from `firstRow` on. The row gradient's
 // division is worked out one row ahead (the edges advance by plain additions), so that it
-// overlaps the drawing of the row before instead of waiting for it. Rows above `firstRow`
-// are stepped over the same way, so that the edges reach it with the same values.
+// overlaps the drawing of the row before instead of waiting for it; so is the fetch of the
+// next row's buffer lines. Rows above `firstRow` are stepped over the same way, so that
+// the edges reach it with the same values.
 inline int32_t WalkRows(const RowTarget& t, Edge& left, Edge& right, int32_t& y, int32_t n, int32_t firstRow) {
     int32_t written = 0;
     float inverseWidth = y >= firstRow ? InverseWidth(left, right) : 0.0f;
@@ -186,6 +202,7 @@ inline int32_t WalkRows(const RowTarget& t, Edge& left, Edge& right, int32_t& y,
             const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
             inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
         }
+        if (i + 1 < n && y + 1 >= firstRow) PrefetchRowStart(t, y + 1, left.x + left.slope);
         if (y >= firstRow) written += DrawRow(t, y, left, right, k);
         ++y;
         left.Step();
