@@ -142,8 +142,15 @@ struct RowTarget {
     int64_t colourPitch;
     int64_t depthPitch;
     int32_t width;
+    bool prefetchRows;  // see PrefetchRowStart
     SpanTexture texture;
 };
+
+// Buffers of more bytes (colour and depth rows together) than this do not stay in the
+// processors' caches between the clear and the drawing, and the walk fetches each row ahead;
+// smaller ones do stay, and there the fetches would only cost time (measured at 1920x1080
+// and 640x480).
+constexpr int64_t PrefetchFrameBytes = int64_t(4) << 20;
 
 // Draws row y between the two edges; k is the InverseDistance of the row's width (0 when
 // it has none).
@@ -202,7 +209,7 @@ inline int32_t WalkRows(const RowTarget& t, Edge& left, Edge& right, int32_t& y,
             const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
             inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
         }
-        if (i + 1 < n && y + 1 >= firstRow) PrefetchRowStart(t, y + 1, left.x + left.slope);
+        if (t.prefetchRows && i + 1 < n && y + 1 >= firstRow) PrefetchRowStart(t, y + 1, left.x + left.slope);
         if (y >= firstRow) written += DrawRow(t, y, left, right, k);
         ++y;
         left.Step();
@@ -293,8 +300,14 @@ DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& 
     }
 
     const float c = float(1.0 - double(depthBias) * -0.001);
-    const RowTarget target{reinterpret_cast<uint8_t*>(frame.colour), reinterpret_cast<uint8_t*>(frame.depth),
-                           frame.colourPitch, frame.depthPitch, frame.width, PrepareTexture(level)};
+    const bool prefetchRows = int64_t(frame.height) * (int64_t(frame.colourPitch) + frame.depthPitch) > PrefetchFrameBytes;
+    const RowTarget target{reinterpret_cast<uint8_t*>(frame.colour),
+                           reinterpret_cast<uint8_t*>(frame.depth),
+                           frame.colourPitch,
+                           frame.depthPitch,
+                           frame.width,
+                           prefetchRows,
+                           PrepareTexture(level)};
     return WalkTriangle(target, MakeEdgeVertex(*pa, c), MakeEdgeVertex(*pb, c), MakeEdgeVertex(*pc, c), firstRow,
                         endRow);
 }
