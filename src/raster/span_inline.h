@@ -168,12 +168,17 @@ inline UInt4 Offsets4(UInt4 u, UInt4 v, UInt4 uMask, UInt4 vMask) {
     return (UInt4(Int4(u) >> TexelCoordinateShift) & uMask) + (UInt4(Int4(v) >> TexelCoordinateShift) & vMask);
 }
 
-// The shading rows of four pixels, as RowOf finds them for one.
+// The shading rows of four pixels, as RowOf finds them for one: each level is shifted
+// straight to its place in the row offset (index << ShadeRowShift) and masked there.
 inline UInt4 Row4(UInt4 light, UInt4 fog) {
-    const UInt4 l = (light >> LightLevelShift) & ShadeLevelMask;
-    const UInt4 f = (fog >> FogLevelShift) & ShadeLevelMask;
-    const UInt4 fogged = ((light >> LightGroupShift) & LightGroupMask) * ShadeLevelCount + f + ShadeLevelCount;
-    return (f == 0 ? l : fogged) << ShadeRowShift;
+    constexpr uint32_t levelMask = ShadeLevelMask << ShadeRowShift;
+    constexpr uint32_t groupMask = LightGroupMask << (ShadeRowShift + 5);  // the group times 32 rows
+    static_assert(ShadeLevelCount == 1 << 5);
+    const UInt4 l = (light >> (LightLevelShift - ShadeRowShift)) & levelMask;
+    const UInt4 f = (fog >> (FogLevelShift - ShadeRowShift)) & levelMask;
+    const UInt4 fogged = ((light >> (LightGroupShift - ShadeRowShift - 5)) & groupMask) + f +
+                         (uint32_t(ShadeLevelCount) << ShadeRowShift);
+    return f == 0 ? l : fogged;
 }
 
 // The start values of a run of pixels and their steps per pixel.
