@@ -21,6 +21,7 @@ struct Scene {
     std::vector<uint8_t> texels;
     std::unique_ptr<ShadeTableCache> cache;
     std::vector<const uint16_t*> tables;
+    std::unique_ptr<ShadeRows> rows = std::make_unique<ShadeRows>();
     TexelLevel opaque, keyed;
 
     Scene(int w, int h) : width(w), height(h), colour(size_t(w) * h), depth(size_t(w) * h, DepthFar) {
@@ -40,7 +41,8 @@ struct Scene {
         for (int i = 0; i < 256; ++i) tables.push_back(cache->TableFor(uint16_t(rng() & 0x7FFF)));
         opaque.data = texels.data();
         opaque.SetSize(256, 256);
-        opaque.shadeTables = tables.data();
+        BuildShadeRows(tables.data(), rows->data());
+        opaque.shadeRows = rows->data();
         keyed = opaque;
         keyed.transparentIndex = 255;
     }
@@ -93,7 +95,7 @@ void Spans(benchmark::State& state) {
     tx.uMask = 255;
     tx.vMask = 255 << 8;
     tx.log2Width = 8;
-    tx.shadeTables = s.tables.data();
+    tx.shadeRows = s.rows->data();
     EdgeValues grad;
     grad.q = -0.4f / 640;
     grad.lq = -0.0004f;

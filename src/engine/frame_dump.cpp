@@ -70,7 +70,7 @@ int32_t FrameDump::TextureFor(const PacLevel& level) {
     if (const auto found = textureOfLevel_.find(key); found != textureOfLevel_.end()) return found->second;
 
     const ShadeRamp* ramp = texture.Ramp();
-    if (ramp == nullptr || level.shadeTables != ramp->tables || !IsPrtlSide(level.width) ||
+    if (ramp == nullptr || level.shadeRows != ramp->rows->data() || !IsPrtlSide(level.width) ||
         !IsPrtlSide(level.height) || scene_.textures.size() > UINT16_MAX)
         return -1;
     PrtlTexture prtl;

@@ -69,6 +69,13 @@ void BuildShadeTable(uint16_t colour15, const ShadeColors& colors, const PixelFo
     }
 }
 
+void BuildShadeRows(const uint16_t* const* tables, uint16_t* rows) {
+    for (int texel = 0; texel < ShadeRowLength; ++texel) {
+        const uint16_t* table = tables[texel];
+        for (int index = 0; index < ShadeTableSize; ++index) rows[index * ShadeRowLength + texel] = table[index];
+    }
+}
+
 ShadeTableCache::ShadeTableCache(const PixelFormat& format) : format_(format), tables_(CacheSlots) {}
 
 ShadeTableCache::~ShadeTableCache() = default;

@@ -20,6 +20,20 @@ struct ShadeColors {
 void BuildShadeTable(uint16_t colour15, const ShadeColors& colors, const PixelFormat& format,
                      uint16_t* table);
 
+// The shading tables of one palette turned index-major, as the span loops read them: row i
+// holds shading index i of all 256 palette indices (rows[i * ShadeRowLength + texel]). A
+// run of pixels with one shading index reads a single row (512 bytes, 8 cache lines)
+// instead of one line in each of up to 256 colour tables, and a pixel costs two dependent
+// reads (texel, row entry) instead of three (texel, table pointer, entry). 288 x 256 x 2
+// bytes = 144 KiB per palette, built by the owner of the palette's colour tables (the
+// texture bank once per shared ramp, the replay once per texture) from those tables, and
+// built again whenever they change (a new fog colour).
+constexpr int ShadeRowLength = 256;
+using ShadeRows = std::array<uint16_t, ShadeTableSize * ShadeRowLength>;
+
+// Fills rows from the 256 colour tables of a palette (tables[texel] is a ShadeTable).
+void BuildShadeRows(const uint16_t* const* tables, uint16_t* rows);
+
 // Tables shared by every texture, keyed by the 15-bit colour (red in bits 10..14, green
 // 5..9, blue 0..4), built on first use and never freed while the cache lives.
 class ShadeTableCache {

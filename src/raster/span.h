@@ -25,7 +25,7 @@ struct SpanTexture {
     int32_t vMask = 0;
     int32_t log2Width = 0;
     int32_t key = -1;                              // transparent palette index, -1 = none
-    const uint16_t* const* shadeTables = nullptr;  // 256 entries of 288 pixels
+    const uint16_t* shadeRows = nullptr;           // ShadeRows: 288 rows of 256 pixels
 };
 
 // Sub-span length 2^s (8 to 64 pixels) for a row from its end values and the per-pixel

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "raster/raster_math.h"
+#include "raster/shade_tables.h"
 #include "raster/span.h"
 
 #if defined(__SSE2__)
@@ -70,21 +71,26 @@ constexpr int FogLevelShift = 11;
 constexpr int LightGroupShift = LightLevelShift + 2;
 constexpr uint32_t LightGroupMask = ShadeLevelMask >> 2;
 
-// Shading index by light and fog level, looked up instead of computed per pixel. The
-// masks keep the lookup inside the table whatever the values.
-struct IndexTable {
-    uint16_t entry[ShadeLevelCount * ShadeLevelCount];
-    constexpr IndexTable() : entry() {
+// Shading indices are rows of the palette's ShadeRows: a pixel is row[index][texel].
+constexpr int ShadeRowShift = 8;
+static_assert(ShadeRowLength == 1 << ShadeRowShift);
+
+// Where the row of a shading index starts, by light and fog level, looked up instead of
+// computed per pixel. The masks keep the lookup inside the table whatever the values.
+struct RowTable {
+    uint32_t entry[ShadeLevelCount * ShadeLevelCount];
+    constexpr RowTable() : entry() {
         for (int f = 0; f < ShadeLevelCount; ++f)
             for (int l = 0; l < ShadeLevelCount; ++l)
-                entry[f * ShadeLevelCount + l] = uint16_t(f == 0 ? l : ShadeLevelCount * (1 + (l >> 2)) + f);
+                entry[f * ShadeLevelCount + l] =
+                    uint32_t(f == 0 ? l : ShadeLevelCount * (1 + (l >> 2)) + f) << ShadeRowShift;
     }
 };
-constexpr IndexTable kIndexTable;
+constexpr RowTable kRowTable;
 
-inline uint32_t IndexOf(uint32_t light, uint32_t fog) {
+inline uint32_t RowOf(uint32_t light, uint32_t fog) {
     const uint32_t fogLevel = (fog >> FogLevelShift) & ShadeLevelMask;
-    return kIndexTable.entry[fogLevel * ShadeLevelCount + ((light >> LightLevelShift) & ShadeLevelMask)];
+    return kRowTable.entry[fogLevel * ShadeLevelCount + ((light >> LightLevelShift) & ShadeLevelMask)];
 }
 
 // Whether light and fog moving linearly from the first pair to the second keep one shading
@@ -162,11 +168,16 @@ inline UInt4 Offsets4(UInt4 u, UInt4 v, UInt4 uMask, UInt4 vMask) {
     return (UInt4(Int4(u) >> TexelCoordinateShift) & uMask) + (UInt4(Int4(v) >> TexelCoordinateShift) & vMask);
 }
 
-// The shading index of four pixels, as IndexOf computes it for one.
-inline UInt4 Index4(UInt4 light, UInt4 fog) {
-    const UInt4 l = (light >> LightLevelShift) & ShadeLevelMask;
-    const UInt4 f = (fog >> FogLevelShift) & ShadeLevelMask;
-    const UInt4 fogged = ((light >> LightGroupShift) & LightGroupMask) * ShadeLevelCount + f + ShadeLevelCount;
+// The shading rows of four pixels, as RowOf finds them for one: each level is shifted
+// straight to its place in the row offset (index << ShadeRowShift) and masked there.
+inline UInt4 Row4(UInt4 light, UInt4 fog) {
+    constexpr uint32_t levelMask = ShadeLevelMask << ShadeRowShift;
+    constexpr uint32_t groupMask = LightGroupMask << (ShadeRowShift + 5);  // the group times 32 rows
+    static_assert(ShadeLevelCount == 1 << 5);
+    const UInt4 l = (light >> (LightLevelShift - ShadeRowShift)) & levelMask;
+    const UInt4 f = (fog >> (FogLevelShift - ShadeRowShift)) & levelMask;
+    const UInt4 fogged = ((light >> (LightGroupShift - ShadeRowShift - 5)) & groupMask) + f +
+                         (uint32_t(ShadeLevelCount) << ShadeRowShift);
     return f == 0 ? l : fogged;
 }
 
@@ -176,24 +187,31 @@ struct RunValues {
     uint32_t du, dv, dLight, dFog;
 };
 
-// Four pixels from the run's values in four lanes, with the run's one shading index
-// (OneIndex) or each pixel's own. Texel offsets and shading indices are worked out side by
-// side, the texel and table reads stay one by one.
+// Four pixels from the run's values in four lanes, from the run's one shading row
+// (OneIndex: `row`) or each pixel's own. Texel offsets and shading rows are worked out side
+// by side, the texel and row reads stay one by one.
 template <bool OneIndex>
 inline void DrawFour(uint16_t* at, const SpanTexture& tx, UInt4 u, UInt4 v, UInt4 light, UInt4 fog,
-                     uint32_t index) {
+                     const uint16_t* row) {
     alignas(16) uint32_t offsets[4];
-    alignas(16) uint32_t indices[4];
     const UInt4 offsets4 = Offsets4(u, v, Splat4(uint32_t(tx.uMask)), Splat4(uint32_t(tx.vMask)));
-    const UInt4 indices4 = OneIndex ? Splat4(index) : Index4(light, fog);
     __builtin_memcpy(offsets, &offsets4, sizeof offsets);
-    __builtin_memcpy(indices, &indices4, sizeof indices);
     const uint8_t* const texels = tx.texels;
-    const uint16_t* const* const tables = tx.shadeTables;
-    at[0] = tables[texels[offsets[0]]][indices[0]];
-    at[1] = tables[texels[offsets[1]]][indices[1]];
-    at[2] = tables[texels[offsets[2]]][indices[2]];
-    at[3] = tables[texels[offsets[3]]][indices[3]];
+    if constexpr (OneIndex) {
+        at[0] = row[texels[offsets[0]]];
+        at[1] = row[texels[offsets[1]]];
+        at[2] = row[texels[offsets[2]]];
+        at[3] = row[texels[offsets[3]]];
+    } else {
+        alignas(16) uint32_t rows[4];
+        const UInt4 rows4 = Row4(light, fog);
+        __builtin_memcpy(rows, &rows4, sizeof rows);
+        const uint16_t* const shade = tx.shadeRows;
+        at[0] = shade[rows[0] + texels[offsets[0]]];
+        at[1] = shade[rows[1] + texels[offsets[1]]];
+        at[2] = shade[rows[2] + texels[offsets[2]]];
+        at[3] = shade[rows[3] + texels[offsets[3]]];
+    }
 }
 
 // Draws `length` visible pixels from `out` on: four at a time, and the last four of the run
@@ -201,12 +219,12 @@ inline void DrawFour(uint16_t* at, const SpanTexture& tx, UInt4 u, UInt4 v, UInt
 // fewer than four pixels one by one.
 template <bool OneIndex>
 inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, int length) {
-    const uint32_t index = OneIndex ? IndexOf(r.light, r.fog) : 0;
+    const uint16_t* const row = tx.shadeRows + (OneIndex ? RowOf(r.light, r.fog) : 0);
     uint16_t* const end = out + length;
     if (length < 4) {
         uint32_t u = r.u, v = r.v, light = r.light, fog = r.fog;
         for (; out != end; ++out) {
-            *out = tx.shadeTables[tx.texels[TexelOffset(u, v, tx.uMask, tx.vMask)]][OneIndex ? index : IndexOf(light, fog)];
+            *out = row[(OneIndex ? 0 : RowOf(light, fog)) + tx.texels[TexelOffset(u, v, tx.uMask, tx.vMask)]];
             u += r.du;
             v += r.dv;
             light += r.dLight;
@@ -217,7 +235,7 @@ inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, 
     UInt4 u4 = Ramp4(r.u, r.du), v4 = Ramp4(r.v, r.dv), l4 = Ramp4(r.light, r.dLight), f4 = Ramp4(r.fog, r.dFog);
     const UInt4 du4 = Splat4(4 * r.du), dv4 = Splat4(4 * r.dv), dl4 = Splat4(4 * r.dLight), df4 = Splat4(4 * r.dFog);
     for (int groups = length >> 2; groups > 0; --groups, out += 4) {
-        DrawFour<OneIndex>(out, tx, u4, v4, l4, f4, index);
+        DrawFour<OneIndex>(out, tx, u4, v4, l4, f4, row);
         u4 += du4;
         v4 += dv4;
         l4 += dl4;
@@ -228,7 +246,7 @@ inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, 
         // pixels before (the same wrapping sums as starting afresh from the run's values).
         const uint32_t back = uint32_t((length & 3) - 4);
         DrawFour<OneIndex>(end - 4, tx, u4 + Splat4(back * r.du), v4 + Splat4(back * r.dv),
-                           l4 + Splat4(back * r.dLight), f4 + Splat4(back * r.dFog), index);
+                           l4 + Splat4(back * r.dLight), f4 + Splat4(back * r.dFog), row);
     }
 }
 
@@ -257,11 +275,11 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
     const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
     const int32_t uMask = tx.uMask, vMask = tx.vMask;
     const uint8_t* const texels = tx.texels;
-    const uint16_t* const* const tables = tx.shadeTables;
+    const uint16_t* const shade = tx.shadeRows;
     int32_t* const depth = st.depthPtr;
     uint16_t* const out = st.framePtr;
     bool inRun = false, constant = false;
-    uint32_t runIndex = 0;
+    uint32_t runRow = 0;
     int32_t written = 0;
     for (int i = 0; i < count; ++i) {
         if (int32_t(z) <= depth[i]) {
@@ -269,10 +287,10 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
             if (!inRun) {
                 inRun = true;
                 constant = SameShadingIndex(int32_t(light), int32_t(fog), st.lightEnd, st.fogEnd);
-                runIndex = IndexOf(light, fog);
+                runRow = RowOf(light, fog);
             }
-            const uint32_t index = constant ? runIndex : IndexOf(light, fog);
-            out[i] = tables[texels[TexelOffset(u, v, uMask, vMask)]][index];
+            const uint32_t row = constant ? runRow : RowOf(light, fog);
+            out[i] = shade[row + texels[TexelOffset(u, v, uMask, vMask)]];
             ++written;
         } else {
             inRun = false;
@@ -319,9 +337,8 @@ inline int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
 // Levels with a transparent index: one shading index for the call; transparent texels
 // leave depth and colour alone.
 inline int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
-    const uint32_t index = IndexOf(uint32_t(st.light), uint32_t(st.fog));
+    const uint16_t* const row = tx.shadeRows + RowOf(uint32_t(st.light), uint32_t(st.fog));
     const uint8_t* const texels = tx.texels;
-    const uint16_t* const* const tables = tx.shadeTables;
     const int32_t uMask = tx.uMask, vMask = tx.vMask;
     const uint32_t key = uint32_t(tx.key);
     uint32_t u = uint32_t(st.u), v = uint32_t(st.v), z = uint32_t(st.z);
@@ -335,7 +352,7 @@ inline int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
         const uint32_t texel = texels[TexelOffset(u, v, uMask, vMask)];
         const int32_t stored = depth[i];
         const bool draw = (int32_t(z) <= stored) & (texel != key);
-        const uint16_t pixel = tables[texel][index];
+        const uint16_t pixel = row[texel];
         depth[i] = draw ? int32_t(z) : stored;
         out[i] = draw ? pixel : out[i];
         written += draw;
@@ -407,7 +424,7 @@ inline int32_t SpanSingle(uint16_t* frame, const EdgeValues& s, int32_t* depth, 
     const int32_t light = ClampShade(RoundToInt(s.lq * t0 * 65536.0f));
     const int32_t fog = ClampShade(s.fog);
     *depth = z;
-    *frame = tx.shadeTables[texel][IndexOf(uint32_t(light), uint32_t(fog))];
+    *frame = tx.shadeRows[RowOf(uint32_t(light), uint32_t(fog)) + texel];
     return 1;
 }
 

@@ -118,7 +118,7 @@ SpanTexture PrepareTexture(const TexelLevel& level) {
     tx.width = float(level.width);
     tx.height = float(level.height);
     tx.key = level.transparentIndex >= 0 && level.transparentIndex <= 255 ? level.transparentIndex : -1;
-    tx.shadeTables = level.shadeTables;
+    tx.shadeRows = level.shadeRows;
     const int64_t w = level.width, h = level.height;
     const bool powerOfTwo = w > 0 && (w & (w - 1)) == 0;
     tx.widthPowerOfTwo = powerOfTwo;
@@ -142,8 +142,15 @@ struct RowTarget {
     int64_t colourPitch;
     int64_t depthPitch;
     int32_t width;
+    bool prefetchRows;  // see PrefetchRowStart
     SpanTexture texture;
 };
+
+// Buffers of more bytes (colour and depth rows together) than this do not stay in the
+// processors' caches between the clear and the drawing, and the walk fetches each row ahead;
+// smaller ones do stay, and there the fetches would only cost time (measured at 1920x1080
+// and 640x480).
+constexpr int64_t PrefetchFrameBytes = int64_t(4) << 20;
 
 // Draws row y between the two edges; k is the InverseDistance of the row's width (0 when
 // it has none).
@@ -173,10 +180,26 @@ inline float InverseWidth(const Edge& left, const Edge& right) {
     return right.x > left.x ? InverseDistance(right.x - left.x) : 0.0f;
 }
 
+// Asks for the lines where row y's span will start in both buffers (x16: the left edge,
+// 16.16), a row ahead of drawing it. The rows of small triangles are about twenty pixels
+// and each starts on lines of its own: without this the span's first depth test waits for
+// memory (a large frame does not stay in the caches), and the rest of a longer row the
+// processor fetches by itself. (Inlined by force: a function of prefetches alone counts as
+// one without effects to the compiler, and its calls would be dropped.)
+__attribute__((always_inline)) inline void PrefetchRowStart(const RowTarget& t, int32_t y, int64_t x16) {
+    const int64_t last = t.width - 1;
+    const int64_t x = std::clamp<int64_t>((x16 + 0xFFFF) >> 16, 0, last);
+    const uint8_t* depthRow = t.depthBase + int64_t(y) * t.depthPitch;
+    __builtin_prefetch(depthRow + x * 4, 1);
+    __builtin_prefetch(depthRow + std::min(x + 16, last) * 4, 1);  // the next line, inside the row
+    __builtin_prefetch(t.colourBase + int64_t(y) * t.colourPitch + x * 2, 1);
+}
+
 // Walks n rows from row y down, drawing those from `firstRow` on. The row gradient's
 // division is worked out one row ahead (the edges advance by plain additions), so that it
-// overlaps the drawing of the row before instead of waiting for it. Rows above `firstRow`
-// are stepped over the same way, so that the edges reach it with the same values.
+// overlaps the drawing of the row before instead of waiting for it; so is the fetch of the
+// next row's buffer lines. Rows above `firstRow` are stepped over the same way, so that
+// the edges reach it with the same values.
 inline int32_t WalkRows(const RowTarget& t, Edge& left, Edge& right, int32_t& y, int32_t n, int32_t firstRow) {
     int32_t written = 0;
     float inverseWidth = y >= firstRow ? InverseWidth(left, right) : 0.0f;
@@ -186,6 +209,7 @@ inline int32_t WalkRows(const RowTarget& t, Edge& left, Edge& right, int32_t& y,
             const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
             inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
         }
+        if (t.prefetchRows && i + 1 < n && y + 1 >= firstRow) PrefetchRowStart(t, y + 1, left.x + left.slope);
         if (y >= firstRow) written += DrawRow(t, y, left, right, k);
         ++y;
         left.Step();
@@ -235,7 +259,7 @@ bool FrameUsable(const FrameBuffer& frame) {
 }
 
 bool LevelUsable(const TexelLevel& level) {
-    return level.data != nullptr && level.shadeTables != nullptr && level.width > 0 && level.height > 0;
+    return level.data != nullptr && level.shadeRows != nullptr && level.width > 0 && level.height > 0;
 }
 
 }  // namespace
@@ -276,8 +300,14 @@ DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& 
     }
 
     const float c = float(1.0 - double(depthBias) * -0.001);
-    const RowTarget target{reinterpret_cast<uint8_t*>(frame.colour), reinterpret_cast<uint8_t*>(frame.depth),
-                           frame.colourPitch, frame.depthPitch, frame.width, PrepareTexture(level)};
+    const bool prefetchRows = int64_t(frame.height) * (int64_t(frame.colourPitch) + frame.depthPitch) > PrefetchFrameBytes;
+    const RowTarget target{reinterpret_cast<uint8_t*>(frame.colour),
+                           reinterpret_cast<uint8_t*>(frame.depth),
+                           frame.colourPitch,
+                           frame.depthPitch,
+                           frame.width,
+                           prefetchRows,
+                           PrepareTexture(level)};
     return WalkTriangle(target, MakeEdgeVertex(*pa, c), MakeEdgeVertex(*pb, c), MakeEdgeVertex(*pc, c), firstRow,
                         endRow);
 }

@@ -12,10 +12,10 @@
 //
 // Input that cannot be drawn soundly draws nothing and returns 0: a vertex with a
 // non-finite or larger than VertexCoordinateLimit screen position, or a non-finite depth,
-// light, fog or texture coordinate; a level without texels or shading tables; a frame
+// light, fog or texture coordinate; a level without texels or shading rows; a frame
 // without buffers. A level whose width is not a power of two (or whose masks would address
-// outside its texels) samples its first texel only. The shading tables must hold a valid
-// table for every one of the 256 palette indices.
+// outside its texels) samples its first texel only. The shading rows must be a whole
+// ShadeRows block.
 int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& a,
                      const PolyVertex& b, const PolyVertex& c, const TexelLevel& level);
 

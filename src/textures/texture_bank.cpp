@@ -1,5 +1,6 @@
 #include "textures/texture_bank.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -156,7 +157,7 @@ Texture* TextBankRamp::Load(const char* requestedName) {
     texture->ramp = FindOrMakeRamp(texture->palette);
     for (int32_t i = 0; i < count; ++i) {
         texture->levels[i].transparentIndex = texture->palette.transparentIndex;
-        texture->levels[i].shadeTables = texture->ramp->tables;
+        texture->levels[i].shadeRows = texture->ramp->rows->data();
         texture->levels[i].heap = &heap_;
     }
     slots_[slot] = texture.release();
@@ -184,6 +185,7 @@ ShadeRamp* TextBankRamp::FindOrMakeRamp(const TexturePalette& palette) {
     // reach an undefined table.
     const uint16_t* fallback = palette.count > 0 ? ramp->tables[0] : shadeTables_.TableFor(0);
     for (int32_t i = palette.count; i < 256; ++i) ramp->tables[i] = fallback;
+    BuildShadeRows(ramp->tables, ramp->rows->data());
     ramp->refCount = 1;
     return ramp;
 }
@@ -424,6 +426,13 @@ void TextBankRamp::SetFogColor(const float rgba[4]) {
     std::lock_guard<TextureLoader> hold(*loader_);
     FinishDrawing();  // the tables are rebuilt in place
     shadeTables_.SetFogColor(rgba);
+    std::vector<ShadeRamp*> rebuilt;  // a ramp shared by several textures is built once
+    for (Texture* texture : slots_) {
+        if (!texture || !texture->ramp) continue;
+        if (std::find(rebuilt.begin(), rebuilt.end(), texture->ramp) != rebuilt.end()) continue;
+        BuildShadeRows(texture->ramp->tables, texture->ramp->rows->data());
+        rebuilt.push_back(texture->ramp);
+    }
 }
 
 Texture* TextBankRamp::SlotTexture(int32_t slot) {

@@ -18,8 +18,11 @@ class TextBankRamp;
 struct PolyVertex;
 
 // Per palette index, the shading table of its colour; shared by textures with equal palettes.
+// rows holds the same tables index-major, as the levels hand them to the rasterizer: built
+// with the ramp, built again when the fog colour changes the tables.
 struct ShadeRamp {
     const uint16_t* tables[256] = {};
+    std::unique_ptr<ShadeRows> rows = std::make_unique<ShadeRows>();
     int32_t count = 0;
     uint32_t colours[256] = {};
     int32_t refCount = 0;

@@ -78,8 +78,10 @@ TEST_F(FrameDumpTest, KeepsFrontTrianglesInOrderWithTheirBiasAndOneTexturePerLev
         ASSERT_EQ(t.height, drawn.height);
         EXPECT_EQ(std::memcmp(t.texels.data(), drawn.data, t.texels.size()), 0);
         // Every index gives back the colour of the table the rasterizer shades it with.
+        const ShadeRamp& ramp = *texture_->Ramp();
+        EXPECT_EQ(drawn.shadeRows, ramp.rows->data());
         for (int i = 0; i < 256; ++i)
-            EXPECT_EQ(bank_.ShadeTables().TableFor(Colour15(Rgb(t.palette[i]))), drawn.shadeTables[i]) << i;
+            EXPECT_EQ(bank_.ShadeTables().TableFor(Colour15(Rgb(t.palette[i]))), ramp.tables[i]) << i;
     }
     // Only the transparent index keeps a transparent colour; unlisted indices take colour 0.
     const uint8_t(&palette)[256][3] = scene.textures[0].palette;

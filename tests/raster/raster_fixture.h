@@ -5,6 +5,7 @@
 
 #include "raster/frame_buffer.h"
 #include "raster/poly_vertex.h"
+#include "raster/shade_tables.h"
 #include "raster/texel_level.h"
 #include "reference_raster.h"
 
@@ -73,11 +74,14 @@ private:
     std::vector<int32_t> depth_;
 };
 
-// A texture level with its own texels and shading tables.
+// A texture level with its own texels and shading tables: the reference reads the tables,
+// the rasterizer the rows made from them (after changing tables or tableData, call
+// TablesChanged).
 struct TestLevel {
     std::vector<uint8_t> texels;
     std::vector<uint16_t> tableData;  // 256 * 288
     std::vector<const uint16_t*> tables;
+    std::vector<uint16_t> rows = std::vector<uint16_t>(ShadeTableSize * ShadeRowLength);
     TexelLevel level;
     RefTexture ref;
 
@@ -94,7 +98,7 @@ struct TestLevel {
         level.data = texels.data();
         level.SetSize(width, height);
         level.transparentIndex = key;
-        level.shadeTables = tables.data();
+        level.shadeRows = rows.data();
         ref.texels = texels;
         ref.width = width;
         ref.height = height;
@@ -103,8 +107,14 @@ struct TestLevel {
         ref.log2Width = level.log2Width;
         ref.key = key;
         ref.tables = tables;
+        TablesChanged();
     }
     TestLevel(const TestLevel&) = delete;
+
+    void TablesChanged() {
+        ref.tables = tables;
+        BuildShadeRows(tables.data(), rows.data());
+    }
 };
 
 inline PolyVertex Vertex(float sx, float sy, float q = -0.5f, float u = 0, float v = 0, float light = 0.5f,

@@ -14,10 +14,12 @@ namespace {
 void TablesShowIndex(TestLevel& t) {
     for (int i = 0; i < 256; ++i)
         for (int j = 0; j < 288; ++j) t.tableData[size_t(i) * 288 + j] = uint16_t(j);
+    t.TablesChanged();
 }
 void TablesShowTexel(TestLevel& t) {
     for (int i = 0; i < 256; ++i)
         for (int j = 0; j < 288; ++j) t.tableData[size_t(i) * 288 + j] = uint16_t(i);
+    t.TablesChanged();
 }
 
 // Coverage of a mesh: every triangle is drawn into a cleared frame with the far depth and
@@ -26,6 +28,7 @@ class Coverage {
 public:
     Coverage(int w, int h) : frame_(w, h), count_(size_t(w) * h, 0), level_(8, 8, -1, 9) {
         for (auto& p : level_.tableData) p = 1;
+        level_.TablesChanged();
     }
     void Draw(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c) {
         frame_.Clear(0);
@@ -278,6 +281,7 @@ const EdgeCase kEdgeCases[] = {
          TestLevel first(8, 8, -1, 4), second(8, 8, -1, 5);
          TablesShowTexel(first);
          for (auto& p : second.tableData) p = 0x7777;
+         second.TablesChanged();
          GuardedFrame f(24, 24);
          const PolyVertex a = Vertex(1, 1, -0.31f), b = Vertex(2, 20, -0.77f), c = Vertex(22, 8, -0.5f);
          const int n = DrawTriangle(f.Buffer(), 0, a, b, c, first.level);
@@ -293,6 +297,7 @@ const EdgeCase kEdgeCases[] = {
          TestLevel keyed(4, 4, 7, 6), behind(4, 4, -1, 7);
          for (int i = 0; i < 16; ++i) keyed.texels[i] = (i % 4) < 2 ? 7 : 1;  // left half transparent
          for (auto& p : behind.tableData) p = 0x4242;
+         behind.TablesChanged();
          GuardedFrame f(16, 16);
          f.Clear(0x1111);
          // u runs 0..1 over columns 0..16: columns 0..7 read transparent texels.
@@ -441,7 +446,7 @@ TEST(TriangleBadInput, BadLevelsSampleInsideOrDrawNothing) {
         empty.data = nullptr;
         EXPECT_EQ(DrawTriangle(f.Buffer(), 0, a, b, c, empty), 0);
         TexelLevel noTables = t.level;
-        noTables.shadeTables = nullptr;
+        noTables.shadeRows = nullptr;
         EXPECT_EQ(DrawTriangle(f.Buffer(), 0, a, b, c, noTables), 0);
         FrameBuffer none;
         EXPECT_EQ(DrawTriangle(none, 0, a, b, c, t.level), 0);

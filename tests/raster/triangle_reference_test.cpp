@@ -13,6 +13,7 @@ struct RandomCase {
     int texWidth, texHeight, key;
     int tables;  // 0 random contents, 1 RGB565 shade tables, 2 RGB555 shade tables
     uint32_t seed;
+    int padding = 5;  // columns past the frame's right edge in each row
 };
 
 class TriangleMatchesReference : public ::testing::TestWithParam<RandomCase> {};
@@ -31,11 +32,11 @@ TEST_P(TriangleMatchesReference, PixelForPixelAndDepthForDepth) {
         const float fog[4] = {0.7f, 0.75f, 0.8f, 0};
         cache->SetFogColor(fog);
         for (int i = 0; i < 256; ++i) tex.tables[i] = cache->TableFor(uint16_t(i * 131 + 7));
-        tex.ref.tables = tex.tables;
+        tex.TablesChanged();
     }
 
     const int W = 97, H = 61;
-    GuardedFrame real(W, H), ref(W, H);
+    GuardedFrame real(W, H, rc.padding), ref(W, H, rc.padding);
     std::mt19937 rng(rc.seed);
     auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
@@ -96,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RandomCase{"Opaque16x8", 16, 8, -1, 0, 1}, RandomCase{"Keyed16x8", 16, 8, 5, 0, 2},
                       RandomCase{"Opaque64x64Rgb565", 64, 64, -1, 1, 3},
                       RandomCase{"Keyed32x4Rgb555", 32, 4, 3, 2, 4},
-                      RandomCase{"NonPowerOfTwoWidth", 5, 4, -1, 0, 5}),
+                      RandomCase{"NonPowerOfTwoWidth", 5, 4, -1, 0, 5},
+                      // Rows so far apart that the buffers take the path for frames larger than
+                      // the caches (rows fetched ahead).
+                      RandomCase{"Opaque64x64WideRows", 64, 64, -1, 1, 6, 12000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(Bank, RampsAreSharedByEqualPalettesAndCoverAllIndices) {
     // The tables are shared by colour: the same colour at another index, same table.
     EXPECT_EQ(ramp->tables[1], l->Ramp()->tables[0]);
     for (int i = 2; i < 256; ++i) ASSERT_EQ(ramp->tables[i], ramp->tables[0]) << i;
-    EXPECT_EQ(o->Level(0).shadeTables, ramp->tables);
+    EXPECT_EQ(o->Level(0).shadeRows, ramp->rows->data());
 
     // The ramp outlives the texture that made it while another one uses it.
     bank.Release(l->Slot());
@@ -314,6 +314,12 @@ TEST_F(Bank, SetFogColorRebuildsTheSharedTables) {
     EXPECT_EQ(t->Ramp()->tables[0], table);
     EXPECT_EQ(table[32 + 31], 0xFFFF);  // black fogged all the way reaches the fog colour
     EXPECT_EQ(table[5], 0);
+    // The rows the rasterizer reads follow, for every palette index.
+    const uint16_t* rows = t->Level(0).shadeRows;
+    for (int texel = 0; texel < ShadeRowLength; ++texel) {
+        ASSERT_EQ(rows[(32 + 31) * ShadeRowLength + texel], 0xFFFF) << texel;
+        ASSERT_EQ(rows[5 * ShadeRowLength + texel], 0) << texel;
+    }
 }
 
 // ---- level choice ---------------------------------------------------------------------------

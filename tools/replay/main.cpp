@@ -30,6 +30,7 @@ struct ReplayTexture {
     std::vector<std::vector<uint8_t>> texels;
     std::vector<TexelLevel> levels;
     std::array<const uint16_t*, 256> tables{};
+    std::unique_ptr<ShadeRows> rows = std::make_unique<ShadeRows>();  // the tables index-major
 };
 
 int NearestEntry(const uint8_t (*palette)[3], float r, float g, float b) {
@@ -51,6 +52,7 @@ void BuildTexture(const PrtlTexture& src, ShadeTableCache& cache, ReplayTexture&
         if (rgb == 0xFF00FF || rgb == 0x00FFFF) transparent = i;
         out.tables[i] = cache.TableFor(uint16_t((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3)));
     }
+    BuildShadeRows(out.tables.data(), out.rows->data());
     int w = src.width, h = src.height;
     std::vector<float> rgb(size_t(w) * h * 3);
     for (size_t i = 0; i < src.texels.size(); ++i)
@@ -83,7 +85,7 @@ void BuildTexture(const PrtlTexture& src, ShadeTableCache& cache, ReplayTexture&
         level.data = data.data();
         level.SetSize(w, h);
         level.transparentIndex = transparent;
-        level.shadeTables = out.tables.data();
+        level.shadeRows = out.rows->data();
         out.levels.push_back(level);
         w /= 2;
         h /= 2;
