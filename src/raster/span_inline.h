@@ -13,8 +13,9 @@
 #include <immintrin.h>
 #endif
 
-// The span routines that are not compiled into the triangle walk get the same two builds as
-// the walk, which then calls the matching one directly.
+// The larger span routines get two builds, one for processors with 256-bit vectors and one
+// for any; the program picks one of them once, at load time, and the triangle walk (built for
+// any processor) calls that one.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(OSTREL_RASTER_NO_CLONES)
 #define OSTREL_RASTER_CLONES __attribute__((target_clones("avx2", "default")))
 #else
