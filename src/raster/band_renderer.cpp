@@ -295,9 +295,12 @@ void BandRenderer::DrawRound(int32_t band, const BandWork& work) {
             piece = blocks_[block]->triangles + drawn % PieceTriangles;
             count = std::min(published_, (block + 1) * PieceTriangles) - drawn;
         }
-        for (const RecordedTriangle* t = piece; t != piece + count; ++t)
+        for (const RecordedTriangle* t = piece; t != piece + count; ++t) {
+            // Most triangles lie in one band: the others skip them before unpacking them.
+            if (TriangleMissesRows(t->a.sy, t->b.sy, t->c.sy, work.firstRow, work.endRow)) continue;
             written += DrawTriangleRows(work.frame, t->depthBias, Screen(t->a), Screen(t->b), Screen(t->c), t->level,
                                         work.firstRow, work.endRow);
+        }
         drawn += count;
     }
 }

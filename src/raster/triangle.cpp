@@ -276,12 +276,8 @@ DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& 
                  const PolyVertex& vc, const TexelLevel& level, int32_t firstRow, int32_t endRow) {
     firstRow = std::max(firstRow, 0);
     endRow = std::min(endRow, frame.height);
-    // Triangles wholly above or below the rows go first, before any set-up: the walk would
-    // find the same rows (and anything that is not drawable draws nothing anyway).
-    const float top = std::min({va.sy, vb.sy, vc.sy}), bottom = std::max({va.sy, vb.sy, vc.sy});
-    if (endRow <= firstRow || CeilRow(RoundToInt64(bottom * Fixed)) <= firstRow ||
-        CeilRow(RoundToInt64(top * Fixed)) >= endRow)
-        return 0;
+    // Triangles wholly above or below the rows go first, before any set-up.
+    if (TriangleMissesRows(va.sy, vb.sy, vc.sy, firstRow, endRow)) return 0;
     if (!Drawable(va) || !Drawable(vb) || !Drawable(vc)) return 0;
     if (!FrameUsable(frame) || !LevelUsable(level)) return 0;
 
@@ -310,6 +306,13 @@ DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& 
                            PrepareTexture(level)};
     return WalkTriangle(target, MakeEdgeVertex(*pa, c), MakeEdgeVertex(*pb, c), MakeEdgeVertex(*pc, c), firstRow,
                         endRow);
+}
+
+// The walk would find the same rows (and anything that is not drawable draws nothing anyway).
+bool TriangleMissesRows(float ya, float yb, float yc, int32_t firstRow, int32_t endRow) {
+    const float top = std::min({ya, yb, yc}), bottom = std::max({ya, yb, yc});
+    return endRow <= firstRow || CeilRow(RoundToInt64(bottom * Fixed)) <= firstRow ||
+           CeilRow(RoundToInt64(top * Fixed)) >= endRow;
 }
 
 int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& a, const PolyVertex& b,

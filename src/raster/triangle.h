@@ -25,6 +25,11 @@ int32_t DrawTriangle(const FrameBuffer& frame, int32_t depthBias, const PolyVert
 int32_t DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& a, const PolyVertex& b,
                          const PolyVertex& c, const TexelLevel& level, int32_t firstRow, int32_t endRow);
 
+// Whether a triangle whose corners lie at screen heights ya, yb and yc leaves rows
+// firstRow..endRow-1 alone, so that DrawTriangleRows would draw nothing there; decided
+// before any set-up.
+bool TriangleMissesRows(float ya, float yb, float yc, int32_t firstRow, int32_t endRow);
+
 // Screen coordinates beyond this many pixels from the origin are rejected (projected
 // vertices of clipped polygons stay close to the frame).
 constexpr float VertexCoordinateLimit = 1048576.0f;
