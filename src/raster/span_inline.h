@@ -265,50 +265,42 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
     }
 }
 
-// Opaque levels, short calls: the depth test, the run bookkeeping and the drawing in one
-// pass, which costs less than the two passes below when there are only a few pixels. The
-// pixels and depth values are the same: a run starts at a visible pixel after a hidden one
-// (or at the first pixel) and decides once whether its shading index is constant.
+// Opaque levels, short calls: the depth test as for long calls, then each visible pixel
+// on its own, its values worked out from the start values (with so few pixels this costs
+// less than drawing runs four at a time). The pixels are the same: a run starts at a
+// visible pixel after a hidden one (or at the first pixel) and decides once whether its
+// shading index is constant.
 inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx) {
-    uint32_t z = uint32_t(st.z), u = uint32_t(st.u), v = uint32_t(st.v);
-    uint32_t light = uint32_t(st.light), fog = uint32_t(st.fog);
-    const uint32_t dz = uint32_t(st.dz), du = uint32_t(st.du), dv = uint32_t(st.dv);
-    const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
-    const int32_t uMask = tx.uMask, vMask = tx.vMask;
+    const uint64_t visible = DepthPass(st.depthPtr, st.z, st.dz, count);
+    st.z = WrapAdd(st.z, WrapMul(st.dz, count));
+    st.depthPtr += count;
+    const uint64_t runStarts = visible & ~(visible << 1);
+    // (u, v, light, fog) side by side: cut to texel column and row, light and fog level.
+    const UInt4 start = {uint32_t(st.u), uint32_t(st.v), uint32_t(st.light), uint32_t(st.fog)};
+    const UInt4 step = {uint32_t(st.du), uint32_t(st.dv), uint32_t(st.dLight), uint32_t(st.dFog)};
+    const Int4 shift = {TexelCoordinateShift, TexelCoordinateShift, LightLevelShift, FogLevelShift};
+    const UInt4 mask = {uint32_t(tx.uMask), uint32_t(tx.vMask), ShadeLevelMask, ShadeLevelMask};
     const uint8_t* const texels = tx.texels;
     const uint16_t* const shade = tx.shadeRows;
-    int32_t* const depth = st.depthPtr;
     uint16_t* const out = st.framePtr;
-    bool inRun = false, constant = false;
+    bool constant = false;
     uint32_t runRow = 0;
-    int32_t written = 0;
-    for (int i = 0; i < count; ++i) {
-        if (int32_t(z) <= depth[i]) {
-            depth[i] = int32_t(z);
-            if (!inRun) {
-                inRun = true;
-                constant = SameShadingIndex(int32_t(light), int32_t(fog), st.lightEnd, st.fogEnd);
-                runRow = RowOf(light, fog);
-            }
-            const uint32_t row = constant ? runRow : RowOf(light, fog);
-            out[i] = shade[row + texels[TexelOffset(u, v, uMask, vMask)]];
-            ++written;
-        } else {
-            inRun = false;
+    for (uint64_t left = visible; left != 0; left &= left - 1) {
+        const int i = __builtin_ctzll(left);
+        const UInt4 values = start + step * Splat4(uint32_t(i));
+        const UInt4 cut = UInt4(Int4(values) >> shift) & mask;
+        const uint32_t row = kRowTable.entry[cut[3] * ShadeLevelCount + cut[2]];
+        if ((runStarts >> i) & 1) {
+            constant = SameShadingIndex(int32_t(values[2]), int32_t(values[3]), st.lightEnd, st.fogEnd);
+            runRow = row;
         }
-        z += dz;
-        u += du;
-        v += dv;
-        light += dl;
-        fog += df;
+        out[i] = shade[(constant ? runRow : row) + texels[cut[0] + cut[1]]];
     }
-    st.z = int32_t(z);
-    st.depthPtr += count;
     st.framePtr += count;
-    return written;
+    return __builtin_popcountll(visible);
 }
 
-// Calls up to this many pixels take the one-pass loop.
+// Calls up to this many pixels take the short path above.
 constexpr int ShortCall = 8;
 
 // Opaque levels: depth pass first, then every run of visible pixels is drawn.
