@@ -251,8 +251,10 @@ inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, 
     }
 }
 
-// Draws pixels first..first+length-1 of the current call, all visible.
-OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
+// Draws pixels first..first+length-1 of the current call, all visible. Inlined by force
+// into the span routines' own builds: as a call of its own, the call and the span state it
+// kept in memory cost more than the larger code.
+__attribute__((always_inline)) inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
     const uint32_t at = uint32_t(first);
     const RunValues r{uint32_t(st.u) + uint32_t(st.du) * at, uint32_t(st.v) + uint32_t(st.dv) * at,
                       uint32_t(st.light) + uint32_t(st.dLight) * at, uint32_t(st.fog) + uint32_t(st.dFog) * at,
