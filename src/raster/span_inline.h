@@ -207,11 +207,13 @@ inline void DrawFour(uint16_t* at, const SpanTexture& tx, UInt4 u, UInt4 v, UInt
         alignas(16) uint32_t rows[4];
         const UInt4 rows4 = Row4(light, fog);
         __builtin_memcpy(rows, &rows4, sizeof rows);
+        // Row start plus texel as an address, not as a sum of two 32-bit indices (which the
+        // compiler would have to widen).
         const uint16_t* const shade = tx.shadeRows;
-        at[0] = shade[rows[0] + texels[offsets[0]]];
-        at[1] = shade[rows[1] + texels[offsets[1]]];
-        at[2] = shade[rows[2] + texels[offsets[2]]];
-        at[3] = shade[rows[3] + texels[offsets[3]]];
+        at[0] = (shade + rows[0])[texels[offsets[0]]];
+        at[1] = (shade + rows[1])[texels[offsets[1]]];
+        at[2] = (shade + rows[2])[texels[offsets[2]]];
+        at[3] = (shade + rows[3])[texels[offsets[3]]];
     }
 }
 
@@ -296,7 +298,7 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
             constant = SameShadingIndex(int32_t(values[2]), int32_t(values[3]), st.lightEnd, st.fogEnd);
             runRow = row;
         }
-        out[i] = shade[(constant ? runRow : row) + texels[cut[0] + cut[1]]];
+        out[i] = (shade + (constant ? runRow : row))[(texels + cut[0])[cut[1]]];
     }
     st.framePtr += count;
     return __builtin_popcountll(visible);
