@@ -30,12 +30,21 @@ using raster::WrapAdd;
 using raster::WrapMul;
 using raster::WrapShl;
 
-// The working record of one span: current values, steps, the values at the end of the
-// current piece, depth and the two buffer positions.
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef uint32_t UInt4 __attribute__((vector_size(16)));
+typedef float Float4 __attribute__((vector_size(16)));
+
+// The lanes of the four values a span interpolates side by side: texture coordinates times
+// the level size (v in rows of the level, times its width), light and fog, all 16.16.
+enum Lane { LaneU, LaneV, LaneLight, LaneFog };
+
+// The working record of one span: the four values at the current call's first pixel and
+// their steps per pixel, light and fog one past the current piece, depth and the two
+// buffer positions.
 struct SpanState {
-    int32_t u, v, light, fog;
-    int32_t du, dv, dLight, dFog;
-    int32_t uEnd, vEnd, lightEnd, fogEnd;
+    UInt4 values;
+    UInt4 steps;
+    int32_t lightEnd, fogEnd;
     int32_t z, dz;
     int32_t* depthPtr;
     uint16_t* framePtr;
@@ -102,10 +111,6 @@ inline bool SameShadingIndex(int32_t light, int32_t fog, int32_t lightEnd, int32
     return fogLevel == 0 ? (light >> LightLevelShift) == (lightEnd >> LightLevelShift)
                          : (light >> LightGroupShift) == (lightEnd >> LightGroupShift);
 }
-
-typedef int32_t Int4 __attribute__((vector_size(16)));
-typedef uint32_t UInt4 __attribute__((vector_size(16)));
-typedef float Float4 __attribute__((vector_size(16)));
 
 // Depth test of up to 64 pixels; passing pixels take their new depth at once. Bit i of the
 // result is set when pixel i passed.
@@ -257,10 +262,9 @@ inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, 
 // into the span routines' own builds: as a call of its own, the call and the span state it
 // kept in memory cost more than the larger code.
 __attribute__((always_inline)) inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
-    const uint32_t at = uint32_t(first);
-    const RunValues r{uint32_t(st.u) + uint32_t(st.du) * at, uint32_t(st.v) + uint32_t(st.dv) * at,
-                      uint32_t(st.light) + uint32_t(st.dLight) * at, uint32_t(st.fog) + uint32_t(st.dFog) * at,
-                      uint32_t(st.du), uint32_t(st.dv), uint32_t(st.dLight), uint32_t(st.dFog)};
+    const UInt4 at = st.values + st.steps * Splat4(uint32_t(first));
+    const RunValues r{at[LaneU],       at[LaneV],       at[LaneLight],       at[LaneFog],
+                      st.steps[LaneU], st.steps[LaneV], st.steps[LaneLight], st.steps[LaneFog]};
     uint16_t* const out = st.framePtr + first;
     if (SameShadingIndex(int32_t(r.light), int32_t(r.fog), st.lightEnd, st.fogEnd)) {
         DrawRunOf<true>(r, tx, out, length);
@@ -279,9 +283,7 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
     st.z = WrapAdd(st.z, WrapMul(st.dz, count));
     st.depthPtr += count;
     const uint64_t runStarts = visible & ~(visible << 1);
-    // (u, v, light, fog) side by side: cut to texel column and row, light and fog level.
-    const UInt4 start = {uint32_t(st.u), uint32_t(st.v), uint32_t(st.light), uint32_t(st.fog)};
-    const UInt4 step = {uint32_t(st.du), uint32_t(st.dv), uint32_t(st.dLight), uint32_t(st.dFog)};
+    // The four values of a pixel are cut to texel column and row, light and fog level.
     const Int4 shift = {TexelCoordinateShift, TexelCoordinateShift, LightLevelShift, FogLevelShift};
     const UInt4 mask = {uint32_t(tx.uMask), uint32_t(tx.vMask), ShadeLevelMask, ShadeLevelMask};
     const uint8_t* const texels = tx.texels;
@@ -291,14 +293,14 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
     uint32_t runRow = 0;
     for (uint64_t left = visible; left != 0; left &= left - 1) {
         const int i = __builtin_ctzll(left);
-        const UInt4 values = start + step * Splat4(uint32_t(i));
+        const UInt4 values = st.values + st.steps * Splat4(uint32_t(i));
         const UInt4 cut = UInt4(Int4(values) >> shift) & mask;
-        const uint32_t row = kRowTable.entry[cut[3] * ShadeLevelCount + cut[2]];
+        const uint32_t row = kRowTable.entry[cut[LaneFog] * ShadeLevelCount + cut[LaneLight]];
         if ((runStarts >> i) & 1) {
-            constant = SameShadingIndex(int32_t(values[2]), int32_t(values[3]), st.lightEnd, st.fogEnd);
+            constant = SameShadingIndex(int32_t(values[LaneLight]), int32_t(values[LaneFog]), st.lightEnd, st.fogEnd);
             runRow = row;
         }
-        out[i] = (shade + (constant ? runRow : row))[(texels + cut[0])[cut[1]]];
+        out[i] = (shade + (constant ? runRow : row))[(texels + cut[LaneU])[cut[LaneV]]];
     }
     st.framePtr += count;
     return __builtin_popcountll(visible);
@@ -334,12 +336,12 @@ inline int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
 // Levels with a transparent index: one shading index for the call; transparent texels
 // leave depth and colour alone.
 inline int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
-    const uint16_t* const row = tx.shadeRows + RowOf(uint32_t(st.light), uint32_t(st.fog));
+    const uint16_t* const row = tx.shadeRows + RowOf(st.values[LaneLight], st.values[LaneFog]);
     const uint8_t* const texels = tx.texels;
     const int32_t uMask = tx.uMask, vMask = tx.vMask;
     const uint32_t key = uint32_t(tx.key);
-    uint32_t u = uint32_t(st.u), v = uint32_t(st.v), z = uint32_t(st.z);
-    const uint32_t du = uint32_t(st.du), dv = uint32_t(st.dv), dz = uint32_t(st.dz);
+    uint32_t u = st.values[LaneU], v = st.values[LaneV], z = uint32_t(st.z);
+    const uint32_t du = st.steps[LaneU], dv = st.steps[LaneV], dz = uint32_t(st.dz);
     int32_t* depth = st.depthPtr;
     uint16_t* out = st.framePtr;
     int32_t written = 0;
@@ -431,24 +433,25 @@ struct PieceEnd {
     int32_t u, v, light, fog;
 };
 
-inline void SetEnds(SpanState& st, const PieceEnd& from, const PieceEnd& to) {
-    st.u = from.u, st.v = from.v, st.light = from.light, st.fog = from.fog;
-    st.uEnd = to.u, st.vEnd = to.v, st.lightEnd = to.light, st.fogEnd = to.fog;
+inline Int4 Lanes(const PieceEnd& p) { return Int4{p.u, p.v, p.light, p.fog}; }
+
+// The per-pixel steps between the ends, over 2^shift pixels or (as a float) 1/r pixels.
+template <typename Over>
+inline Int4 StepsOver(const PieceEnd& from, const PieceEnd& to, Over over) {
+    return Int4{StepOver(from.u, to.u, over), StepOver(from.v, to.v, over), StepOver(from.light, to.light, over),
+                StepOver(from.fog, to.fog, over)};
 }
 
-// The per-pixel steps between the ends, for a run of 1/r pixels.
-inline void SetStepsOver(SpanState& st, float r) {
-    st.du = StepOver(st.u, st.uEnd, r);
-    st.dv = StepOver(st.v, st.vEnd, r);
-    st.dLight = StepOver(st.light, st.lightEnd, r);
-    st.dFog = StepOver(st.fog, st.fogEnd, r);
-}
-
-// From here on v is in rows of the level (times its width): a texel's offset is then u + v.
-inline void ShiftVToRows(SpanState& st, const SpanTexture& tx) {
-    st.v = WrapShl(st.v, tx.log2Width);
-    st.vEnd = WrapShl(st.vEnd, tx.log2Width);
-    st.dv = WrapShl(st.dv, tx.log2Width);
+// Sets the values at the first pixel, their steps and light and fog one past the last. From
+// here on v is in rows of the level (times its width): a texel's offset is then u + v.
+inline void SetValues(SpanState& st, Int4 from, Int4 steps, int32_t lightEnd, int32_t fogEnd,
+                      const SpanTexture& tx) {
+    from[LaneV] = WrapShl(from[LaneV], tx.log2Width);
+    steps[LaneV] = WrapShl(steps[LaneV], tx.log2Width);
+    st.values = UInt4(from);
+    st.steps = UInt4(steps);
+    st.lightEnd = lightEnd;
+    st.fogEnd = fogEnd;
 }
 
 OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
@@ -484,19 +487,16 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues
         const __m128d high = _mm_mul_pd(
             _mm_sub_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(bi, bi)), _mm_cvtepi32_pd(_mm_unpackhi_epi64(ai, ai))), rd);
         const Int4 steps = Int4(_mm_cvtps_epi32(_mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high))));
-        SetEnds(st, {a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]});
-        st.du = steps[0], st.dv = steps[1], st.dLight = steps[2], st.dFog = steps[3];
+        SetValues(st, a, steps, b[LaneLight], b[LaneFog], tx);
     } else
 #endif
     {
-        SetEnds(st,
-                {ScaledU(s.uq, t0, tx), ScaledV(s.vq, t0, tx), ClampShade(RoundToInt(s.lq * t0 * 65536.0f)),
-                 ClampShade(s.fog)},
-                {ScaledU(e.uq, t1, tx), ScaledV(e.vq, t1, tx), ClampShade(RoundToInt(e.lq * t1 * 65536.0f)),
-                 ClampShade(e.fog)});
-        SetStepsOver(st, r);
+        const PieceEnd from{ScaledU(s.uq, t0, tx), ScaledV(s.vq, t0, tx), ClampShade(RoundToInt(s.lq * t0 * 65536.0f)),
+                            ClampShade(s.fog)};
+        const PieceEnd to{ScaledU(e.uq, t1, tx), ScaledV(e.vq, t1, tx), ClampShade(RoundToInt(e.lq * t1 * 65536.0f)),
+                          ClampShade(e.fog)};
+        SetValues(st, Lanes(from), StepsOver(from, to, r), to.light, to.fog, tx);
     }
-    ShiftVToRows(st, tx);
     st.depthPtr = depth;
     st.framePtr = frame;
     return RunInner(count, st, tx);
@@ -549,16 +549,8 @@ struct PerspectiveWalk {
 // full piece) and the steps between them.
 inline void SetPiece(SpanState& st, const PieceEnd& from, const PieceEnd& to, int32_t n, int shift,
                      const SpanTexture& tx) {
-    SetEnds(st, from, to);
-    if (n == (1 << shift)) {
-        st.du = StepOver(st.u, st.uEnd, shift);
-        st.dv = StepOver(st.v, st.vEnd, shift);
-        st.dLight = StepOver(st.light, st.lightEnd, shift);
-        st.dFog = StepOver(st.fog, st.fogEnd, shift);
-    } else {
-        SetStepsOver(st, Reciprocal(n));
-    }
-    ShiftVToRows(st, tx);
+    const Int4 steps = n == (1 << shift) ? StepsOver(from, to, shift) : StepsOver(from, to, Reciprocal(n));
+    SetValues(st, Lanes(from), steps, to.light, to.fog, tx);
 }
 
 OSTREL_RASTER_CLONES inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeValues& g,
