@@ -120,7 +120,10 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
     uint32_t zi = uint32_t(z);
 #if defined(__SSE2__)
     const uint32_t d = uint32_t(dz);
-    __m128i zv = _mm_setr_epi32(int32_t(zi), int32_t(zi + d), int32_t(zi + 2 * d), int32_t(zi + 3 * d));
+    // 0, d, 2d, 3d by shifts and additions: a multiply would delay the first depth test.
+    const __m128i dLanes = _mm_and_si128(_mm_set1_epi32(int32_t(d)), _mm_setr_epi32(0, -1, -1, -1));
+    const __m128i ramp = _mm_add_epi32(dLanes, _mm_add_epi32(_mm_slli_si128(dLanes, 4), _mm_slli_si128(dLanes, 8)));
+    __m128i zv = _mm_add_epi32(_mm_set1_epi32(int32_t(zi)), ramp);
     const __m128i step = _mm_set1_epi32(int32_t(4 * d));
     if (count >= 4) {
         // Bits of the pixels that failed; the result is their complement.
@@ -147,8 +150,7 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
             // The last four pixels instead of a tail loop. Testing a pixel again is harmless:
             // it meets the depth it met in the loop, and stores the same smaller value.
             const uint32_t za = zi + uint32_t(tailAt) * d;
-            group(tailAt, _mm_setr_epi32(int32_t(za), int32_t(za + d), int32_t(za + 2 * d), int32_t(za + 3 * d)),
-                  tailStored);
+            group(tailAt, _mm_add_epi32(_mm_set1_epi32(int32_t(za)), ramp), tailStored);
         }
         return ~failed & (count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1);
     }
