@@ -309,7 +309,7 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
 }
 
 // Calls up to this many pixels take the short path above.
-constexpr int ShortCall = 8;
+constexpr int ShortCall = 3;
 
 // Opaque levels: depth pass first, then every run of visible pixels is drawn.
 inline int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
