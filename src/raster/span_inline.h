@@ -3,6 +3,7 @@
 // compiled into it) and by span.cpp (which offers them as plain functions).
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 
 #include "raster/raster_math.h"
@@ -456,14 +457,24 @@ inline void SetValues(SpanState& st, Int4 from, Int4 steps, int32_t lightEnd, in
     st.fogEnd = fogEnd;
 }
 
-OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
-                                               const EdgeValues& g, int32_t* depth, int32_t count,
-                                               const SpanTexture& tx) {
-    const float t0 = 1.0f / s.q;
-    const float t1 = 1.0f / e.q;
+// The four floats of EdgeValues (depth term, light, u and v, times q) as one vector, to be
+// handed over in a register.
+inline Float4 FloatLanes(const EdgeValues& x) {
+    static_assert(offsetof(EdgeValues, q) == 0 && offsetof(EdgeValues, vq) == 3 * sizeof(float));
+    Float4 lanes;
+    __builtin_memcpy(&lanes, &x, sizeof lanes);
+    return lanes;
+}
+
+// The values of the first pixel (s, sFog) and one past the last (e, eFog) come as FloatLanes
+// and fog, and of the gradient only the depth term: all in registers.
+OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, Float4 s, int32_t sFog, Float4 e, int32_t eFog,
+                                               float gradQ, int32_t* depth, int32_t count, const SpanTexture& tx) {
+    const float t0 = 1.0f / s[0];
+    const float t1 = 1.0f / e[0];
     SpanState st;
-    st.z = RoundToInt(s.q * DepthScaleF);
-    st.dz = RoundToInt(g.q * DepthScaleF);
+    st.z = RoundToInt(s[0] * DepthScaleF);
+    st.dz = RoundToInt(gradQ * DepthScaleF);
     const float r = Reciprocal(count);
 #if defined(__SSE2__)
     if (tx.widthPowerOfTwo && tx.heightPowerOfTwo) {
@@ -472,14 +483,15 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues
         const Float4 scale = {tx.width * 65536.0f, tx.height * 65536.0f, 65536.0f, 0.0f};
         const Int4 lo = {INT32_MIN, INT32_MIN, ShadeValueMin, ShadeValueMin};
         const Int4 hi = {INT32_MAX, INT32_MAX, ShadeValueMax, ShadeValueMax};
-        auto ends = [&](const EdgeValues& x, float t) {
-            const Float4 values = {x.uq, x.vq, x.lq, 0.0f};
+        auto ends = [&](Float4 x, int32_t fog, float t) {
+            // u, v and light times q in the first three lanes; the last one is replaced by fog.
+            const Float4 values = Float4(_mm_shuffle_ps(__m128(x), __m128(x), _MM_SHUFFLE(0, 1, 3, 2)));
             Int4 a = Int4(_mm_cvtps_epi32(__m128(values * Float4{t, t, t, t} * scale)));
-            a[3] = x.fog;
+            a[3] = fog;
             a = a < lo ? lo : a;
             return a > hi ? hi : a;
         };
-        const Int4 a = ends(s, t0), b = ends(e, t1);
+        const Int4 a = ends(s, sFog, t0), b = ends(e, eFog, t1);
         // StepOver for four values: the difference of two integers is exact in double. Two
         // halves of 128 bits: with the 256-bit form many whole runs came out much slower
         // (the processor's clock or register-state costs), without it none did.
@@ -493,10 +505,10 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues
     } else
 #endif
     {
-        const PieceEnd from{ScaledU(s.uq, t0, tx), ScaledV(s.vq, t0, tx), ClampShade(RoundToInt(s.lq * t0 * 65536.0f)),
-                            ClampShade(s.fog)};
-        const PieceEnd to{ScaledU(e.uq, t1, tx), ScaledV(e.vq, t1, tx), ClampShade(RoundToInt(e.lq * t1 * 65536.0f)),
-                          ClampShade(e.fog)};
+        const PieceEnd from{ScaledU(s[2], t0, tx), ScaledV(s[3], t0, tx), ClampShade(RoundToInt(s[1] * t0 * 65536.0f)),
+                            ClampShade(sFog)};
+        const PieceEnd to{ScaledU(e[2], t1, tx), ScaledV(e[3], t1, tx), ClampShade(RoundToInt(e[1] * t1 * 65536.0f)),
+                          ClampShade(eFog)};
         SetValues(st, Lanes(from), StepsOver(from, to, r), to.light, to.fog, tx);
     }
     st.depthPtr = depth;
