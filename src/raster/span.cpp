@@ -9,7 +9,7 @@ int SubSpanShift(const EdgeValues& left, const EdgeValues& right, float gradQ) {
 int32_t DrawSpanAffine(uint16_t* frame, const EdgeValues& start, const EdgeValues& end,
                        const EdgeValues& grad, int32_t* depth, int32_t count,
                        const SpanTexture& texture) {
-    return SpanAffine(frame, start, end, grad, depth, count, texture);
+    return SpanAffine(frame, FloatLanes(start), start.fog, FloatLanes(end), end.fog, grad.q, depth, count, texture);
 }
 
 int32_t DrawSpanPerspective(uint16_t* frame, const EdgeValues& start, const EdgeValues& grad,

@@ -3,6 +3,7 @@
 // compiled into it) and by span.cpp (which offers them as plain functions).
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 
 #include "raster/raster_math.h"
@@ -30,12 +31,21 @@ using raster::WrapAdd;
 using raster::WrapMul;
 using raster::WrapShl;
 
-// The working record of one span: current values, steps, the values at the end of the
-// current piece, depth and the two buffer positions.
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef uint32_t UInt4 __attribute__((vector_size(16)));
+typedef float Float4 __attribute__((vector_size(16)));
+
+// The lanes of the four values a span interpolates side by side: texture coordinates times
+// the level size (v in rows of the level, times its width), light and fog, all 16.16.
+enum Lane { LaneU, LaneV, LaneLight, LaneFog };
+
+// The working record of one span: the four values at the current call's first pixel and
+// their steps per pixel, light and fog one past the current piece, depth and the two
+// buffer positions.
 struct SpanState {
-    int32_t u, v, light, fog;
-    int32_t du, dv, dLight, dFog;
-    int32_t uEnd, vEnd, lightEnd, fogEnd;
+    UInt4 values;
+    UInt4 steps;
+    int32_t lightEnd, fogEnd;
     int32_t z, dz;
     int32_t* depthPtr;
     uint16_t* framePtr;
@@ -103,10 +113,6 @@ inline bool SameShadingIndex(int32_t light, int32_t fog, int32_t lightEnd, int32
                          : (light >> LightGroupShift) == (lightEnd >> LightGroupShift);
 }
 
-typedef int32_t Int4 __attribute__((vector_size(16)));
-typedef uint32_t UInt4 __attribute__((vector_size(16)));
-typedef float Float4 __attribute__((vector_size(16)));
-
 // Depth test of up to 64 pixels; passing pixels take their new depth at once. Bit i of the
 // result is set when pixel i passed.
 inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
@@ -115,7 +121,10 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
     uint32_t zi = uint32_t(z);
 #if defined(__SSE2__)
     const uint32_t d = uint32_t(dz);
-    __m128i zv = _mm_setr_epi32(int32_t(zi), int32_t(zi + d), int32_t(zi + 2 * d), int32_t(zi + 3 * d));
+    // 0, d, 2d, 3d by shifts and additions: a multiply would delay the first depth test.
+    const __m128i dLanes = _mm_and_si128(_mm_set1_epi32(int32_t(d)), _mm_setr_epi32(0, -1, -1, -1));
+    const __m128i ramp = _mm_add_epi32(dLanes, _mm_add_epi32(_mm_slli_si128(dLanes, 4), _mm_slli_si128(dLanes, 8)));
+    __m128i zv = _mm_add_epi32(_mm_set1_epi32(int32_t(zi)), ramp);
     const __m128i step = _mm_set1_epi32(int32_t(4 * d));
     if (count >= 4) {
         // Bits of the pixels that failed; the result is their complement.
@@ -142,8 +151,7 @@ inline uint64_t DepthPass(int32_t* depth, int32_t z, int32_t dz, int count) {
             // The last four pixels instead of a tail loop. Testing a pixel again is harmless:
             // it meets the depth it met in the loop, and stores the same smaller value.
             const uint32_t za = zi + uint32_t(tailAt) * d;
-            group(tailAt, _mm_setr_epi32(int32_t(za), int32_t(za + d), int32_t(za + 2 * d), int32_t(za + 3 * d)),
-                  tailStored);
+            group(tailAt, _mm_add_epi32(_mm_set1_epi32(int32_t(za)), ramp), tailStored);
         }
         return ~failed & (count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1);
     }
@@ -207,11 +215,13 @@ inline void DrawFour(uint16_t* at, const SpanTexture& tx, UInt4 u, UInt4 v, UInt
         alignas(16) uint32_t rows[4];
         const UInt4 rows4 = Row4(light, fog);
         __builtin_memcpy(rows, &rows4, sizeof rows);
+        // Row start plus texel as an address, not as a sum of two 32-bit indices (which the
+        // compiler would have to widen).
         const uint16_t* const shade = tx.shadeRows;
-        at[0] = shade[rows[0] + texels[offsets[0]]];
-        at[1] = shade[rows[1] + texels[offsets[1]]];
-        at[2] = shade[rows[2] + texels[offsets[2]]];
-        at[3] = shade[rows[3] + texels[offsets[3]]];
+        at[0] = (shade + rows[0])[texels[offsets[0]]];
+        at[1] = (shade + rows[1])[texels[offsets[1]]];
+        at[2] = (shade + rows[2])[texels[offsets[2]]];
+        at[3] = (shade + rows[3])[texels[offsets[3]]];
     }
 }
 
@@ -251,12 +261,13 @@ inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, 
     }
 }
 
-// Draws pixels first..first+length-1 of the current call, all visible.
-OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
-    const uint32_t at = uint32_t(first);
-    const RunValues r{uint32_t(st.u) + uint32_t(st.du) * at, uint32_t(st.v) + uint32_t(st.dv) * at,
-                      uint32_t(st.light) + uint32_t(st.dLight) * at, uint32_t(st.fog) + uint32_t(st.dFog) * at,
-                      uint32_t(st.du), uint32_t(st.dv), uint32_t(st.dLight), uint32_t(st.dFog)};
+// Draws pixels first..first+length-1 of the current call, all visible. Inlined by force
+// into the span routines' own builds: as a call of its own, the call and the span state it
+// kept in memory cost more than the larger code.
+__attribute__((always_inline)) inline void DrawRun(const SpanState& st, const SpanTexture& tx, int first, int length) {
+    const UInt4 at = st.values + st.steps * Splat4(uint32_t(first));
+    const RunValues r{at[LaneU],       at[LaneV],       at[LaneLight],       at[LaneFog],
+                      st.steps[LaneU], st.steps[LaneV], st.steps[LaneLight], st.steps[LaneFog]};
     uint16_t* const out = st.framePtr + first;
     if (SameShadingIndex(int32_t(r.light), int32_t(r.fog), st.lightEnd, st.fogEnd)) {
         DrawRunOf<true>(r, tx, out, length);
@@ -265,51 +276,41 @@ OSTREL_RASTER_CLONES inline void DrawRun(const SpanState& st, const SpanTexture&
     }
 }
 
-// Opaque levels, short calls: the depth test, the run bookkeeping and the drawing in one
-// pass, which costs less than the two passes below when there are only a few pixels. The
-// pixels and depth values are the same: a run starts at a visible pixel after a hidden one
-// (or at the first pixel) and decides once whether its shading index is constant.
+// Opaque levels, short calls: the depth test as for long calls, then each visible pixel
+// on its own, its values worked out from the start values (with so few pixels this costs
+// less than drawing runs four at a time). The pixels are the same: a run starts at a
+// visible pixel after a hidden one (or at the first pixel) and decides once whether its
+// shading index is constant.
 inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx) {
-    uint32_t z = uint32_t(st.z), u = uint32_t(st.u), v = uint32_t(st.v);
-    uint32_t light = uint32_t(st.light), fog = uint32_t(st.fog);
-    const uint32_t dz = uint32_t(st.dz), du = uint32_t(st.du), dv = uint32_t(st.dv);
-    const uint32_t dl = uint32_t(st.dLight), df = uint32_t(st.dFog);
-    const int32_t uMask = tx.uMask, vMask = tx.vMask;
+    const uint64_t visible = DepthPass(st.depthPtr, st.z, st.dz, count);
+    st.z = WrapAdd(st.z, WrapMul(st.dz, count));
+    st.depthPtr += count;
+    const uint64_t runStarts = visible & ~(visible << 1);
+    // The four values of a pixel are cut to texel column and row, light and fog level.
+    const Int4 shift = {TexelCoordinateShift, TexelCoordinateShift, LightLevelShift, FogLevelShift};
+    const UInt4 mask = {uint32_t(tx.uMask), uint32_t(tx.vMask), ShadeLevelMask, ShadeLevelMask};
     const uint8_t* const texels = tx.texels;
     const uint16_t* const shade = tx.shadeRows;
-    int32_t* const depth = st.depthPtr;
     uint16_t* const out = st.framePtr;
-    bool inRun = false, constant = false;
+    bool constant = false;
     uint32_t runRow = 0;
-    int32_t written = 0;
-    for (int i = 0; i < count; ++i) {
-        if (int32_t(z) <= depth[i]) {
-            depth[i] = int32_t(z);
-            if (!inRun) {
-                inRun = true;
-                constant = SameShadingIndex(int32_t(light), int32_t(fog), st.lightEnd, st.fogEnd);
-                runRow = RowOf(light, fog);
-            }
-            const uint32_t row = constant ? runRow : RowOf(light, fog);
-            out[i] = shade[row + texels[TexelOffset(u, v, uMask, vMask)]];
-            ++written;
-        } else {
-            inRun = false;
+    for (uint64_t left = visible; left != 0; left &= left - 1) {
+        const int i = __builtin_ctzll(left);
+        const UInt4 values = st.values + st.steps * Splat4(uint32_t(i));
+        const UInt4 cut = UInt4(Int4(values) >> shift) & mask;
+        const uint32_t row = kRowTable.entry[cut[LaneFog] * ShadeLevelCount + cut[LaneLight]];
+        if ((runStarts >> i) & 1) {
+            constant = SameShadingIndex(int32_t(values[LaneLight]), int32_t(values[LaneFog]), st.lightEnd, st.fogEnd);
+            runRow = row;
         }
-        z += dz;
-        u += du;
-        v += dv;
-        light += dl;
-        fog += df;
+        out[i] = (shade + (constant ? runRow : row))[(texels + cut[LaneU])[cut[LaneV]]];
     }
-    st.z = int32_t(z);
-    st.depthPtr += count;
     st.framePtr += count;
-    return written;
+    return __builtin_popcountll(visible);
 }
 
-// Calls up to this many pixels take the one-pass loop.
-constexpr int ShortCall = 8;
+// Calls up to this many pixels take the short path above.
+constexpr int ShortCall = 3;
 
 // Opaque levels: depth pass first, then every run of visible pixels is drawn.
 inline int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
@@ -338,12 +339,12 @@ inline int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
 // Levels with a transparent index: one shading index for the call; transparent texels
 // leave depth and colour alone.
 inline int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
-    const uint16_t* const row = tx.shadeRows + RowOf(uint32_t(st.light), uint32_t(st.fog));
+    const uint16_t* const row = tx.shadeRows + RowOf(st.values[LaneLight], st.values[LaneFog]);
     const uint8_t* const texels = tx.texels;
     const int32_t uMask = tx.uMask, vMask = tx.vMask;
     const uint32_t key = uint32_t(tx.key);
-    uint32_t u = uint32_t(st.u), v = uint32_t(st.v), z = uint32_t(st.z);
-    const uint32_t du = uint32_t(st.du), dv = uint32_t(st.dv), dz = uint32_t(st.dz);
+    uint32_t u = st.values[LaneU], v = st.values[LaneV], z = uint32_t(st.z);
+    const uint32_t du = st.steps[LaneU], dv = st.steps[LaneV], dz = uint32_t(st.dz);
     int32_t* depth = st.depthPtr;
     uint16_t* out = st.framePtr;
     int32_t written = 0;
@@ -435,34 +436,45 @@ struct PieceEnd {
     int32_t u, v, light, fog;
 };
 
-inline void SetEnds(SpanState& st, const PieceEnd& from, const PieceEnd& to) {
-    st.u = from.u, st.v = from.v, st.light = from.light, st.fog = from.fog;
-    st.uEnd = to.u, st.vEnd = to.v, st.lightEnd = to.light, st.fogEnd = to.fog;
+inline Int4 Lanes(const PieceEnd& p) { return Int4{p.u, p.v, p.light, p.fog}; }
+
+// The per-pixel steps between the ends, over 2^shift pixels or (as a float) 1/r pixels.
+template <typename Over>
+inline Int4 StepsOver(const PieceEnd& from, const PieceEnd& to, Over over) {
+    return Int4{StepOver(from.u, to.u, over), StepOver(from.v, to.v, over), StepOver(from.light, to.light, over),
+                StepOver(from.fog, to.fog, over)};
 }
 
-// The per-pixel steps between the ends, for a run of 1/r pixels.
-inline void SetStepsOver(SpanState& st, float r) {
-    st.du = StepOver(st.u, st.uEnd, r);
-    st.dv = StepOver(st.v, st.vEnd, r);
-    st.dLight = StepOver(st.light, st.lightEnd, r);
-    st.dFog = StepOver(st.fog, st.fogEnd, r);
+// Sets the values at the first pixel, their steps and light and fog one past the last. From
+// here on v is in rows of the level (times its width): a texel's offset is then u + v.
+inline void SetValues(SpanState& st, Int4 from, Int4 steps, int32_t lightEnd, int32_t fogEnd,
+                      const SpanTexture& tx) {
+    from[LaneV] = WrapShl(from[LaneV], tx.log2Width);
+    steps[LaneV] = WrapShl(steps[LaneV], tx.log2Width);
+    st.values = UInt4(from);
+    st.steps = UInt4(steps);
+    st.lightEnd = lightEnd;
+    st.fogEnd = fogEnd;
 }
 
-// From here on v is in rows of the level (times its width): a texel's offset is then u + v.
-inline void ShiftVToRows(SpanState& st, const SpanTexture& tx) {
-    st.v = WrapShl(st.v, tx.log2Width);
-    st.vEnd = WrapShl(st.vEnd, tx.log2Width);
-    st.dv = WrapShl(st.dv, tx.log2Width);
+// The four floats of EdgeValues (depth term, light, u and v, times q) as one vector, to be
+// handed over in a register.
+inline Float4 FloatLanes(const EdgeValues& x) {
+    static_assert(offsetof(EdgeValues, q) == 0 && offsetof(EdgeValues, vq) == 3 * sizeof(float));
+    Float4 lanes;
+    __builtin_memcpy(&lanes, &x, sizeof lanes);
+    return lanes;
 }
 
-OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues& s, const EdgeValues& e,
-                                               const EdgeValues& g, int32_t* depth, int32_t count,
-                                               const SpanTexture& tx) {
-    const float t0 = 1.0f / s.q;
-    const float t1 = 1.0f / e.q;
+// The values of the first pixel (s, sFog) and one past the last (e, eFog) come as FloatLanes
+// and fog, and of the gradient only the depth term: all in registers.
+OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, Float4 s, int32_t sFog, Float4 e, int32_t eFog,
+                                               float gradQ, int32_t* depth, int32_t count, const SpanTexture& tx) {
+    const float t0 = 1.0f / s[0];
+    const float t1 = 1.0f / e[0];
     SpanState st;
-    st.z = RoundToInt(s.q * DepthScaleF);
-    st.dz = RoundToInt(g.q * DepthScaleF);
+    st.z = RoundToInt(s[0] * DepthScaleF);
+    st.dz = RoundToInt(gradQ * DepthScaleF);
     const float r = Reciprocal(count);
 #if defined(__SSE2__)
     if (tx.widthPowerOfTwo && tx.heightPowerOfTwo) {
@@ -471,14 +483,15 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues
         const Float4 scale = {tx.width * 65536.0f, tx.height * 65536.0f, 65536.0f, 0.0f};
         const Int4 lo = {INT32_MIN, INT32_MIN, ShadeValueMin, ShadeValueMin};
         const Int4 hi = {INT32_MAX, INT32_MAX, ShadeValueMax, ShadeValueMax};
-        auto ends = [&](const EdgeValues& x, float t) {
-            const Float4 values = {x.uq, x.vq, x.lq, 0.0f};
+        auto ends = [&](Float4 x, int32_t fog, float t) {
+            // u, v and light times q in the first three lanes; the last one is replaced by fog.
+            const Float4 values = Float4(_mm_shuffle_ps(__m128(x), __m128(x), _MM_SHUFFLE(0, 1, 3, 2)));
             Int4 a = Int4(_mm_cvtps_epi32(__m128(values * Float4{t, t, t, t} * scale)));
-            a[3] = x.fog;
+            a[3] = fog;
             a = a < lo ? lo : a;
             return a > hi ? hi : a;
         };
-        const Int4 a = ends(s, t0), b = ends(e, t1);
+        const Int4 a = ends(s, sFog, t0), b = ends(e, eFog, t1);
         // StepOver for four values: the difference of two integers is exact in double. Two
         // halves of 128 bits: with the 256-bit form many whole runs came out much slower
         // (the processor's clock or register-state costs), without it none did.
@@ -488,19 +501,16 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, const EdgeValues
         const __m128d high = _mm_mul_pd(
             _mm_sub_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(bi, bi)), _mm_cvtepi32_pd(_mm_unpackhi_epi64(ai, ai))), rd);
         const Int4 steps = Int4(_mm_cvtps_epi32(_mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high))));
-        SetEnds(st, {a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]});
-        st.du = steps[0], st.dv = steps[1], st.dLight = steps[2], st.dFog = steps[3];
+        SetValues(st, a, steps, b[LaneLight], b[LaneFog], tx);
     } else
 #endif
     {
-        SetEnds(st,
-                {ScaledU(s.uq, t0, tx), ScaledV(s.vq, t0, tx), ClampShade(RoundToInt(s.lq * t0 * 65536.0f)),
-                 ClampShade(s.fog)},
-                {ScaledU(e.uq, t1, tx), ScaledV(e.vq, t1, tx), ClampShade(RoundToInt(e.lq * t1 * 65536.0f)),
-                 ClampShade(e.fog)});
-        SetStepsOver(st, r);
+        const PieceEnd from{ScaledU(s[2], t0, tx), ScaledV(s[3], t0, tx), ClampShade(RoundToInt(s[1] * t0 * 65536.0f)),
+                            ClampShade(sFog)};
+        const PieceEnd to{ScaledU(e[2], t1, tx), ScaledV(e[3], t1, tx), ClampShade(RoundToInt(e[1] * t1 * 65536.0f)),
+                          ClampShade(eFog)};
+        SetValues(st, Lanes(from), StepsOver(from, to, r), to.light, to.fog, tx);
     }
-    ShiftVToRows(st, tx);
     st.depthPtr = depth;
     st.framePtr = frame;
     return RunInner(count, st, tx);
@@ -553,16 +563,8 @@ struct PerspectiveWalk {
 // full piece) and the steps between them.
 inline void SetPiece(SpanState& st, const PieceEnd& from, const PieceEnd& to, int32_t n, int shift,
                      const SpanTexture& tx) {
-    SetEnds(st, from, to);
-    if (n == (1 << shift)) {
-        st.du = StepOver(st.u, st.uEnd, shift);
-        st.dv = StepOver(st.v, st.vEnd, shift);
-        st.dLight = StepOver(st.light, st.lightEnd, shift);
-        st.dFog = StepOver(st.fog, st.fogEnd, shift);
-    } else {
-        SetStepsOver(st, Reciprocal(n));
-    }
-    ShiftVToRows(st, tx);
+    const Int4 steps = n == (1 << shift) ? StepsOver(from, to, shift) : StepsOver(from, to, Reciprocal(n));
+    SetValues(st, Lanes(from), steps, to.light, to.fog, tx);
 }
 
 OSTREL_RASTER_CLONES inline int32_t SpanPerspective(uint16_t* frame, const EdgeValues& s, const EdgeValues& g,

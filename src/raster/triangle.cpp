@@ -173,7 +173,7 @@ inline int32_t DrawRow(const RowTarget& t, int32_t y, const Edge& left, const Ed
     if ((1 << shift) < count) return SpanPerspective(pixels, s, g, depth, count, t.texture, shift);
     EdgeValues e = right.values;
     Prestep(e, g, float((xe << 16) - right.x) / Fixed);
-    return SpanAffine(pixels, s, e, g, depth, count, t.texture);
+    return SpanAffine(pixels, FloatLanes(s), s.fog, FloatLanes(e), e.fog, g.q, depth, count, t.texture);
 }
 
 inline float InverseWidth(const Edge& left, const Edge& right) {
