@@ -57,13 +57,19 @@ int64_t Slope(const EdgeVertex& p, const EdgeVertex& q) {
 // exact, so 65536/d rounds to the same float.
 inline float InverseDistance(int64_t d) { return Fixed / float(d); }
 
-// Change of the values from p to q over a distance whose InverseDistance is k.
+// The four floats of `v` set from one vector.
+inline void SetFloatLanes(EdgeValues& v, Float4 lanes) {
+    __builtin_memcpy(static_cast<void*>(&v), &lanes, sizeof lanes);
+}
+
+inline Float4 Splat(float x) { return Float4{x, x, x, x}; }
+
+// Change of the values from p to q over a distance whose InverseDistance is k. (The floats
+// are written as one vector, lane for lane the same operations: left to the compiler, it
+// sometimes worked them out one by one.)
 inline Gradient GradientWith(const EdgeValues& p, const EdgeValues& q, float k) {
     Gradient g;
-    g.q = (q.q - p.q) * k;
-    g.lq = (q.lq - p.lq) * k;
-    g.uq = (q.uq - p.uq) * k;
-    g.vq = (q.vq - p.vq) * k;
+    SetFloatLanes(g, (FloatLanes(q) - FloatLanes(p)) * Splat(k));
     g.fog = RoundToInt(float(int64_t(q.fog) - int64_t(p.fog)) * k);
     return g;
 }
@@ -75,18 +81,12 @@ Gradient GradientOver(const EdgeValues& p, const EdgeValues& q, int64_t d) {
 }
 
 inline void Prestep(EdgeValues& v, const Gradient& g, float f) {
-    v.q += g.q * f;
-    v.lq += g.lq * f;
-    v.uq += g.uq * f;
-    v.vq += g.vq * f;
+    SetFloatLanes(v, FloatLanes(v) + FloatLanes(g) * Splat(f));
     v.fog = WrapAdd(v.fog, TruncToInt(float(g.fog) * f));
 }
 
 inline void Advance(EdgeValues& v, const Gradient& g) {
-    v.q += g.q;
-    v.lq += g.lq;
-    v.uq += g.uq;
-    v.vq += g.vq;
+    SetFloatLanes(v, FloatLanes(v) + FloatLanes(g));
     v.fog = WrapAdd(v.fog, g.fog);
 }
 
@@ -195,22 +195,24 @@ __attribute__((always_inline)) inline void PrefetchRowStart(const RowTarget& t, 
     __builtin_prefetch(t.colourBase + int64_t(y) * t.colourPitch + x * 2, 1);
 }
 
-// Walks n rows from row y down, drawing those from `firstRow` on. The row gradient's
-// division is worked out one row ahead (the edges advance by plain additions), so that it
-// overlaps the drawing of the row before instead of waiting for it; so is the fetch of the
-// next row's buffer lines. Rows above `firstRow` are stepped over the same way, so that
-// the edges reach it with the same values.
+// Walks n rows from row y down, drawing those from `firstRow` on. Rows above `firstRow`
+// are stepped over first, the same way, so that the edges reach it with the same values. The
+// row gradient's division is worked out one row ahead (the edges advance by plain additions),
+// so that it overlaps the drawing of the row before instead of waiting for it; so is the
+// fetch of the next row's buffer lines.
 inline int32_t WalkRows(const RowTarget& t, Edge& left, Edge& right, int32_t& y, int32_t n, int32_t firstRow) {
+    for (; n > 0 && y < firstRow; --n, ++y) {
+        left.Step();
+        right.Step();
+    }
     int32_t written = 0;
-    float inverseWidth = y >= firstRow ? InverseWidth(left, right) : 0.0f;
+    float inverseWidth = InverseWidth(left, right);
     for (int32_t i = 0; i < n; ++i) {
         const float k = inverseWidth;
-        if (y + 1 >= firstRow) {
-            const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
-            inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
-        }
-        if (t.prefetchRows && i + 1 < n && y + 1 >= firstRow) PrefetchRowStart(t, y + 1, left.x + left.slope);
-        if (y >= firstRow) written += DrawRow(t, y, left, right, k);
+        const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
+        inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
+        if (t.prefetchRows && i + 1 < n) PrefetchRowStart(t, y + 1, left.x + left.slope);
+        written += DrawRow(t, y, left, right, k);
         ++y;
         left.Step();
         right.Step();
