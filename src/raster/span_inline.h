@@ -484,10 +484,10 @@ inline Int4 StepsOver(const PieceEnd& from, const PieceEnd& to, Over over) {
 // here on v is in rows of the level (times its width): a texel's offset is then u + v.
 inline void SetValues(SpanState& st, Int4 from, Int4 steps, int32_t lightEnd, int32_t fogEnd,
                       const SpanTexture& tx) {
-    from[LaneV] = WrapShl(from[LaneV], tx.log2Width);
-    steps[LaneV] = WrapShl(steps[LaneV], tx.log2Width);
-    st.values = UInt4(from);
-    st.steps = UInt4(steps);
+    UInt4 shift;
+    __builtin_memcpy(&shift, tx.laneShift, sizeof shift);
+    st.values = UInt4(from) << shift;
+    st.steps = UInt4(steps) << shift;
     st.lightEnd = lightEnd;
     st.fogEnd = fogEnd;
 }
@@ -515,7 +515,8 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, Float4 s, int32_
     if (tx.widthPowerOfTwo && tx.heightPowerOfTwo) {
         // (u, v, light, fog) at both ends and their steps, lane for lane the same products,
         // roundings and clamps as the one-by-one forms below.
-        const Float4 scale = {tx.width * 65536.0f, tx.height * 65536.0f, 65536.0f, 0.0f};
+        Float4 scale;
+        __builtin_memcpy(&scale, tx.laneScale, sizeof scale);
         const Int4 lo = {INT32_MIN, INT32_MIN, ShadeValueMin, ShadeValueMin};
         const Int4 hi = {INT32_MAX, INT32_MAX, ShadeValueMax, ShadeValueMax};
         auto ends = [&](Float4 x, int32_t fog, float t) {

@@ -130,6 +130,7 @@ SpanTexture PrepareTexture(const TexelLevel& level) {
         tx.vMask = level.vMask;
         tx.log2Width = level.log2Width;
     }
+    tx.SetLaneFactors();
     return tx;
 }
 
