@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "raster/raster_math.h"
 #include "raster/span.h"
@@ -24,12 +25,25 @@ using Gradient = EdgeValues;
 
 constexpr float Fixed = 65536.0f;
 
-bool Finite(float x) { return std::isfinite(x); }
+inline Float4 Magnitude4(Float4 x) { return Float4(UInt4(x) & 0x7FFFFFFFu); }
 
-bool Drawable(const PolyVertex& p) {
-    return Finite(p.sx) && Finite(p.sy) && std::fabs(p.sx) <= VertexCoordinateLimit &&
-           std::fabs(p.sy) <= VertexCoordinateLimit && Finite(p.q) && Finite(p.c0) &&
-           Finite(p.fog) && Finite(p.u) && Finite(p.v);
+// The lanes of a vertex that are drawable: the screen position within VertexCoordinateLimit
+// and the depth term, light, fog and texture coordinates finite, tested side by side (a
+// magnitude compared with a limit is false for NaN, and the largest float keeps out only
+// the infinities). All ones where drawable.
+inline Int4 DrawableLanes(const PolyVertex& p) {
+    constexpr float position = VertexCoordinateLimit, finite = std::numeric_limits<float>::max();
+    return (Magnitude4(Float4{p.sx, p.sy, p.q, p.c0}) <= Float4{position, position, finite, finite}) &
+           (Magnitude4(Float4{p.fog, p.u, p.v, 0.0f}) <= Float4{finite, finite, finite, finite});
+}
+
+bool Drawable(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c) {
+    const Int4 all = DrawableLanes(a) & DrawableLanes(b) & DrawableLanes(c);
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_castsi128_ps(__m128i(all))) == 0xF;
+#else
+    return (all[0] & all[1] & all[2] & all[3]) != 0;
+#endif
 }
 
 EdgeVertex MakeEdgeVertex(const PolyVertex& p, float c) {
@@ -112,7 +126,7 @@ struct Edge {
     }
 };
 
-SpanTexture PrepareTexture(const TexelLevel& level) {
+inline SpanTexture PrepareTexture(const TexelLevel& level) {
     SpanTexture tx;
     tx.texels = level.data;
     tx.width = float(level.width);
@@ -281,7 +295,7 @@ DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& 
     endRow = std::min(endRow, frame.height);
     // Triangles wholly above or below the rows go first, before any set-up.
     if (TriangleMissesRows(va.sy, vb.sy, vc.sy, firstRow, endRow)) return 0;
-    if (!Drawable(va) || !Drawable(vb) || !Drawable(vc)) return 0;
+    if (!Drawable(va, vb, vc)) return 0;
     if (!FrameUsable(frame) || !LevelUsable(level)) return 0;
 
     // Counter-clockwise on the screen (y down) is the front.
