@@ -512,7 +512,7 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, Float4 s, int32_
     st.dz = RoundToInt(gradQ * DepthScaleF);
     const float r = Reciprocal(count);
 #if defined(__SSE2__)
-    if (tx.widthPowerOfTwo && tx.heightPowerOfTwo) {
+    if (tx.sizePowerOfTwo) {
         // (u, v, light, fog) at both ends and their steps, lane for lane the same products,
         // roundings and clamps as the one-by-one forms below.
         Float4 scale;

@@ -215,6 +215,7 @@ __attribute__((always_inline)) inline void PrefetchRowStart(const RowTarget& t, 
 // row gradient's division is worked out one row ahead (the edges advance by plain additions),
 // so that it overlaps the drawing of the row before instead of waiting for it; so is the
 // fetch of the next row's buffer lines.
+template <bool PrefetchRows>
 inline int32_t WalkRows(const RowTarget& t, Edge& left, Edge& right, int32_t& y, int32_t n, int32_t firstRow) {
     for (; n > 0 && y < firstRow; --n, ++y) {
         left.Step();
@@ -226,7 +227,7 @@ inline int32_t WalkRows(const RowTarget& t, Edge& left, Edge& right, int32_t& y,
         const float k = inverseWidth;
         const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
         inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
-        if (t.prefetchRows && i + 1 < n) PrefetchRowStart(t, y + 1, left.x + left.slope);
+        if (PrefetchRows && i + 1 < n) PrefetchRowStart(t, y + 1, left.x + left.slope);
         written += DrawRow(t, y, left, right, k);
         ++y;
         left.Step();
@@ -250,7 +251,8 @@ int32_t WalkTriangle(const RowTarget& t, const EdgeVertex& A, const EdgeVertex& 
     int32_t y = yA;
     int32_t written = 0;
     for (;;) {
-        written += WalkRows(t, left, right, y, n, firstRow);
+        written += t.prefetchRows ? WalkRows<true>(t, left, right, y, n, firstRow)
+                                  : WalkRows<false>(t, left, right, y, n, firstRow);
         toB -= n;
         toC -= n;
         toBottom -= n;
