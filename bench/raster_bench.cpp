@@ -96,6 +96,7 @@ void Spans(benchmark::State& state) {
     tx.vMask = 255 << 8;
     tx.log2Width = 8;
     tx.shadeRows = s.rows->data();
+    tx.SetLaneFactors();
     EdgeValues grad;
     grad.q = -0.4f / 640;
     grad.lq = -0.0004f;

@@ -26,6 +26,22 @@ struct SpanTexture {
     int32_t log2Width = 0;
     int32_t key = -1;                              // transparent palette index, -1 = none
     const uint16_t* shadeRows = nullptr;           // ShadeRows: 288 rows of 256 pixels
+    // Worked out from the fields above once per triangle (SetLaneFactors), for the span
+    // set-up: the factors that take u, v, light and fog (times 1/q) to 16.16 (width and
+    // height times 65536, 65536, 0: fog comes in 16.16 already), the shifts that take them
+    // to the values the spans step (v to rows of the level), and whether both sizes are
+    // powers of two (the set-up's vector form).
+    alignas(16) float laneScale[4] = {};
+    alignas(16) uint32_t laneShift[4] = {};
+    bool sizePowerOfTwo = false;
+
+    void SetLaneFactors() {
+        sizePowerOfTwo = widthPowerOfTwo && heightPowerOfTwo;
+        laneScale[0] = width * 65536.0f;
+        laneScale[1] = height * 65536.0f;
+        laneScale[2] = 65536.0f;
+        laneShift[1] = uint32_t(log2Width);
+    }
 };
 
 // Sub-span length 2^s (8 to 64 pixels) for a row from its end values and the per-pixel

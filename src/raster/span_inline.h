@@ -196,28 +196,56 @@ struct RunValues {
     uint32_t du, dv, dLight, dFog;
 };
 
-// Four pixels from the run's values in four lanes, from the run's one shading row
-// (OneIndex: `row`) or each pixel's own. Texel offsets and shading rows are worked out side
-// by side, the texel and row reads stay one by one.
-template <bool OneIndex>
+// How a run finds the shading rows of its pixels: one row for the whole run; rows from the
+// light alone (the fog level is the same on every pixel of the run); rows from both.
+enum class RunShading { OneRow, FromLight, FromBoth };
+
+// Where a run whose pixels all share one fog level reads its shading rows: from `base` on,
+// at (light >> shift) & mask (RowOf with that fog level).
+struct LightRows {
+    const uint16_t* base;
+    int shift;
+    uint32_t mask;
+};
+
+// LightRows for fog level fogLevel: without fog the light level picks the row, with fog the
+// light group picks one of the rows that follow the fog level's.
+inline LightRows LightRowsFor(const uint16_t* shade, uint32_t fogLevel) {
+    static_assert(LightGroupShift == ShadeRowShift + 5);
+    if (fogLevel == 0) return {shade, LightLevelShift - ShadeRowShift, ShadeLevelMask << ShadeRowShift};
+    return {shade + ((ShadeLevelCount + fogLevel) << ShadeRowShift), 0, LightGroupMask << LightGroupShift};
+}
+
+// Whether fog moving from `fog` by `dFog` per pixel keeps its level on all `length` pixels:
+// the first and last pixel's fog, worked out without wrapping, fall in one level.
+inline bool OneFogLevel(uint32_t fog, uint32_t dFog, int length) {
+    const int64_t first = fog;
+    const int64_t last = first + int64_t(length - 1) * int32_t(dFog);
+    return (first >> FogLevelShift) == (last >> FogLevelShift);
+}
+
+// Four pixels from the run's values in four lanes. Texel offsets and shading rows are
+// worked out side by side, the texel and row reads stay one by one.
+template <RunShading Shading>
 inline void DrawFour(uint16_t* at, const SpanTexture& tx, UInt4 u, UInt4 v, UInt4 light, UInt4 fog,
-                     const uint16_t* row) {
+                     const uint16_t* row, const LightRows& lightRows) {
     alignas(16) uint32_t offsets[4];
     const UInt4 offsets4 = Offsets4(u, v, Splat4(uint32_t(tx.uMask)), Splat4(uint32_t(tx.vMask)));
     __builtin_memcpy(offsets, &offsets4, sizeof offsets);
     const uint8_t* const texels = tx.texels;
-    if constexpr (OneIndex) {
+    if constexpr (Shading == RunShading::OneRow) {
         at[0] = row[texels[offsets[0]]];
         at[1] = row[texels[offsets[1]]];
         at[2] = row[texels[offsets[2]]];
         at[3] = row[texels[offsets[3]]];
     } else {
         alignas(16) uint32_t rows[4];
-        const UInt4 rows4 = Row4(light, fog);
+        const uint16_t* const shade = Shading == RunShading::FromLight ? lightRows.base : tx.shadeRows;
+        const UInt4 rows4 = Shading == RunShading::FromLight ? (light >> lightRows.shift) & lightRows.mask
+                                                             : Row4(light, fog);
         __builtin_memcpy(rows, &rows4, sizeof rows);
         // Row start plus texel as an address, not as a sum of two 32-bit indices (which the
         // compiler would have to widen).
-        const uint16_t* const shade = tx.shadeRows;
         at[0] = (shade + rows[0])[texels[offsets[0]]];
         at[1] = (shade + rows[1])[texels[offsets[1]]];
         at[2] = (shade + rows[2])[texels[offsets[2]]];
@@ -228,14 +256,16 @@ inline void DrawFour(uint16_t* at, const SpanTexture& tx, UInt4 u, UInt4 v, UInt
 // Draws `length` visible pixels from `out` on: four at a time, and the last four of the run
 // again instead of a tail loop (the few drawn twice get the same pixel again); runs of
 // fewer than four pixels one by one.
-template <bool OneIndex>
-inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, int length) {
-    const uint16_t* const row = tx.shadeRows + (OneIndex ? RowOf(r.light, r.fog) : 0);
+template <RunShading Shading>
+inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, int length,
+                      const LightRows& lightRows = {}) {
+    constexpr bool oneRow = Shading == RunShading::OneRow;
+    const uint16_t* const row = tx.shadeRows + (oneRow ? RowOf(r.light, r.fog) : 0);
     uint16_t* const end = out + length;
     if (length < 4) {
         uint32_t u = r.u, v = r.v, light = r.light, fog = r.fog;
         for (; out != end; ++out) {
-            *out = row[(OneIndex ? 0 : RowOf(light, fog)) + tx.texels[TexelOffset(u, v, tx.uMask, tx.vMask)]];
+            *out = row[(oneRow ? 0 : RowOf(light, fog)) + tx.texels[TexelOffset(u, v, tx.uMask, tx.vMask)]];
             u += r.du;
             v += r.dv;
             light += r.dLight;
@@ -246,7 +276,7 @@ inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, 
     UInt4 u4 = Ramp4(r.u, r.du), v4 = Ramp4(r.v, r.dv), l4 = Ramp4(r.light, r.dLight), f4 = Ramp4(r.fog, r.dFog);
     const UInt4 du4 = Splat4(4 * r.du), dv4 = Splat4(4 * r.dv), dl4 = Splat4(4 * r.dLight), df4 = Splat4(4 * r.dFog);
     for (int groups = length >> 2; groups > 0; --groups, out += 4) {
-        DrawFour<OneIndex>(out, tx, u4, v4, l4, f4, row);
+        DrawFour<Shading>(out, tx, u4, v4, l4, f4, row, lightRows);
         u4 += du4;
         v4 += dv4;
         l4 += dl4;
@@ -256,8 +286,8 @@ inline void DrawRunOf(const RunValues& r, const SpanTexture& tx, uint16_t* out, 
         // The lanes stand at pixel length - length % 4 now; the last four start 4 - length % 4
         // pixels before (the same wrapping sums as starting afresh from the run's values).
         const uint32_t back = uint32_t((length & 3) - 4);
-        DrawFour<OneIndex>(end - 4, tx, u4 + Splat4(back * r.du), v4 + Splat4(back * r.dv),
-                           l4 + Splat4(back * r.dLight), f4 + Splat4(back * r.dFog), row);
+        DrawFour<Shading>(end - 4, tx, u4 + Splat4(back * r.du), v4 + Splat4(back * r.dv),
+                          l4 + Splat4(back * r.dLight), f4 + Splat4(back * r.dFog), row, lightRows);
     }
 }
 
@@ -270,9 +300,12 @@ __attribute__((always_inline)) inline void DrawRun(const SpanState& st, const Sp
                       st.steps[LaneU], st.steps[LaneV], st.steps[LaneLight], st.steps[LaneFog]};
     uint16_t* const out = st.framePtr + first;
     if (SameShadingIndex(int32_t(r.light), int32_t(r.fog), st.lightEnd, st.fogEnd)) {
-        DrawRunOf<true>(r, tx, out, length);
+        DrawRunOf<RunShading::OneRow>(r, tx, out, length);
+    } else if (OneFogLevel(r.fog, r.dFog, length)) {
+        DrawRunOf<RunShading::FromLight>(r, tx, out, length,
+                                         LightRowsFor(tx.shadeRows, (r.fog >> FogLevelShift) & ShadeLevelMask));
     } else {
-        DrawRunOf<false>(r, tx, out, length);
+        DrawRunOf<RunShading::FromBoth>(r, tx, out, length);
     }
 }
 
@@ -312,8 +345,10 @@ inline int32_t InnerOpaqueShort(int count, SpanState& st, const SpanTexture& tx)
 // Calls up to this many pixels take the short path above.
 constexpr int ShortCall = 3;
 
-// Opaque levels: depth pass first, then every run of visible pixels is drawn.
-inline int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
+// Opaque levels: depth pass first, then every run of visible pixels is drawn. (Inlined by
+// force, as RunInner is: with three kinds of run the compiler would keep it as a function of
+// its own, built for any processor only, and the span routines would lose their own build.)
+__attribute__((always_inline)) inline int32_t InnerOpaque(int count, SpanState& st, const SpanTexture& tx) {
     uint64_t mask = DepthPass(st.depthPtr, st.z, st.dz, count);
     st.z = WrapAdd(st.z, WrapMul(st.dz, count));
     st.depthPtr += count;
@@ -368,7 +403,7 @@ inline int32_t InnerKeyed(int count, SpanState& st, const SpanTexture& tx) {
     return written;
 }
 
-inline int32_t RunInner(int count, SpanState& st, const SpanTexture& tx) {
+__attribute__((always_inline)) inline int32_t RunInner(int count, SpanState& st, const SpanTexture& tx) {
     if (tx.key >= 0) return InnerKeyed(count, st, tx);
     return count <= ShortCall ? InnerOpaqueShort(count, st, tx) : InnerOpaque(count, st, tx);
 }
@@ -449,10 +484,10 @@ inline Int4 StepsOver(const PieceEnd& from, const PieceEnd& to, Over over) {
 // here on v is in rows of the level (times its width): a texel's offset is then u + v.
 inline void SetValues(SpanState& st, Int4 from, Int4 steps, int32_t lightEnd, int32_t fogEnd,
                       const SpanTexture& tx) {
-    from[LaneV] = WrapShl(from[LaneV], tx.log2Width);
-    steps[LaneV] = WrapShl(steps[LaneV], tx.log2Width);
-    st.values = UInt4(from);
-    st.steps = UInt4(steps);
+    UInt4 shift;
+    __builtin_memcpy(&shift, tx.laneShift, sizeof shift);
+    st.values = UInt4(from) << shift;
+    st.steps = UInt4(steps) << shift;
     st.lightEnd = lightEnd;
     st.fogEnd = fogEnd;
 }
@@ -477,10 +512,11 @@ OSTREL_RASTER_CLONES inline int32_t SpanAffine(uint16_t* frame, Float4 s, int32_
     st.dz = RoundToInt(gradQ * DepthScaleF);
     const float r = Reciprocal(count);
 #if defined(__SSE2__)
-    if (tx.widthPowerOfTwo && tx.heightPowerOfTwo) {
+    if (tx.sizePowerOfTwo) {
         // (u, v, light, fog) at both ends and their steps, lane for lane the same products,
         // roundings and clamps as the one-by-one forms below.
-        const Float4 scale = {tx.width * 65536.0f, tx.height * 65536.0f, 65536.0f, 0.0f};
+        Float4 scale;
+        __builtin_memcpy(&scale, tx.laneScale, sizeof scale);
         const Int4 lo = {INT32_MIN, INT32_MIN, ShadeValueMin, ShadeValueMin};
         const Int4 hi = {INT32_MAX, INT32_MAX, ShadeValueMax, ShadeValueMax};
         auto ends = [&](Float4 x, int32_t fog, float t) {

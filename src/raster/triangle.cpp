@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "raster/raster_math.h"
 #include "raster/span.h"
@@ -24,12 +25,25 @@ using Gradient = EdgeValues;
 
 constexpr float Fixed = 65536.0f;
 
-bool Finite(float x) { return std::isfinite(x); }
+inline Float4 Magnitude4(Float4 x) { return Float4(UInt4(x) & 0x7FFFFFFFu); }
 
-bool Drawable(const PolyVertex& p) {
-    return Finite(p.sx) && Finite(p.sy) && std::fabs(p.sx) <= VertexCoordinateLimit &&
-           std::fabs(p.sy) <= VertexCoordinateLimit && Finite(p.q) && Finite(p.c0) &&
-           Finite(p.fog) && Finite(p.u) && Finite(p.v);
+// The lanes of a vertex that are drawable: the screen position within VertexCoordinateLimit
+// and the depth term, light, fog and texture coordinates finite, tested side by side (a
+// magnitude compared with a limit is false for NaN, and the largest float keeps out only
+// the infinities). All ones where drawable.
+inline Int4 DrawableLanes(const PolyVertex& p) {
+    constexpr float position = VertexCoordinateLimit, finite = std::numeric_limits<float>::max();
+    return (Magnitude4(Float4{p.sx, p.sy, p.q, p.c0}) <= Float4{position, position, finite, finite}) &
+           (Magnitude4(Float4{p.fog, p.u, p.v, 0.0f}) <= Float4{finite, finite, finite, finite});
+}
+
+bool Drawable(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c) {
+    const Int4 all = DrawableLanes(a) & DrawableLanes(b) & DrawableLanes(c);
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_castsi128_ps(__m128i(all))) == 0xF;
+#else
+    return (all[0] & all[1] & all[2] & all[3]) != 0;
+#endif
 }
 
 EdgeVertex MakeEdgeVertex(const PolyVertex& p, float c) {
@@ -57,13 +71,19 @@ int64_t Slope(const EdgeVertex& p, const EdgeVertex& q) {
 // exact, so 65536/d rounds to the same float.
 inline float InverseDistance(int64_t d) { return Fixed / float(d); }
 
-// Change of the values from p to q over a distance whose InverseDistance is k.
+// The four floats of `v` set from one vector.
+inline void SetFloatLanes(EdgeValues& v, Float4 lanes) {
+    __builtin_memcpy(static_cast<void*>(&v), &lanes, sizeof lanes);
+}
+
+inline Float4 Splat(float x) { return Float4{x, x, x, x}; }
+
+// Change of the values from p to q over a distance whose InverseDistance is k. (The floats
+// are written as one vector, lane for lane the same operations: left to the compiler, it
+// sometimes worked them out one by one.)
 inline Gradient GradientWith(const EdgeValues& p, const EdgeValues& q, float k) {
     Gradient g;
-    g.q = (q.q - p.q) * k;
-    g.lq = (q.lq - p.lq) * k;
-    g.uq = (q.uq - p.uq) * k;
-    g.vq = (q.vq - p.vq) * k;
+    SetFloatLanes(g, (FloatLanes(q) - FloatLanes(p)) * Splat(k));
     g.fog = RoundToInt(float(int64_t(q.fog) - int64_t(p.fog)) * k);
     return g;
 }
@@ -75,18 +95,12 @@ Gradient GradientOver(const EdgeValues& p, const EdgeValues& q, int64_t d) {
 }
 
 inline void Prestep(EdgeValues& v, const Gradient& g, float f) {
-    v.q += g.q * f;
-    v.lq += g.lq * f;
-    v.uq += g.uq * f;
-    v.vq += g.vq * f;
+    SetFloatLanes(v, FloatLanes(v) + FloatLanes(g) * Splat(f));
     v.fog = WrapAdd(v.fog, TruncToInt(float(g.fog) * f));
 }
 
 inline void Advance(EdgeValues& v, const Gradient& g) {
-    v.q += g.q;
-    v.lq += g.lq;
-    v.uq += g.uq;
-    v.vq += g.vq;
+    SetFloatLanes(v, FloatLanes(v) + FloatLanes(g));
     v.fog = WrapAdd(v.fog, g.fog);
 }
 
@@ -112,7 +126,7 @@ struct Edge {
     }
 };
 
-SpanTexture PrepareTexture(const TexelLevel& level) {
+inline SpanTexture PrepareTexture(const TexelLevel& level) {
     SpanTexture tx;
     tx.texels = level.data;
     tx.width = float(level.width);
@@ -130,6 +144,7 @@ SpanTexture PrepareTexture(const TexelLevel& level) {
         tx.vMask = level.vMask;
         tx.log2Width = level.log2Width;
     }
+    tx.SetLaneFactors();
     return tx;
 }
 
@@ -195,22 +210,25 @@ __attribute__((always_inline)) inline void PrefetchRowStart(const RowTarget& t, 
     __builtin_prefetch(t.colourBase + int64_t(y) * t.colourPitch + x * 2, 1);
 }
 
-// Walks n rows from row y down, drawing those from `firstRow` on. The row gradient's
-// division is worked out one row ahead (the edges advance by plain additions), so that it
-// overlaps the drawing of the row before instead of waiting for it; so is the fetch of the
-// next row's buffer lines. Rows above `firstRow` are stepped over the same way, so that
-// the edges reach it with the same values.
+// Walks n rows from row y down, drawing those from `firstRow` on. Rows above `firstRow`
+// are stepped over first, the same way, so that the edges reach it with the same values. The
+// row gradient's division is worked out one row ahead (the edges advance by plain additions),
+// so that it overlaps the drawing of the row before instead of waiting for it; so is the
+// fetch of the next row's buffer lines.
+template <bool PrefetchRows>
 inline int32_t WalkRows(const RowTarget& t, Edge& left, Edge& right, int32_t& y, int32_t n, int32_t firstRow) {
+    for (; n > 0 && y < firstRow; --n, ++y) {
+        left.Step();
+        right.Step();
+    }
     int32_t written = 0;
-    float inverseWidth = y >= firstRow ? InverseWidth(left, right) : 0.0f;
+    float inverseWidth = InverseWidth(left, right);
     for (int32_t i = 0; i < n; ++i) {
         const float k = inverseWidth;
-        if (y + 1 >= firstRow) {
-            const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
-            inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
-        }
-        if (t.prefetchRows && i + 1 < n && y + 1 >= firstRow) PrefetchRowStart(t, y + 1, left.x + left.slope);
-        if (y >= firstRow) written += DrawRow(t, y, left, right, k);
+        const int64_t nextWidth = (right.x + right.slope) - (left.x + left.slope);
+        inverseWidth = nextWidth > 0 ? InverseDistance(nextWidth) : 0.0f;
+        if (PrefetchRows && i + 1 < n) PrefetchRowStart(t, y + 1, left.x + left.slope);
+        written += DrawRow(t, y, left, right, k);
         ++y;
         left.Step();
         right.Step();
@@ -233,7 +251,8 @@ int32_t WalkTriangle(const RowTarget& t, const EdgeVertex& A, const EdgeVertex& 
     int32_t y = yA;
     int32_t written = 0;
     for (;;) {
-        written += WalkRows(t, left, right, y, n, firstRow);
+        written += t.prefetchRows ? WalkRows<true>(t, left, right, y, n, firstRow)
+                                  : WalkRows<false>(t, left, right, y, n, firstRow);
         toB -= n;
         toC -= n;
         toBottom -= n;
@@ -278,7 +297,7 @@ DrawTriangleRows(const FrameBuffer& frame, int32_t depthBias, const PolyVertex& 
     endRow = std::min(endRow, frame.height);
     // Triangles wholly above or below the rows go first, before any set-up.
     if (TriangleMissesRows(va.sy, vb.sy, vc.sy, firstRow, endRow)) return 0;
-    if (!Drawable(va) || !Drawable(vb) || !Drawable(vc)) return 0;
+    if (!Drawable(va, vb, vc)) return 0;
     if (!FrameUsable(frame) || !LevelUsable(level)) return 0;
 
     // Counter-clockwise on the screen (y down) is the front.
