@@ -1,6 +1,7 @@
 #include "raster/band_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <time.h>
@@ -29,6 +30,28 @@ double ThreadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// How long a thread about to sleep until another's signal first watches for it. On the
+// virtual machines we measure on, waking a sleeping processor took 15-60 us, and both ends
+// of every frame wait so (the bands for its start, the recording thread for their end): at
+// 640x480 that was 5-10 % of a two-thread frame. Longer waits (a frame held for the display)
+// still sleep.
+constexpr auto SpinBeforeSleep = std::chrono::microseconds(200);
+
+// The lock-free look is only a hint: the caller then waits under the lock as before.
+template <typename Ready>
+void SpinBriefly(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + SpinBeforeSleep;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();  // lets the other thread of a shared core run meanwhile
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) return;
+    }
 }
 
 // Writes a recorded triangle past the caches. Its two lines were last read by a band, on
@@ -99,6 +122,19 @@ std::vector<int32_t> BalancedBandEdges(const std::vector<int32_t>& edges, const 
     return result;
 }
 
+std::vector<int32_t> EdgesHalfwayTowards(const std::vector<int32_t>& edges, const std::vector<int32_t>& target) {
+    if (edges.size() != target.size() || edges.empty() || edges.front() != target.front() ||
+        edges.back() != target.back())
+        return target;
+    std::vector<int32_t> result(edges.size());
+    for (size_t k = 0; k < edges.size(); ++k) {
+        const int32_t step = target[k] - edges[k];
+        result[k] = edges[k] + (step + (step > 0) - (step < 0)) / 2;  // a step of one row is taken whole
+    }
+    KeepApart(result, result.back() - result.front() >= int32_t(result.size()) - 1 ? 1 : 0);
+    return result;
+}
+
 BandRenderer::BandRenderer(int32_t threadCount) : bands_(size_t(std::clamp(threadCount, 1, MaxThreads))) {
     edges_ = EvenBandEdges(bands_.size(), 0);
     for (size_t i = 0; i + 1 < bands_.size(); ++i) bands_[i].thread = std::thread([this, i] { Run(int32_t(i)); });
@@ -129,7 +165,7 @@ void BandRenderer::Begin(const FrameBuffer& frame, std::optional<uint16_t> clear
         if (fixedEdges_.size() == bands_.size() + 1 && fixedEdges_.back() == height)
             edges_ = fixedEdges_;
         else
-            edges_ = BalancedBandEdges(edges_, costs, height);
+            edges_ = EdgesHalfwayTowards(edges_, BalancedBandEdges(edges_, costs, height));
         frame_ = frame;
     }
     open_ = true;
@@ -207,8 +243,10 @@ void BandRenderer::EndRound() {
     }
     wake_.notify_all();
     DrawRound(own, work);
+    const int32_t bands = int32_t(bands_.size());
+    SpinBriefly([&] { return bandsDone_.load(std::memory_order_relaxed) == bands; });
     std::unique_lock<std::mutex> hold(mutex_);
-    done_.wait(hold, [this] { return bandsDone_ == int32_t(bands_.size()); });
+    done_.wait(hold, [&] { return bandsDone_ == bands; });
 }
 
 void BandRenderer::Publish() {
@@ -231,6 +269,7 @@ void BandRenderer::RunOnEveryThread(const Job& job) {
     wake_.notify_all();
     const int32_t parts = ThreadCount();
     RunJob(parts - 1, job);
+    SpinBriefly([&] { return bandsDone_.load(std::memory_order_relaxed) == parts; });
     std::unique_lock<std::mutex> hold(mutex_);
     done_.wait(hold, [&] { return bandsDone_ == parts; });
     job_ = nullptr;
@@ -250,6 +289,7 @@ void BandRenderer::Run(int32_t band) {
     for (;;) {
         BandWork work;
         const Job* job = nullptr;
+        SpinBriefly([&] { return round_.load(std::memory_order_relaxed) != seen; });
         {
             std::unique_lock<std::mutex> hold(mutex_);
             wake_.wait(hold, [&] { return stop_ || round_ != seen; });

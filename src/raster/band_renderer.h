@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -34,9 +35,9 @@ static_assert(sizeof(RecordedTriangle) == 128);
 // writes DrawTriangle would give it and the frame is bit for bit the one-thread frame.
 //
 // The recording thread draws the last band itself once the frame is recorded, so that N
-// drawing threads are N busy processors, not N + 1 threads sharing N. Band edges follow the
-// time each band took in the frame before; the recording thread's includes its recording,
-// which leaves it the smaller band.
+// drawing threads are N busy processors, not N + 1 threads sharing N. Band edges move halfway
+// towards the edges that would have shared out the time each band took in the frame before;
+// the recording thread's time includes its recording, which leaves it the smaller band.
 //
 // Begin, Add, Flush and Finish belong to one thread (the recording one). The frame buffer
 // and the levels of recorded triangles must not be touched otherwise until Flush or Finish
@@ -123,10 +124,12 @@ private:
     FrameBuffer frame_;
     std::optional<uint16_t> clearColour_;  // of the round: only a frame's first clears
     const Job* job_ = nullptr;             // a round that runs this instead of drawing
-    uint64_t round_ = 0;
+    // Change under mutex_; atomic so that a thread about to wait for them can watch them
+    // briefly without the lock before it sleeps (SpinBriefly in the .cpp).
+    std::atomic<uint64_t> round_ = 0;
+    std::atomic<int32_t> bandsDone_ = 0;
     size_t published_ = 0;
     bool closing_ = false;
-    int32_t bandsDone_ = 0;
     bool stop_ = false;
 };
 
@@ -136,3 +139,10 @@ private:
 // another height the rows are shared evenly.
 std::vector<int32_t> BalancedBandEdges(const std::vector<int32_t>& edges, const std::vector<double>& costs,
                                        int32_t height);
+
+// Each edge moved halfway (rounded away from the old edge) towards the target; the target
+// itself when it is for another height or band count. The renderer moves its edges this
+// way: a band's cost is seldom even over its rows, so jumping to the balanced edges
+// overshoots where the cost is dense, and the edges swung from frame to frame (at 640x480
+// between rows 187 and 250, one thread finishing 450 us after the other every frame).
+std::vector<int32_t> EdgesHalfwayTowards(const std::vector<int32_t>& edges, const std::vector<int32_t>& target);

@@ -156,6 +156,27 @@ TEST(BalancedBandEdges, EqualSharesOfTheMeasuredCost) {
     for (const BalanceCase& c : cases) EXPECT_EQ(BalancedBandEdges(c.edges, c.costs, c.height), c.expected) << c.name;
 }
 
+TEST(EdgesHalfwayTowards, HalfTheWayAndNeverPastTheTarget) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> edges, target, expected;
+    };
+    const Case cases[] = {
+        {"half of each step", {0, 40, 60, 100}, {0, 60, 80, 100}, {0, 50, 70, 100}},
+        {"odd steps round away from the old edge", {0, 40, 100}, {0, 43, 100}, {0, 42, 100}},
+        {"one row is taken whole", {0, 40, 100}, {0, 39, 100}, {0, 39, 100}},
+        {"at the target it stays", {0, 30, 60}, {0, 30, 60}, {0, 30, 60}},
+        {"another height takes the target", {0, 40, 100}, {0, 30, 60}, {0, 30, 60}},
+        {"another band count takes the target", {0, 50, 100}, {0, 33, 66, 100}, {0, 33, 66, 100}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EdgesHalfwayTowards(c.edges, c.target), c.expected) << c.name;
+    // Repeated, it settles on the target, as the renderer's edges do on a steady frame.
+    std::vector<int32_t> edges = {0, 10, 20, 300};
+    const std::vector<int32_t> target = {0, 200, 250, 300};
+    for (int frame = 0; frame < 10; ++frame) edges = EdgesHalfwayTowards(edges, target);
+    EXPECT_EQ(edges, target);
+}
+
 // The recording thread draws the last band after recording the frame, so its recording
 // counts as its cost: a slow recorder is left a smaller band than the other thread.
 TEST(BandRenderer, TheRecordingThreadsBandShrinksByItsRecordingTime) {
