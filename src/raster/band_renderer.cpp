@@ -34,9 +34,9 @@ double ThreadSeconds() {
 
 // How long a thread about to sleep until another's signal first watches for it. On the
 // virtual machines we measure on, waking a sleeping processor took 15-60 us, and both ends
-// of every frame wait so (the bands for its start, the recording thread for their end): at
-// 640x480 that was 5-10 % of a two-thread frame. Longer waits (a frame held for the display)
-// still sleep.
+// of every frame wait so (the bands for its start, the recording thread for their end);
+// watching first made two-thread frames at 640x480 about 5 % faster. Longer waits (a frame
+// held for the display) still sleep.
 constexpr auto SpinBeforeSleep = std::chrono::microseconds(200);
 
 // The lock-free look is only a hint: the caller then waits under the lock as before.
@@ -135,7 +135,9 @@ std::vector<int32_t> EdgesHalfwayTowards(const std::vector<int32_t>& edges, cons
     return result;
 }
 
-BandRenderer::BandRenderer(int32_t threadCount) : bands_(size_t(std::clamp(threadCount, 1, MaxThreads))) {
+BandRenderer::BandRenderer(int32_t threadCount)
+    : bands_(size_t(std::clamp(threadCount, 1, MaxThreads))),
+      watchBeforeSleep_(bands_.size() <= std::thread::hardware_concurrency()) {
     edges_ = EvenBandEdges(bands_.size(), 0);
     for (size_t i = 0; i + 1 < bands_.size(); ++i) bands_[i].thread = std::thread([this, i] { Run(int32_t(i)); });
 }
@@ -244,7 +246,7 @@ void BandRenderer::EndRound() {
     wake_.notify_all();
     DrawRound(own, work);
     const int32_t bands = int32_t(bands_.size());
-    SpinBriefly([&] { return bandsDone_.load(std::memory_order_relaxed) == bands; });
+    if (watchBeforeSleep_) SpinBriefly([&] { return bandsDone_.load(std::memory_order_relaxed) == bands; });
     std::unique_lock<std::mutex> hold(mutex_);
     done_.wait(hold, [&] { return bandsDone_ == bands; });
 }
@@ -269,7 +271,7 @@ void BandRenderer::RunOnEveryThread(const Job& job) {
     wake_.notify_all();
     const int32_t parts = ThreadCount();
     RunJob(parts - 1, job);
-    SpinBriefly([&] { return bandsDone_.load(std::memory_order_relaxed) == parts; });
+    if (watchBeforeSleep_) SpinBriefly([&] { return bandsDone_.load(std::memory_order_relaxed) == parts; });
     std::unique_lock<std::mutex> hold(mutex_);
     done_.wait(hold, [&] { return bandsDone_ == parts; });
     job_ = nullptr;
@@ -289,7 +291,7 @@ void BandRenderer::Run(int32_t band) {
     for (;;) {
         BandWork work;
         const Job* job = nullptr;
-        SpinBriefly([&] { return round_.load(std::memory_order_relaxed) != seen; });
+        if (watchBeforeSleep_) SpinBriefly([&] { return round_.load(std::memory_order_relaxed) != seen; });
         {
             std::unique_lock<std::mutex> hold(mutex_);
             wake_.wait(hold, [&] { return stop_ || round_ != seen; });

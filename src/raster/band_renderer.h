@@ -120,6 +120,9 @@ private:
     // fenced before their count is published; bands read only published slots.
     std::vector<std::unique_ptr<Block>> blocks_;
     std::vector<Band> bands_;
+    // Whether waits watch briefly before sleeping: only while every thread has a processor
+    // of its own; with more threads than processors the watch takes time from drawing.
+    const bool watchBeforeSleep_;
     std::vector<int32_t> edges_;
     FrameBuffer frame_;
     std::optional<uint16_t> clearColour_;  // of the round: only a frame's first clears
