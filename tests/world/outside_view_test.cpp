@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "landscape/landscape.h"
 #include "objects/input_state.h"
 #include "objects/object.h"
 #include "world/outside_view.h"
