@@ -7,11 +7,11 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
-#include "app/recording_file.h"
 #include "app/run_session.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "engine/engine_dd.h"
+#include "input/recording_file.h"
 
 namespace {
 constexpr uint32_t OptionsNoticeMs = 6000;

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/gamepad_input.h"
-#include "app/input_script.h"
 #include "app/object_log.h"
 #include "app/player_options.h"
-#include "app/recording_file.h"
+#include "input/input_script.h"
+#include "input/recording_file.h"
 
 class Engine;
 

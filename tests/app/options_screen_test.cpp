@@ -5,7 +5,7 @@
 
 #include "app/options_screen.h"
 #include "app/player_options.h"
-#include "app/recording_file.h"
+#include "input/recording_file.h"
 #include "platform/platform.h"
 
 namespace {

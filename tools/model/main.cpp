@@ -14,8 +14,8 @@
 
 #include "common/tool_args.h"
 #include "content/model_export.h"
-#include "content/model_import.h"
 #include "engine/null_engine.h"
+#include "importers/model_import.h"
 #include "landscape/landscape.h"
 #include "shapes/shape.h"
 #include "textures/texture_bank.h"

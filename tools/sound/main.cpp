@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/tool_args.h"
-#include "content/music_import.h"
 #include "core/safe_file.h"
-#include "content/sound_import.h"
+#include "importers/music_import.h"
+#include "importers/sound_import.h"
 #include "sound/music_loop.h"
 
 using tools::Fail;

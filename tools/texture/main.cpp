@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/safe_file.h"
 #include "common/tool_args.h"
 #include "content/texture_export.h"
-#include "content/texture_import.h"
+#include "core/safe_file.h"
+#include "importers/texture_import.h"
 
 using tools::Fail;
 
