@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/texture_import.h"
+#include "importers/texture_import.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "landscape/safe_file.h"
+#include "core/safe_file.h"
 
 AutosaveWriter::AutosaveWriter() : thread_([this] { Run(); }) {}
 
@@ -45,7 +45,8 @@ void AutosaveWriter::Run() {
         waiting_ = false;
         writing_ = true;
         lock.unlock();
-        const bool written = ReplaceFileSafely(path, bytes, false);
+        std::string problem;
+        const bool written = WriteFileSafely(path, bytes, problem);
         lock.lock();
         writing_ = false;
         if (!written) failedPath_ = path;

@@ -9,12 +9,12 @@
 
 #include "app/command_line.h"
 #include "app/gamepad_input.h"
-#include "app/input_script.h"
 #include "app/run_session.h"
 #include "app/time_step.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "core/settings.h"
+#include "input/input_script.h"
 #include "objects/input_state.h"
 #include "platform/platform.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/recording_file.h"
+#include "input/recording_file.h"
 
 void MouseAdjust::Apply(const PlayerOptions& options, FrameInput& input) {
     if (options.invertMouse) input.mouseDY = -input.mouseDY;

@@ -5,12 +5,12 @@
 
 #include "app/frame_pacer.h"
 #include "app/gamepad_input.h"
-#include "app/input_script.h"
 #include "app/mouse_adjust.h"
 #include "app/object_log.h"
 #include "app/options_menu.h"
 #include "app/program.h"
-#include "app/recording_file.h"
+#include "input/input_script.h"
+#include "input/recording_file.h"
 #include "shapes/scene.h"
 
 class EditorSession;

@@ -75,7 +75,6 @@ std::string CopyInstalledWorld(const WorldLocation& location) {
     std::filesystem::create_directories(std::filesystem::path(location.path).parent_path(), error);
     if (error) return error.message();
     std::string problem;
-    WriteFileSafely(location.path, problem,
-                    [&](FILE* file) { return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); });
+    WriteFileSafely(location.path, bytes, problem);
     return problem;
 }

@@ -1,12 +1,10 @@
 #include "content/new_world.h"
 
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 
 #include "core/file_path.h"
+#include "core/safe_file.h"
 #include "landscape/landscape.h"
-#include "landscape/safe_file.h"
 
 namespace content {
 
@@ -62,11 +60,7 @@ bool MakeNewWorld(const std::string& path, const NewWorld& world, std::string& p
         problem = "it cannot be encoded";
         return false;
     }
-    if (!CreateFileSafely(ResolveDataPath(path), bytes.str())) {
-        problem = errno == EEXIST ? "a file of that name is there already" : strerror(errno);
-        return false;
-    }
-    return true;
+    return CreateFileSafely(ResolveDataPath(path), bytes.str(), problem);
 }
 
 }  // namespace content

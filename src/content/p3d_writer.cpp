@@ -1,8 +1,10 @@
 #include "content/p3d_writer.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
+
+#include "core/safe_file.h"
 
 namespace {
 void Put32(std::vector<uint8_t>& out, uint32_t value) {
@@ -73,9 +75,6 @@ std::vector<uint8_t> EncodeP3d(const P3dModel& model, P3dVariant variant, int32_
 }
 
 bool WriteP3d(const std::string& path, const P3dModel& model, P3dVariant variant) {
-    std::vector<uint8_t> bytes = EncodeP3d(model, variant);
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
+    std::string problem;
+    return WriteFileSafely(path, EncodeP3d(model, variant), problem);
 }

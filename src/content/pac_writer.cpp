@@ -1,6 +1,8 @@
 #include "content/pac_writer.h"
 
-#include <cstdio>
+#include <string>
+
+#include "core/safe_file.h"
 
 std::vector<uint8_t> PackTexels(const uint8_t* texels, int n) {
     std::vector<uint8_t> out;
@@ -57,9 +59,6 @@ std::vector<uint8_t> EncodePac(const std::vector<uint32_t>& palette,
 
 bool WritePac(const std::string& path, const std::vector<uint32_t>& palette,
               const std::vector<PacImage>& levels) {
-    const std::vector<uint8_t> bytes = EncodePac(palette, levels);
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
+    std::string problem;
+    return WriteFileSafely(path, EncodePac(palette, levels), problem);
 }

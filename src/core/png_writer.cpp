@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/safe_file.h"
+
 namespace {
-bool WritePng8(const std::string& path, int width, int height, const uint8_t* pixels, int colourType,
-               size_t bytesPerPixel) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return false;
+
+// libpng reports a failure by a long jump back here.
+bool EncodePng8(FILE* file, int width, int height, const uint8_t* pixels, int colourType, size_t bytesPerPixel) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        fclose(file);
         return false;
     }
     png_init_io(png, file);
@@ -25,8 +25,17 @@ bool WritePng8(const std::string& path, int width, int height, const uint8_t* pi
         png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * size_t(width) * bytesPerPixel));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return fclose(file) == 0;
+    return true;
 }
+
+bool WritePng8(const std::string& path, int width, int height, const uint8_t* pixels, int colourType,
+               size_t bytesPerPixel) {
+    std::string problem;
+    return WriteFileSafely(path, problem, [&](FILE* file) {
+        return EncodePng8(file, width, height, pixels, colourType, bytesPerPixel);
+    });
+}
+
 }  // namespace
 
 bool WritePngRgb(const std::string& path, int width, int height, const uint8_t* rgb) {

@@ -91,16 +91,7 @@ bool SameName(std::string_view a, std::string_view b) {
 // The whole file (up to MaxFileBytes); empty when it cannot be opened or read.
 std::string ReadFileText(const std::string& path) {
     std::string text;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return text;
-    char chunk[4096];
-    while (text.size() < MaxFileBytes) {
-        size_t want = std::min(sizeof(chunk), MaxFileBytes - text.size());
-        size_t got = std::fread(chunk, 1, want, file);
-        if (got == 0) break;
-        text.append(chunk, got);
-    }
-    std::fclose(file);
+    ReadWholeFile(path, text, MaxFileBytes);
     return text;
 }
 
@@ -382,6 +373,5 @@ bool RewriteSettingsFile(const std::string& path, const SettingTexts& values, st
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
     const std::string text = RewrittenSettingsText(file, values);
-    return WriteFileSafely(path, problem,
-                           [&](FILE* out) { return fwrite(text.data(), 1, text.size(), out) == text.size(); });
+    return WriteFileSafely(path, text, problem);
 }

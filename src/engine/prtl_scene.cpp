@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <string>
 
 #include "core/byte_fields.h"
+#include "core/safe_file.h"
 
 namespace {
 
@@ -132,12 +133,12 @@ uint8_t FogByte(float c) {
 }  // namespace
 
 bool ReadPrtl(const std::string& path, PrtlScene& scene, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
         error = "cannot open " + path;
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     Reader r(bytes);
     if (!r.Need(HeaderBytes) || std::memcmp(bytes.data(), "PRTL", 4) != 0) {
         error = "not a PRTL file";

@@ -1,11 +1,6 @@
 // The world file: grid, texture names, placed shapes and (through road_net.cpp) the nets.
 // Every record is read whole and checked before any of its values is used, and the file is
 // replaced only once the new world is safely on disk.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,8 +10,8 @@
 
 #include "core/file_path.h"
 #include "core/report_error.h"
+#include "core/safe_file.h"
 #include "landscape/landscape.h"
-#include "landscape/safe_file.h"
 #include "landscape/world_bytes.h"
 #include "textures/texture_bank.h"
 
@@ -175,90 +170,7 @@ int32_t WritePlacedShapes(Landscape& land, std::ostream& out) {
     return WriteBytes(out, end, sizeof end) ? 0 : -1;
 }
 
-// Writes all bytes to a new file at `path`, synced to the disk; on any failure the partial
-// file is removed.
-bool WriteDurably(const std::string& path, const std::string& bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            written += size_t(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok) unlink(path.c_str());
-    return ok;
-}
-
-bool ReadWhole(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad() || content.fail()) return false;
-    bytes = content.str();
-    return true;
-}
-
-// Keeps the world that is about to be replaced as "<path>.bak" (replacing an older one only
-// once the copy is complete). Nothing to keep when there is no file yet.
-bool KeepBackup(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return errno == ENOENT;
-    std::string old;
-    if (!ReadWhole(path, old)) return false;
-    const std::string backup = path + ".bak";
-    const std::string backupTemp = backup + ".tmp";
-    if (!WriteDurably(backupTemp, old)) return false;
-    if (rename(backupTemp.c_str(), backup.c_str()) != 0) {
-        unlink(backupTemp.c_str());
-        return false;
-    }
-    return true;
-}
-
-void SyncFolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // best effort: the rename itself has succeeded
-    close(fd);
-}
-
 }  // namespace
-
-bool ReplaceFileSafely(const std::string& path, const std::string& bytes, bool keepBackup) {
-    const std::string temp = path + ".tmp";
-    if (!WriteDurably(temp, bytes)) return false;
-    if ((keepBackup && !KeepBackup(path)) || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    SyncFolderOf(path);
-    return true;
-}
-
-// A hard link never replaces an existing name, so a file made meanwhile is not overwritten.
-bool CreateFileSafely(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp";
-    if (!WriteDurably(temp, bytes)) return false;
-    const bool linked = link(temp.c_str(), path.c_str()) == 0;
-    const int linkError = errno;
-    unlink(temp.c_str());
-    if (!linked) {
-        errno = linkError;
-        return false;
-    }
-    SyncFolderOf(path);
-    return true;
-}
 
 int16_t HeightFromFileValue(int32_t value) {
     const float height = float(value) * FileHeightScale;
@@ -301,7 +213,8 @@ int32_t Landscape::LoadWorld(const char* fileName) {
 bool Landscape::TrySaveWorld(const char* fileName) {
     std::ostringstream content(std::ios::binary);
     if (WriteWorld(content) < 0) return false;
-    return ReplaceFileSafely(ResolveDataPath(fileName), content.str(), true);
+    std::string problem;
+    return WriteFileSafely(ResolveDataPath(fileName), content.str(), problem, OldFile::KeepBackup);
 }
 
 int32_t Landscape::SaveWorld(const char* fileName) {

@@ -1,6 +1,9 @@
 #include "platform/wav_writer.h"
 
-#include <cstdio>
+#include <string>
+
+#include "core/safe_file.h"
+
 namespace platform {
 namespace {
 
@@ -50,11 +53,8 @@ std::vector<uint8_t> EncodeWav16(const int16_t* samples, size_t frames, int32_t 
 
 bool WriteWav16(const std::string& fileName, const int16_t* samples, size_t frames,
                 int32_t channels, int32_t framesPerSecond) {
-    const std::vector<uint8_t> bytes = EncodeWav16(samples, frames, channels, framesPerSecond);
-    FILE* file = fopen(fileName.c_str(), "wb");
-    if (!file) return false;
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fclose(file) == 0 && written;
+    std::string problem;
+    return WriteFileSafely(fileName, EncodeWav16(samples, frames, channels, framesPerSecond), problem);
 }
 
 }  // namespace platform

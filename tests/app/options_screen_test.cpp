@@ -5,8 +5,8 @@
 
 #include "app/mouse_adjust.h"
 #include "app/options_screen.h"
-#include "app/recording_file.h"
 #include "app/window_placement.h"
+#include "input/recording_file.h"
 #include "platform/platform.h"
 
 namespace {

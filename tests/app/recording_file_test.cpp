@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/flight_recorder.h"
-#include "app/input_script.h"
-#include "app/recording_file.h"
 #include "core/frame_checksum.h"
+#include "input/input_script.h"
+#include "input/recording_file.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "content/model_export.h"
-#include "content/model_import.h"
 #include "data_dir.h"
 #include "engine/null_engine.h"
+#include "importers/model_import.h"
 #include "shapes/shape.h"
 #include "test_folder.h"
 #include "textures/texture_bank.h"

@@ -1,4 +1,4 @@
-#include "content/model_import.h"
+#include "importers/model_import.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "content/sound_import.h"
+#include "importers/sound_import.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "content/music_import.h"
+#include "importers/music_import.h"
 #include "sound/sound_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "content/texture_import.h"
+#include "importers/texture_import.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/safe_file.h"
 #include "content/texture_export.h"
+#include "core/safe_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Input scripts (-input=FILE): the parser, then the input of a few frames.
 #include <climits>
 
-#include "app/input_script.h"
+#include "input/input_script.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 // any indices, material numbers and texture names, scale and up axis.
 #include <cstring>
 
-#include "content/model_import.h"
+#include "importers/model_import.h"
 #include "fuzz_support.h"
 
 namespace {

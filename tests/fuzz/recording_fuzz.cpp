@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/recording_file.h"
+#include "input/recording_file.h"
 #include "fuzz_support.h"
 
 namespace {

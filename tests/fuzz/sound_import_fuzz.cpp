@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "content/music_import.h"
-#include "content/sound_import.h"
+#include "importers/music_import.h"
+#include "importers/sound_import.h"
 #include "content_fuzz_input.h"
 #include "sound/music_loop.h"
 

@@ -2,7 +2,7 @@
 // or not), any pixels, any options.
 #include <cstring>
 
-#include "content/texture_import.h"
+#include "importers/texture_import.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

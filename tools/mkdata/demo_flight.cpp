@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/input_script.h"
-#include "app/recording_file.h"
+#include "input/input_script.h"
+#include "input/recording_file.h"
 #include "mkdata/generator.h"
 
 namespace {

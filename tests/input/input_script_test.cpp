@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/input_script.h"
+#include "input/input_script.h"
 #include "platform/key_codes.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "content/model_import.h"
+#include "importers/model_import.h"
 
 #include "core/safe_file.h"
-#include "content/texture_import.h"
+#include "importers/texture_import.h"
 
 #include <assimp/material.h>
 #include <assimp/postprocess.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/sound_import.h"
+#include "importers/sound_import.h"
 #include "sound/music_loop.h"
 
 namespace content {

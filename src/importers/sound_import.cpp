@@ -1,4 +1,4 @@
-#include "content/sound_import.h"
+#include "importers/sound_import.h"
 
 #include <sndfile.h>
 #include <soxr.h>

@@ -1,4 +1,4 @@
-#include "content/music_import.h"
+#include "importers/music_import.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/input_script.h"
+#include "input/input_script.h"
 
 #include <algorithm>
 #include <climits>

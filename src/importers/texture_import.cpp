@@ -1,4 +1,4 @@
-#include "content/texture_import.h"
+#include "importers/texture_import.h"
 
 #include <libimagequant.h>
 

@@ -1,13 +1,13 @@
-#include "app/recording_file.h"
+#include "input/recording_file.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/input_script.h"
 #include "core/byte_fields.h"
 #include "core/file_path.h"
 #include "core/frame_checksum.h"
 #include "core/settings.h"
+#include "input/input_script.h"
 
 namespace {
 constexpr char Magic[8] = {'O', 'S', 'T', 'R', 'E', 'C', 'R', 'D'};
