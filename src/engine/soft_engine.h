@@ -34,6 +34,7 @@ public:
 
     void BeginFrame() override {
         FinishBands();
+        bank_->ReportLoadFailure();
         if (!bands_) return DisplayEngine::BeginFrame();
         // Each band clears its own rows as it starts, while this thread goes on to the frame.
         this->LockFrame();

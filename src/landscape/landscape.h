@@ -110,7 +110,10 @@ public:
     Vector3 MoveNearestNode(const Vector3& p, const Vector3& d);
     // The node of the nets table nearest to p across the ground: false when there is none.
     bool FindNearestNode(const Vector3& p, int32_t& netSlot, int32_t& nodeIndex) const;
-    void RefreshArea(float x, float z, float r);
+    // After a terrain edit: the named shapes of the cells within r of (x, z) back onto the
+    // ground, and the nets with pieces there built again. True when a named shape moved (the
+    // road pieces, which the world file does not hold, do not count).
+    bool RefreshArea(float x, float z, float r);
 
     Engine* engine = nullptr;
     Texture* textures[TextureSlots] = {};  // one counted reference each; slot 0 is water

@@ -244,19 +244,22 @@ Vector3 Landscape::MoveNearestNode(const Vector3& p, const Vector3& d) {
     return NodePosition(*this, nearest);
 }
 
-void Landscape::RefreshArea(float x, float z, float r) {
+bool Landscape::RefreshArea(float x, float z, float r) {
     const int32_t x0 = ClampedCell((x - r) * GridUnitsPerWorldUnit - 0.5f);
     const int32_t x1 = ClampedCell((x + r) * GridUnitsPerWorldUnit + 0.5f);
     const int32_t z0 = ClampedCell((z - r) * GridUnitsPerWorldUnit - 0.5f);
     const int32_t z1 = ClampedCell((z + r) * GridUnitsPerWorldUnit + 0.5f);
     std::vector<Net*> netsToRebuild;
+    bool shapeMoved = false;
     for (int32_t cz = z0; cz <= z1; ++cz) {
         for (int32_t cx = x0; cx <= x1; ++cx) {
             for (const std::unique_ptr<ShapeDrawable>& drawable : cells[cz * GridSize + cx].items) {
                 if (!drawable->shape) continue;
                 if (drawable->shape->name[0] != 0) {
                     const Vector3 t = drawable->transform.Translation();
-                    drawable->SetPosition({t.x, GroundHeightAt(t.x, t.z), t.z});
+                    const float ground = GroundHeightAt(t.x, t.z);
+                    shapeMoved = shapeMoved || ground != t.y;
+                    drawable->SetPosition({t.x, ground, t.z});
                     continue;
                 }
                 Net* net = static_cast<Net*>(drawable->tag);
@@ -267,4 +270,5 @@ void Landscape::RefreshArea(float x, float z, float r) {
         }
     }
     for (Net* net : netsToRebuild) BuildNet(*net);
+    return shapeMoved;
 }

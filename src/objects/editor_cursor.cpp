@@ -108,7 +108,7 @@ void EditorCursor::Simulate(float dt, const ObjectInput& input) {
     yaw += step.yawRate * dt;
     pitch += step.pitchRate * dt;
     UpdatePosition(step, dt);
-    if (step.edited) worldEdited = true;
+    if (step.edited && !step.landUnchanged) worldEdited = true;
 
     pending.SetRotationPart(Orientation(yaw, pitch));
     pending.SetTranslationPart(step.position);
@@ -229,18 +229,20 @@ int32_t NearestVertex(float v) {
 }
 }  // namespace
 
-void EditorCursor::AddToHeight(int32_t z, int32_t x, int64_t amount) {
+bool EditorCursor::AddToHeight(int32_t z, int32_t x, int64_t amount) {
     // Heights outside 0..MaxHeight would not survive a save.
     int16_t& h = landscape_->Height(z, x);
+    const int16_t before = h;
     h = int16_t(std::clamp<int64_t>(int64_t(h) + amount, 0, Landscape::MaxHeight));
+    return h != before;
 }
 
 void EditorCursor::RaiseVertex(Step& step) {
     const int32_t gx = NearestVertex(step.committed.x);
     const int32_t gz = NearestVertex(step.committed.z);
-    if (InsideGrid(gx) && InsideGrid(gz))
-        AddToHeight(gz, gx, lrintf(MouseHeightFactor * float(step.input.state.mouseDY)));
-    SnapToVertex(step, gx, gz, VertexRefreshRadius);
+    const bool changed =
+        InsideGrid(gx) && InsideGrid(gz) && AddToHeight(gz, gx, lrintf(MouseHeightFactor * float(step.input.state.mouseDY)));
+    SnapToVertex(step, gx, gz, VertexRefreshRadius, changed);
 }
 
 // Raises the vertices around the nearest one by a cosine bell two vertices wide.
@@ -249,24 +251,28 @@ void EditorCursor::BrushTerrain(Step& step) {
     const int32_t gx = NearestVertex(step.committed.x);
     const int32_t gz = NearestVertex(step.committed.z);
     const float amount = float(step.input.state.mouseDY) * MouseHeightFactor;
+    bool changed = false;
     for (int32_t z = gz - BrushReach; z <= gz + BrushReach; ++z) {
         for (int32_t x = gx - BrushReach; x <= gx + BrushReach; ++x) {
             if (!InsideGrid(x) || !InsideGrid(z)) continue;
             const float dx = float(x - gx), dz = float(z - gz);
             const float r = std::min(std::sqrt(dx * dx + dz * dz) * 0.5f, 1.0f);
             const float w = (std::cos(Pi * r) + 1) / 2;
-            AddToHeight(z, x, lrintf(w * amount));
+            changed = AddToHeight(z, x, lrintf(w * amount)) || changed;
         }
     }
-    SnapToVertex(step, gx, gz, BrushRefreshRadius);
+    SnapToVertex(step, gx, gz, BrushRefreshRadius, changed);
 }
 
-void EditorCursor::SnapToVertex(Step& step, int32_t gx, int32_t gz, float refreshRadius) {
+// The cursor goes to the vertex in any case; the stroke's frame is an edit only when it
+// changed what the world saves (a stroke held still changes nothing).
+void EditorCursor::SnapToVertex(Step& step, int32_t gx, int32_t gz, float refreshRadius, bool heightsChanged) {
     const float x = float(gx * Landscape::CellSize);
     const float z = float(gz * Landscape::CellSize);
     step.position = {x, landscape_->HeightAt(x, z), z};
-    landscape_->RefreshArea(x, z, refreshRadius);
+    const bool shapesMoved = landscape_->RefreshArea(x, z, refreshRadius);
     step.edited = true;
+    step.landUnchanged = !heightsChanged && !shapesMoved;
 }
 
 // ---- Keys ----

@@ -33,8 +33,8 @@ public:
     float viewDistance = 50;  // 0 .. 500
     float hoverHeight = 1;    // above the terrain, −5 .. 500
     int32_t editMode = ObjectMode;
-    // Set by every frame that changed the world; the editor's history clears it once it has
-    // taken the change.
+    // Set by every frame that changed the world (a land stroke only when it changed what the
+    // world file holds); the editor's history clears it once it has taken the change.
     bool worldEdited = false;
 
 private:
@@ -46,6 +46,7 @@ private:
         float pitchRate = 0;
         Vector3 move;  // cursor axes, units per second
         bool edited = false;
+        bool landUnchanged = false;  // a land stroke's frame that changed nothing the world saves
         Vector3 committed;  // the committed position, where edits look for things
         Vector3 position;   // the next position
         float speed = 0;
@@ -64,8 +65,9 @@ private:
     void LiftRoadNode(Step& step);
     void RaiseVertex(Step& step);
     void BrushTerrain(Step& step);
-    void SnapToVertex(Step& step, int32_t gx, int32_t gz, float refreshRadius);
-    void AddToHeight(int32_t z, int32_t x, int64_t amount);
+    void SnapToVertex(Step& step, int32_t gx, int32_t gz, float refreshRadius, bool heightsChanged);
+    // False when the height stays (nothing added, or held at the limits).
+    bool AddToHeight(int32_t z, int32_t x, int64_t amount);
     Vector3 MouseGroundOffset(const InputState& in) const;
 
     void ApplyKeys(Step& step, float dt);

@@ -17,11 +17,16 @@ void AddBytes(int32_t& counter, int32_t bytes) {
     counter = counter > INT32_MAX - bytes ? INT32_MAX : counter + bytes;
 }
 
-// Reads a texture's file again for one of its levels; a file that cannot be read again or
-// whose palette is unreadable ends the program, as at the first load.
-void ReopenAtLevels(FileBuffer& file, const char* name) {
+// Reads a texture's file again for one of its levels, up to its first level; false when it
+// cannot be read again or its palette is unreadable.
+bool ReopenAtLevels(FileBuffer& file, const char* name) {
     file.Load(name);
-    if (file.failed || SkipPalette(file) != 0) ReportError("Cannot load texture %s.", name);
+    return !file.failed && SkipPalette(file) == 0;
+}
+
+// On the main thread such a file ends the program, as at the first load.
+void ReopenOrReport(FileBuffer& file, const char* name) {
+    if (!ReopenAtLevels(file, name)) ReportError("Cannot load texture %s.", name);
 }
 }  // namespace
 
@@ -303,7 +308,7 @@ void TextBankRamp::FinishDrawing() {
 
 int TextBankRamp::LoadLevelLocked(Texture* texture, int32_t level) {
     FileBuffer file;
-    ReopenAtLevels(file, texture->name);
+    ReopenOrReport(file, texture->name);
     for (int32_t i = 0; i < level; ++i)
         if (PacLevel{}.SkipLevel(file) != 0) return -1;
     if (texture->levels[level].Load(file, heap_, texture->palette) != 0) return -1;
@@ -335,7 +340,13 @@ void TextBankRamp::LoadQueuedLevel(Texture* texture, int32_t slot, uint32_t seri
 
     // The block is not published yet, so it is read and filled without the bank lock.
     FileBuffer file;
-    ReopenAtLevels(file, name.c_str());
+    if (!ReopenAtLevels(file, name.c_str())) {
+        std::lock_guard<TextureLoader> hold(*loader_);
+        heap_.Free(block);
+        failedFile_ = name;
+        loadFailed_.store(true);
+        return;
+    }
     int result = 0;
     for (int32_t i = 0; i < level && result == 0; ++i)
         if (PacLevel{}.SkipLevel(file) != 0) result = -1;
@@ -354,6 +365,16 @@ void TextBankRamp::LoadQueuedLevel(Texture* texture, int32_t slot, uint32_t seri
     target.block = block;
     target.data = block->address;
     Publish(texture, level);
+}
+
+void TextBankRamp::ReportLoadFailure() {
+    if (!loadFailed_.load()) return;
+    std::string name;
+    {
+        std::lock_guard<TextureLoader> hold(*loader_);
+        name = failedFile_;
+    }
+    ReportError("Cannot load texture %s.", name.c_str());
 }
 
 PacLevel* TextBankRamp::GetLevel(Texture* texture, int32_t level, int32_t minLevel) {
@@ -408,7 +429,7 @@ void TextBankRamp::PreloadSmallLevels() {
     for (Texture* texture : slots_) {
         if (!texture) continue;
         FileBuffer file;
-        ReopenAtLevels(file, texture->name);
+        ReopenOrReport(file, texture->name);
         for (int32_t i = 0; i < texture->levelCount; ++i) {
             PacLevel& level = texture->levels[i];
             if (level.block || level.width > PreloadMaxSide || level.height > PreloadMaxSide) {

@@ -164,8 +164,14 @@ public:
     int64_t BackgroundLoads() const { return backgroundLoads_.load(); }
 
     // The worker's load of a queued level: reserve and allocate under the lock, read and
-    // decode without it, publish under it. Does nothing when the texture is gone.
+    // decode without it, publish under it. Does nothing when the texture is gone. A file that
+    // cannot be read again is kept for ReportLoadFailure: the worker cannot end the program
+    // while the main thread is in the middle of a frame.
     void LoadQueuedLevel(Texture* texture, int32_t slot, uint32_t serial, int32_t level);
+    // On the main thread, between frames: a texture file the worker could not read again
+    // (it vanished or was damaged since the first load) ends the program here, through
+    // ReportError and its orderly shut-down, with the message the first load gives.
+    void ReportLoadFailure();
 
 private:
     friend class Texture;
@@ -198,6 +204,8 @@ private:
     const PacLevel* lastPinned_ = nullptr;  // pinned in this generation; drawing thread only
     std::function<void()> drawingFence_;
     std::atomic<int64_t> backgroundLoads_{0};
+    std::atomic<bool> loadFailed_{false};
+    std::string failedFile_;  // the file the worker could not read; under the bank lock
     std::unique_ptr<TextureLoader> loader_;  // created last, deleted first
 };
 

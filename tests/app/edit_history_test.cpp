@@ -176,15 +176,53 @@ TEST_F(EditHistoryTest, StrokeBecomesAStepOnRelease) {
     EXPECT_FALSE(history_->HasPending());
 }
 
-// A stroke held without motion over a road rebuilds the road's pieces but changes nothing the
-// world saves: no step.
+// A land stroke that changes nothing the world saves is no edit at all: held still (over
+// a road it rebuilds the road's pieces, which are not saved), or lowering land already at 0.
+// Nothing is pending while it is held (the status line would say "edited") and no step is
+// left when it is let go.
 TEST_F(EditHistoryTest, StrokeThatChangesNothingIsNoStep) {
-    const Vector3 node = NodeAt(0, 1);
-    MoveCursorTo(node.x, node.z);
+    struct Case {
+        const char* name;
+        bool onRoad;
+        EditFrame input;
+    } cases[] = {
+        {"held still", false, {{}, 0, 0, true, false}},
+        {"held still, soft brush", false, {{}, 0, 0, false, true}},
+        {"held still over a road", true, {{}, 0, 0, true, false}},
+        {"lowering land at 0", false, {{}, 0, -4000, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(Unbounded);
+        const Vector3 at = c.onRoad ? NodeAt(0, 1) : Vector3{2500, 0, 2900};
+        MoveCursorTo(at.x, at.z);
+        if (c.input.dy < 0) Edit(KeyF3, c.input, 3);  // down to 0 first
+        const int32_t depth = history_->UndoDepth();
+        const std::string before = Saved();
+        Frame({{KeyF3}});
+        for (int i = 0; i < 3; ++i) {
+            Frame(c.input);
+            EXPECT_FALSE(history_->HasPending());
+        }
+        Frame({});
+        EXPECT_EQ(Saved(), before);
+        EXPECT_EQ(history_->UndoDepth(), depth);
+    }
+}
+
+// A stroke that raises the land and lowers it back is pending while held and, saving to the
+// same bytes, no step once let go.
+TEST_F(EditHistoryTest, StrokeBackToTheSameBytesIsNoStep) {
+    MoveCursorTo(2500, 2900);
     const std::string before = Saved();
-    Edit(KeyF3, {{}, 0, 0, true, false}, 3);
+    Frame({{KeyF3}});
+    Frame({{}, 0, 40, true, false});
+    EXPECT_TRUE(history_->HasPending());
+    Frame({{}, 0, -40, true, false});
+    Frame({});
     EXPECT_EQ(Saved(), before);
     EXPECT_EQ(history_->UndoDepth(), 0);
+    EXPECT_FALSE(history_->HasPending());
 }
 
 // 200 random edits of every kind at random places, then all undone: the original bytes; all

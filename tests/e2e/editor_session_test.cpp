@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "landscape/landscape.h"
 #include "program_run.h"
+#include "textures/texture_bank.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +89,35 @@ TEST_F(EditorSessionTest, KilledRunIsRestoredWithR) {
                 "Unsaved edits from [0-9][0-9]:[0-9][0-9] found: press R to restore them");
     EXPECT_TRUE(ReadSaved(world_) == autosaved);
     EXPECT_FALSE(fs::exists(autosave_)) << "the normal save removes the autosave";
+}
+
+// A texture file that vanishes while the program runs, found gone by the loading thread,
+// ends the run on the main thread's orderly path: its message, the edits of the stroke in
+// frames 2 to 4 in "<world>.recover", and the world file as it was. The run records, so that
+// the level queued after frame 8 is loaded before frame 9.
+TEST_F(EditorSessionTest, TextureGoneBeforeItsQueuedLevelEndsTheRunWithTheEditsRecovered) {
+    const std::string original = ReadSaved(world_);
+    const FrameWatch removeATexture = [](const FrameSeen& seen) {
+        if (seen.number != 8 || !seen.world) return;
+        for (Texture* texture : seen.world->landscape->textures) {
+            for (int32_t level = 0; texture && level < texture->LevelCount(); ++level) {
+                if (texture->Level(level).block || texture->IsRequested(level)) continue;
+                std::string file = texture->Name();
+                std::replace(file.begin(), file.end(), '\\', '/');
+                fs::remove(file);
+                texture->RequestLevel(level);
+                return;
+            }
+        }
+    };
+    EXPECT_EXIT(RunProgramIn(dir_, {"-headless", "-editor", "-frames=30", "-input=edit.txt", "-record=run.rec"},
+                             removeATexture),
+                testing::ExitedWithCode(1),
+                "Cannot load texture data\\\\[^.]+\\.pac\\.\n(.|\n)*Your edits were saved to '[^']*test\\.wrp\\.recover'");
+    EXPECT_EQ(ReadSaved(world_), original);
+    const std::string recovered = ReadSaved(dir_ / "Worlds" / "test.wrp.recover");
+    EXPECT_FALSE(recovered.empty());
+    EXPECT_NE(recovered, original) << "the raised land";
 }
 
 // Without R the offer is only an offer: the edits stay in the autosave and the world file as

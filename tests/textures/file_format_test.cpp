@@ -323,6 +323,20 @@ TEST_F(TextureFilesDeathTest, UnreadableTexturesEndTheProgram) {
             bank.GetLevel(t, 0, 0);
         },
         ::testing::ExitedWithCode(1), "Cannot load texture data\\\\ok\\.pac\\.");
+    // Vanishing before a queued level is loaded: the loading thread leaves the report to the
+    // main thread, which goes on until it asks at its next frame.
+    PacBytes().Palette({1, 2}).LevelOf(8, 8, [](int) { return 0; }).LevelOf(4, 4, [](int) { return 1; }).Terminator().WriteTo("data/gone.pac");
+    EXPECT_EXIT(
+        {
+            TextBankRamp bank(nullptr, Rgb565(), 1 << 16);
+            Texture* t = bank.Load("data\\gone.pac");
+            unlink("data/gone.pac");
+            t->RequestLevel(0);
+            bank.Loader().WaitUntilIdle();
+            fprintf(stderr, "still running\n");
+            bank.ReportLoadFailure();
+        },
+        ::testing::ExitedWithCode(1), "still running\n(.|\n)*Cannot load texture data\\\\gone\\.pac\\.");
 }
 
 }  // namespace
