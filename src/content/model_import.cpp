@@ -1,7 +1,7 @@
 #include "content/model_import.h"
 
-#include "core/safe_file.h"
 #include "content/texture_import.h"
+#include "core/safe_file.h"
 
 #include <assimp/material.h>
 #include <assimp/postprocess.h>

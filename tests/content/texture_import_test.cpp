@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/safe_file.h"
 #include "content/texture_export.h"
+#include "core/safe_file.h"
 
 namespace {
 

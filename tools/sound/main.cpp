@@ -11,8 +11,8 @@
 #include <string>
 
 #include "content/music_import.h"
-#include "core/safe_file.h"
 #include "content/sound_import.h"
+#include "core/safe_file.h"
 #include "sound/music_loop.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/safe_file.h"
 #include "content/texture_export.h"
 #include "content/texture_import.h"
+#include "core/safe_file.h"
 
 namespace {
 
