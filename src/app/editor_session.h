@@ -50,9 +50,11 @@ OverlayLayout LayOutEditorText(const Font& font, int32_t width, int32_t height,
 class EditorSession {
 public:
     // What H steps through; "Editor Status" gives the first.
-    enum class TextShown { None = 0,
-                           Status = 1,
-                           StatusAndHelp = 2 };
+    enum class TextShown {
+        None = 0,
+        Status = 1,
+        StatusAndHelp = 2
+    };
 
     // `writeFiles` false (a played-back recording): the autosave schedule runs as recorded,
     // but nothing is written.

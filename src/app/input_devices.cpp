@@ -109,8 +109,12 @@ void PostControllerMenuKeys(GamepadReader& gamepad, platform::ControllerState& b
     platform::ControllerState state;
     if (!devicesPresent || !Devices().ReadController(state)) state = {};
     using platform::ControllerState;
+    // clang-format off
     const std::pair<bool ControllerState::*, int32_t> buttons[] = {
-        {&ControllerState::dpadUp, platform::VkUp}, {&ControllerState::dpadDown, platform::VkDown}, {&ControllerState::dpadLeft, platform::VkLeft}, {&ControllerState::dpadRight, platform::VkRight}, {&ControllerState::south, platform::VkReturn}, {&ControllerState::start, platform::VkEscape}};
+        {&ControllerState::dpadUp, platform::VkUp},       {&ControllerState::dpadDown, platform::VkDown},
+        {&ControllerState::dpadLeft, platform::VkLeft},   {&ControllerState::dpadRight, platform::VkRight},
+        {&ControllerState::south, platform::VkReturn},    {&ControllerState::start, platform::VkEscape}};
+    // clang-format on
     for (const auto& [button, key] : buttons)
         if (state.*button && !(before.*button)) platform::Get().window->Post({platform::MessageKind::KeyDown, key});
     before = state;

@@ -42,7 +42,11 @@ const int32_t fpsCaps[] = {0, 30, 50, 60, 72, 75, 90, 100, 120, 144, 165, 200, 2
 const int32_t visibilities[] = {100, 200, 300, 400, 500, 600, 800, 1000, 1200, 1500, 2000, 3000, 4000};
 const int32_t textureSizes[] = {16, 32, 64, 128, 256, 512};
 const int32_t heapSizes[] = {2, 4, 6, 8, 12, 16, 24, 32, 48, 64, 128, 256};
-const platform::Size windowSizes[] = {{320, 240}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 800}, {1280, 960}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
+// clang-format off
+const platform::Size windowSizes[] = {{320, 240},   {640, 400},  {640, 480},  {800, 600},  {1024, 768},
+                                      {1280, 720},  {1280, 800}, {1280, 960}, {1366, 768}, {1600, 900},
+                                      {1920, 1080}, {2560, 1440}};
+// clang-format on
 
 std::string WindowSizeText(const PlayerOptions& p) {
     if (p.windowWidth <= 0) return "as the frame";

@@ -12,9 +12,11 @@
 
 class OptionsScreen {
 public:
-    enum class Outcome { None,
-                         Changed,
-                         Closed };
+    enum class Outcome {
+        None,
+        Changed,
+        Closed
+    };
 
     void Open(const Settings& current);
     bool IsOpen() const { return open_; }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "content/picture_file.h"
-#include "core/safe_file.h"
 #include "content/texture_export.h"
+#include "core/safe_file.h"
 #include "shapes/shape.h"
 #include "textures/texture_bank.h"
 

@@ -9,25 +9,13 @@
 namespace content {
 
 const char* const DefaultTextureSlots[] = {
-    "data\\water1.pac",
-    "data\\sand1.pac",
-    "data\\shore1.pac",
-    "data\\grass1.pac",
-    "data\\grass2.pac",
-    "data\\grass3.pac",
-    "data\\meadow1.pac",
-    "data\\meadow2.pac",
-    "data\\field1.pac",
-    "data\\forest1.pac",
-    "data\\rock1.pac",
-    "data\\scree1.pac",
-    "data\\snow1.pac",
-    "data\\summit1.pac",
-    "data\\sand2.pac",
-    "data\\grass4.pac",
-    "data\\field2.pac",
-    "data\\rock2.pac",
-    "data\\forest2.pac",
+    // clang-format off
+    "data\\water1.pac",  "data\\sand1.pac",   "data\\shore1.pac",  "data\\grass1.pac",
+    "data\\grass2.pac",  "data\\grass3.pac",  "data\\meadow1.pac", "data\\meadow2.pac",
+    "data\\field1.pac",  "data\\forest1.pac", "data\\rock1.pac",   "data\\scree1.pac",
+    "data\\snow1.pac",   "data\\summit1.pac", "data\\sand2.pac",   "data\\grass4.pac",
+    "data\\field2.pac",  "data\\rock2.pac",   "data\\forest2.pac",
+    // clang-format on
 };
 const int32_t DefaultTextureSlotCount = int32_t(std::size(DefaultTextureSlots));
 

@@ -35,8 +35,10 @@ struct P3dModel {
     std::vector<P3dFace> faces;
 };
 
-enum class P3dVariant { Short,
-                        Extended };  // "SP3D", "SP3X"
+enum class P3dVariant {
+    Short,    // "SP3D"
+    Extended  // "SP3X"
+};
 
 // The file bytes; `vertexOffset` places the vertex records in an extended file (28 when
 // nothing lies between the header and the vertices; the gap is zero-filled).

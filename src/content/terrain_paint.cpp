@@ -16,25 +16,10 @@ constexpr int32_t N = PaintGridSize;
 
 // The slot names as a rules file spells them ("Texture Water=...").
 constexpr const char* SlotRuleNames[PaintSlotCount] = {
-    "Water",
-    "Sand",
-    "Shore",
-    "Grass1",
-    "Grass2",
-    "Grass3",
-    "Meadow1",
-    "Meadow2",
-    "Field1",
-    "Forest",
-    "Rock",
-    "Scree",
-    "Snow",
-    "Summit",
-    "Sand2",
-    "Grass4",
-    "Field2",
-    "Rock2",
-    "Forest2",
+    // clang-format off
+    "Water", "Sand", "Shore", "Grass1", "Grass2", "Grass3", "Meadow1", "Meadow2", "Field1", "Forest",
+    "Rock", "Scree", "Snow", "Summit", "Sand2", "Grass4", "Field2", "Rock2", "Forest2",
+    // clang-format on
 };
 
 constexpr size_t TextureNameBytes = 32;  // a world file's slot name field, terminator included

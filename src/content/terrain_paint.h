@@ -16,33 +16,19 @@ namespace content {
 
 constexpr int32_t PaintGridSize = 128;
 
-enum class Water : uint8_t { Land,
-                             Sea,
-                             Lake };
+enum class Water : uint8_t {
+    Land,
+    Sea,
+    Lake
+};
 
 // The texture slots the rules fill, in slot order; slot 0 is the water the program draws.
 // The 128-texel variants (Sand2 and after) are sprinkled in patches for variety.
 enum PaintSlot : int16_t {
-    WaterSlot,
-    Sand,
-    Shore,
-    Grass1,
-    Grass2,
-    Grass3,
-    Meadow1,
-    Meadow2,
-    Field1,
-    Forest,
-    Rock,
-    Scree,
-    Snow,
-    Summit,
-    Sand2,
-    Grass4,
-    Field2,
-    Rock2,
-    Forest2,
-    PaintSlotCount
+    // clang-format off
+    WaterSlot, Sand, Shore, Grass1, Grass2, Grass3, Meadow1, Meadow2, Field1, Forest, Rock, Scree,
+    Snow, Summit, Sand2, Grass4, Field2, Rock2, Forest2, PaintSlotCount
+    // clang-format on
 };
 
 // What the rules read of a world: vertex heights and each cell's water. Vertex and cell

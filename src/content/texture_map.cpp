@@ -32,25 +32,10 @@ uint32_t SlotColour(int32_t slot) {
 
 // The painting rules' default slots look like what they hold: a texture map reads as a map.
 constexpr uint32_t GroundColours[] = {
-    0x2060C0,
-    0xE0D090,
-    0xB0A070,
-    0x60A040,
-    0x70B050,
-    0x507830,
-    0x90C060,
-    0xA0C070,
-    0x806040,
-    0x205020,
-    0x808080,
-    0xA09080,
-    0xF0F0F0,
-    0xD0D0E0,
-    0xF0E0A0,
-    0x80B040,
-    0xD0B050,
-    0x606060,
-    0x306030,
+    // clang-format off
+    0x2060C0, 0xE0D090, 0xB0A070, 0x60A040, 0x70B050, 0x507830, 0x90C060, 0xA0C070, 0x806040, 0x205020,
+    0x808080, 0xA09080, 0xF0F0F0, 0xD0D0E0, 0xF0E0A0, 0x80B040, 0xD0B050, 0x606060, 0x306030,
+    // clang-format on
 };
 static_assert(std::size(GroundColours) == PaintSlotCount);
 

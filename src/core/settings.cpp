@@ -30,33 +30,15 @@ constexpr size_t MaxValueBytes = 256;
 constexpr size_t MaxFileBytes = 1 << 20;
 
 const char* const valueNames[] = {
-    "Landscape Visibility",
-    "Object Visibility",
-    "Landscape Textures",
-    "Object Textures",
-    "Drop Down Textures",
-    "Texture Heap",
-    "Sky",
-    "Clouds",
-    "Reflections",
-    "Shadows",
-    "InGameMusic",
-    "MaxShadows",
-    "MaxObjects",
-    "Render Threads",
-    "VSync",
-    "Max FPS",
-    "Mouse Sensitivity",
-    "Invert Mouse",
-    "Sound Volume",
-    "Music Volume",
-    "Scaling",
-    "Smooth Scaling",
-    "Window Size",
-    "Window Position",
-    "Undo Megabytes",
-    "Autosave Seconds",
-    "Editor Status",
+    // clang-format off
+    "Landscape Visibility", "Object Visibility", "Landscape Textures", "Object Textures",
+    "Drop Down Textures",   "Texture Heap",      "Sky",                "Clouds",
+    "Reflections",          "Shadows",           "InGameMusic",        "MaxShadows",
+    "MaxObjects",           "Render Threads",    "VSync",              "Max FPS",
+    "Mouse Sensitivity",    "Invert Mouse",      "Sound Volume",       "Music Volume",
+    "Scaling",              "Smooth Scaling",    "Window Size",        "Window Position",
+    "Undo Megabytes",       "Autosave Seconds",  "Editor Status",
+    // clang-format on
 };
 // Where the player's options start in valueNames.
 enum PlayerValue {
@@ -344,7 +326,6 @@ std::string RewrittenSettingsText(std::string_view file, const SettingTexts& val
         if (!written[i]) out.append(values[i].first).append("=").append(values[i].second).append(newline);
     return out;
 }
-
 
 bool RewriteSettingsFile(const std::string& path, const SettingTexts& values, std::string& problem) {
     if (path.empty()) {

@@ -11,9 +11,11 @@ constexpr int32_t MaxRenderThreads = 8;
 
 // How the frame is fitted to the window: kept in proportion, enlarged by whole multiples
 // only, or stretched over the whole window.
-enum class Scaling { Aspect,
-                     Integer,
-                     Stretch };
+enum class Scaling {
+    Aspect,
+    Integer,
+    Stretch
+};
 
 // What players set for themselves; none of it changes the simulation or the picture drawn.
 struct PlayerOptions {

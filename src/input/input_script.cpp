@@ -14,38 +14,16 @@ struct KeyName {
 };
 
 constexpr KeyName KeyNames[] = {
-    {"Up", KeyUp},
-    {"Down", KeyDown},
-    {"Left", KeyLeft},
-    {"Right", KeyRight},
-    {"PageUp", KeyPageUp},
-    {"PageDown", KeyPageDown},
-    {"Home", KeyHome},
-    {"End", KeyEnd},
-    {"A", KeyA},
-    {"Z", KeyZ},
-    {"LCtrl", KeyLeftCtrl},
-    {"LShift", KeyLeftShift},
-    {"LAlt", KeyLeftAlt},
-    {"F1", KeyF1},
-    {"F2", KeyF2},
-    {"F3", KeyF3},
-    {"KP0", KeyPad0},
-    {"KP3", KeyPad3},
-    {"KP9", KeyPad9},
-    {"KPPeriod", KeyPadDecimal},
-    {"Escape", KeyEscape},
-    {"F", KeyF},
-    {"F11", KeyF11},
-    {"F12", KeyF12},
-    {"F9", KeyF9},
-    {"V", KeyV},
-    {"F10", KeyF10},
-    {"Return", KeyReturn},
-    {"U", KeyU},
-    {"I", KeyI},
-    {"R", KeyR},
-    {"H", KeyH},
+    // clang-format off
+    {"Up", KeyUp},         {"Down", KeyDown},         {"Left", KeyLeft},      {"Right", KeyRight},
+    {"PageUp", KeyPageUp}, {"PageDown", KeyPageDown}, {"Home", KeyHome},      {"End", KeyEnd},
+    {"A", KeyA},           {"Z", KeyZ},               {"LCtrl", KeyLeftCtrl}, {"LShift", KeyLeftShift},
+    {"LAlt", KeyLeftAlt},  {"F1", KeyF1},             {"F2", KeyF2},          {"F3", KeyF3},
+    {"KP0", KeyPad0},      {"KP3", KeyPad3},          {"KP9", KeyPad9},       {"KPPeriod", KeyPadDecimal},
+    {"Escape", KeyEscape}, {"F", KeyF},               {"F11", KeyF11},        {"F12", KeyF12},
+    {"F9", KeyF9},         {"V", KeyV},               {"F10", KeyF10},        {"Return", KeyReturn},
+    {"U", KeyU},           {"I", KeyI},               {"R", KeyR},            {"H", KeyH},
+    // clang-format on
 };
 
 // Frame numbers are counted in an int32_t by the main loop.

@@ -30,8 +30,10 @@ struct RecordedInput : FrameInput {
 };
 
 struct RecordingEntry {
-    enum class Kind : uint8_t { Frame,
-                                KeyDown };
+    enum class Kind : uint8_t {
+        Frame,
+        KeyDown
+    };
     Kind kind = Kind::Frame;
     // Frame: false for a frame that was only drawn (a window without the input): no time
     // step, no input, no simulation.

@@ -29,7 +29,10 @@ struct CloudLayer {
     float driftX;  // cells per second
     float driftZ;
 };
-constexpr CloudLayer Layers[3] = {{6000, 0.02f, 0.004f}, {4000, 0.012f, -0.002f}, {2000, 0.01f, -0.004f}};
+// clang-format off
+constexpr CloudLayer Layers[3] = {{6000, 0.02f, 0.004f}, {4000, 0.012f, -0.002f},
+                                  {2000, 0.01f, -0.004f}};
+// clang-format on
 
 // The sky fog is complete at CloudDistance: a cloud wholly beyond it would only be drawn in
 // the fog colour the frame is cleared with, behind everything else.
@@ -53,7 +56,10 @@ void Landscape::DrawClouds(Engine& engine, Scene& scene, int32_t clip) {
     if (!settings.clouds || !scene.camera) return;
     const Camera& camera = *scene.camera;
     const CellRect rect = ViewRect(scene, CloudDistance, CloudCell);
-    ShapeDrawable drawables[4] = {{clouds[0].Get(), nullptr}, {clouds[1].Get(), nullptr}, {clouds[2].Get(), nullptr}, {clouds[3].Get(), nullptr}};
+    // clang-format off
+    ShapeDrawable drawables[4] = {{clouds[0].Get(), nullptr}, {clouds[1].Get(), nullptr},
+                                  {clouds[2].Get(), nullptr}, {clouds[3].Get(), nullptr}};
+    // clang-format on
     const int32_t drawMask = clip & ~ClipFar;
     const Vector3 eye = camera.transform.Translation();
     for (int32_t layer = 0; layer < 3; ++layer) {

@@ -33,8 +33,10 @@ struct PcmFormat {
 };
 
 // The two volumes a player sets: sound effects and music.
-enum class VolumeGroup { Sound,
-                         Music };
+enum class VolumeGroup {
+    Sound,
+    Music
+};
 constexpr int32_t GroupVolumeFull = 100;  // percent
 
 struct BufferDescription {

@@ -26,8 +26,10 @@ struct MixerCore {
 
 // Device: a backend's callback or thread mixes as the output plays. OnDemand: only
 // RenderOffline mixes, on the virtual clock, and streams are fed before each mix.
-enum class MixPacing { Device,
-                       OnDemand };
+enum class MixPacing {
+    Device,
+    OnDemand
+};
 
 class Mixer : public Audio {
 public:

@@ -46,8 +46,13 @@ bool UseRgb555() {
 std::vector<Size> OfferedModes(Size desktop) {
     // The classic sizes first, then the common wide ones (16:9, then 16:10), so F11 and F12
     // step through the classic sizes as they always did.
+    // clang-format off
     static const Size sizes[] = {
-        {320, 200}, {320, 240}, {400, 300}, {512, 384}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 960}, {1280, 1024}, {1600, 1200}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}, {1280, 800}, {1440, 900}, {1680, 1050}, {1920, 1200}, {2560, 1600}};
+        {320, 200},   {320, 240},   {400, 300},   {512, 384},   {640, 400},   {640, 480},
+        {800, 600},   {1024, 768},  {1152, 864},  {1280, 960},  {1280, 1024}, {1600, 1200},
+        {1280, 720},  {1366, 768},  {1600, 900},  {1920, 1080}, {2560, 1440}, {3840, 2160},
+        {1280, 800},  {1440, 900},  {1680, 1050}, {1920, 1200}, {2560, 1600}};
+    // clang-format on
     std::vector<Size> modes;
     for (const Size& mode : sizes)
         if (mode.width <= desktop.width && mode.height <= desktop.height &&

@@ -15,7 +15,7 @@
 #define OSTREL_THREAD_SANITIZER 1
 #endif
 #endif
-#if defined(__SSE2__) && !defined(OSTREL_THREAD_SANITIZER)
+#if defined(__SSE2__) && !defined(OSTREL_THREAD_SANITIZER) && !defined(OSTREL_RASTER_PLAIN)
 #define OSTREL_STREAM_TRIANGLES 1
 #include <immintrin.h>
 #endif

@@ -114,8 +114,8 @@ private:
     std::vector<int32_t> fixedEdges_;
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;                // bands: a new round, more triangles, the round's end
-    std::condition_variable done_;                // recorder: a band finished its round
+    std::condition_variable wake_;  // bands: a new round, more triangles, the round's end
+    std::condition_variable done_;  // recorder: a band finished its round
     // Grows under mutex_. Slots are written by the recording thread with streaming stores and
     // fenced before their count is published; bands read only published slots.
     std::vector<std::unique_ptr<Block>> blocks_;

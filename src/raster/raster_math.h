@@ -1,7 +1,11 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
-#if defined(__SSE2__)
+
+// The rasterizer's SSE2 forms, unless OSTREL_RASTER_PLAIN asks for the plain forms that a
+// processor without SSE2 compiles (the raster tests run a build of each).
+#if defined(__SSE2__) && !defined(OSTREL_RASTER_PLAIN)
+#define OSTREL_RASTER_SSE2 1
 #include <immintrin.h>
 #endif
 
@@ -12,7 +16,7 @@
 // round-to-nearest (or truncation) would.
 namespace raster {
 
-#if defined(__SSE2__)
+#if defined(OSTREL_RASTER_SSE2)
 inline int32_t RoundToInt(float x) { return _mm_cvtss_si32(_mm_set_ss(x)); }
 inline int64_t RoundToInt64(float x) { return _mm_cvtss_si64(_mm_set_ss(x)); }
 inline int32_t TruncToInt(float x) { return _mm_cvttss_si32(_mm_set_ss(x)); }

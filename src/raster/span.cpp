@@ -2,6 +2,8 @@
 
 #include "raster/span_inline.h"
 
+using namespace raster::detail;
+
 int SubSpanShift(const EdgeValues& left, const EdgeValues& right, float gradQ) {
     return ShiftForRow(left, right, gradQ);
 }

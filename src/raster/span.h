@@ -24,8 +24,8 @@ struct SpanTexture {
     int32_t uMask = 0;
     int32_t vMask = 0;
     int32_t log2Width = 0;
-    int32_t key = -1;                              // transparent palette index, -1 = none
-    const uint16_t* shadeRows = nullptr;           // ShadeRows: 288 rows of 256 pixels
+    int32_t key = -1;                     // transparent palette index, -1 = none
+    const uint16_t* shadeRows = nullptr;  // ShadeRows: 288 rows of 256 pixels
     // Worked out from the fields above once per triangle (SetLaneFactors), for the span
     // set-up: the factors that take u, v, light and fog (times 1/q) to 16.16 (width and
     // height times 65536, 65536, 0: fog comes in 16.16 already), the shifts that take them

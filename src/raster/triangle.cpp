@@ -11,8 +11,11 @@
 
 namespace {
 
+using namespace raster::detail;
+using raster::RoundToInt;
 using raster::RoundToInt64;
 using raster::TruncToInt;
+using raster::WrapAdd;
 
 struct EdgeVertex {
     EdgeValues values;
@@ -38,12 +41,7 @@ inline Int4 DrawableLanes(const PolyVertex& p) {
 }
 
 bool Drawable(const PolyVertex& a, const PolyVertex& b, const PolyVertex& c) {
-    const Int4 all = DrawableLanes(a) & DrawableLanes(b) & DrawableLanes(c);
-#if defined(__SSE2__)
-    return _mm_movemask_ps(_mm_castsi128_ps(__m128i(all))) == 0xF;
-#else
-    return (all[0] & all[1] & all[2] & all[3]) != 0;
-#endif
+    return SignBits4(DrawableLanes(a) & DrawableLanes(b) & DrawableLanes(c)) == 0xF;
 }
 
 EdgeVertex MakeEdgeVertex(const PolyVertex& p, float c) {

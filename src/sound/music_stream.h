@@ -39,9 +39,11 @@ public:
 
     // Initial fills the ring before playing; Paced (the filling thread) waits for room and
     // for texture decoding; Immediate (fed by the mixer) fills only when there is room now.
-    enum class FillMode { Initial,
-                          Paced,
-                          Immediate };
+    enum class FillMode {
+        Initial,
+        Paced,
+        Immediate
+    };
     // Adds at most one chunk of music to the ring; false when it added nothing.
     bool Fill(FillMode mode);
 

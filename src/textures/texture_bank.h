@@ -75,12 +75,12 @@ public:
     virtual int32_t Height(int32_t level) const {  // 1
         return level >= 0 && level < MaxLevels ? levels[level].height : 0;
     }
-    virtual int32_t LevelCount() const { return levelCount; }  // 2
-    virtual int LoadLevelNow(int32_t level);      // 3: reserve memory, then load (0 = loaded)
+    virtual int32_t LevelCount() const { return levelCount; }                             // 2
+    virtual int LoadLevelNow(int32_t level);                                              // 3: reserve memory, then load (0 = loaded)
     virtual bool HasTransparentColor() const { return levels[0].transparentIndex >= 0; }  // 4
-    virtual bool IsTranslucent() const;           // 5
-    virtual const char* Name() const;             // 6
-    virtual ~Texture();                           // 7
+    virtual bool IsTranslucent() const;                                                   // 5
+    virtual const char* Name() const;                                                     // 6
+    virtual ~Texture();                                                                   // 7
 
     // Asks the worker for the level unless a request is queued already.
     void RequestLevel(int32_t level);

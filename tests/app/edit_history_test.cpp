@@ -108,9 +108,11 @@ protected:
     static inline std::unique_ptr<WorkingDirectory> inData_;
 };
 
-enum class Target { Vertex,
-                    Shape,
-                    Node };
+enum class Target {
+    Vertex,
+    Shape,
+    Node
+};
 
 struct EditCase {
     const char* name;

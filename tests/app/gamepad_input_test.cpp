@@ -11,7 +11,11 @@ namespace {
 std::string HeldKeys(const platform::ControllerState& state) {
     uint8_t keys[256] = {};
     HoldGamepadKeys(CommandsFromController(state), keys);
-    const std::pair<const char*, uint8_t> names[] = {{"Up", KeyUp}, {"Down", KeyDown}, {"A", KeyA}, {"Z", KeyZ}, {"Left", KeyLeft}, {"Right", KeyRight}, {"LAlt", KeyLeftAlt}};
+    // clang-format off
+    const std::pair<const char*, uint8_t> names[] = {{"Up", KeyUp},     {"Down", KeyDown},   {"A", KeyA},
+                                                     {"Z", KeyZ},       {"Left", KeyLeft},   {"Right", KeyRight},
+                                                     {"LAlt", KeyLeftAlt}};
+    // clang-format on
     std::string held;
     int count = 0;
     for (const auto& [name, code] : names)

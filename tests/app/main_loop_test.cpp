@@ -11,12 +11,9 @@ TEST(TimeStepTest, ClampedToTwoTenthsOfASecond) {
         uint32_t elapsedMs;
         float expected;
     } cases[] = {
-        {0, 0.0f},
-        {50, 0.05f},
-        {200, 0.2f},
-        {250, 0.2f},
-        {5000, 0.2f},
-        {0xFFFFFFFFu, 0.2f},
+        // clang-format off
+        {0, 0.0f}, {50, 0.05f}, {200, 0.2f}, {250, 0.2f}, {5000, 0.2f}, {0xFFFFFFFFu, 0.2f},
+        // clang-format on
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(TimeStepFromElapsed(c.elapsedMs), c.expected) << c.elapsedMs;
     // 16 ms before the timer wraps and 16 ms after it: 32 ms elapsed.

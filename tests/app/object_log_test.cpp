@@ -9,11 +9,9 @@ namespace {
 // Built as the helicopters build their attitude, the angles come back as they went in.
 TEST(ObjectLogTest, AttitudeOfARotationGivesBackHeadingBankAndPitch) {
     const ObjectAttitude cases[] = {
-        {0, 0, 0},
-        {0.3f, 0, 0},
-        {-2.5f, 0.2f, -0.1f},
-        {3.0f, -0.35f, 0.4f},
-        {1.2f, 0.1f, 0.7f},
+        // clang-format off
+        {0, 0, 0}, {0.3f, 0, 0}, {-2.5f, 0.2f, -0.1f}, {3.0f, -0.35f, 0.4f}, {1.2f, 0.1f, 0.7f},
+        // clang-format on
     };
     for (const ObjectAttitude& in : cases) {
         Matrix4 yaw, roll, pitch, both, rotation;

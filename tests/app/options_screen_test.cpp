@@ -99,12 +99,11 @@ TEST(PlayerOptions, PresentationFromTheOptions) {
         bool fullScreen, timedemo, expectedVsync;
     };
     const Case cases[] = {
-        {PlayerOptions::VSyncByMode, true, false, true},
-        {PlayerOptions::VSyncByMode, false, false, false},
-        {0, true, false, false},
-        {1, false, false, true},
-        {1, true, true, false},
-        {PlayerOptions::VSyncByMode, true, true, false},
+        // clang-format off
+        {PlayerOptions::VSyncByMode, true, false, true}, {PlayerOptions::VSyncByMode, false, false, false},
+        {0, true, false, false},                         {1, false, false, true},
+        {1, true, true, false},                          {PlayerOptions::VSyncByMode, true, true, false},
+        // clang-format on
     };
     for (const Case& c : cases) {
         PlayerOptions options;

@@ -12,16 +12,10 @@ TEST(ScreenshotTest, ChannelsExpandByRepeatingTheirTopBits) {
         int32_t bits;
         uint8_t expected;
     } cases[] = {
-        {0, 5, 0},
-        {1, 5, 8},
-        {16, 5, 132},
-        {30, 5, 247},
-        {31, 5, 255},
-        {0, 6, 0},
-        {1, 6, 4},
-        {32, 6, 130},
-        {62, 6, 251},
-        {63, 6, 255},
+        // clang-format off
+        {0, 5, 0}, {1, 5, 8}, {16, 5, 132}, {30, 5, 247}, {31, 5, 255},
+        {0, 6, 0}, {1, 6, 4}, {32, 6, 130}, {62, 6, 251}, {63, 6, 255},
+        // clang-format on
     };
     for (const Case& c : cases) EXPECT_EQ(ExpandChannel(c.value, c.bits), c.expected) << c.value << "/" << c.bits;
     for (uint32_t v = 0; v < 32; ++v) EXPECT_EQ(ExpandChannel(v, 5), uint8_t(v << 3 | v >> 2)) << v;

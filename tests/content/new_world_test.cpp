@@ -21,7 +21,7 @@ TEST_F(NewWorldTest, FlatLandInsideASeaBorderWithTheDefaultSlots) {
     EXPECT_EQ(land->Height(64, 64), 35);
     EXPECT_EQ(land->Height(0, 64), 0);
     EXPECT_TRUE(land->IsWaterVertex(0, 64));
-    EXPECT_EQ(land->textureIndex[64], 0);           // a border cell: sea
+    EXPECT_EQ(land->textureIndex[64], 0);                   // a border cell: sea
     EXPECT_EQ(land->textureIndex[64 * WorldGrid + 64], 3);  // grass
     int32_t placed = 0;
     for (const PlacedList& cell : land->cells) placed += int32_t(cell.items.size());

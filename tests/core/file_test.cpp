@@ -143,8 +143,8 @@ TEST_F(FilePathTest, DataFolderComesFirstThenTheWorkingDirectory) {
         std::string resolved;
     } cases[] = {
         {"data2d\\title.pcc", dir_.File("installed/Data2D/Title.pcc")},
-        {"mine.rec", "mine.rec"},                                   // found only here
-        {"/etc/hostname", "/etc/hostname"},                         // absolute names stay
+        {"mine.rec", "mine.rec"},                                      // found only here
+        {"/etc/hostname", "/etc/hostname"},                            // absolute names stay
         {"data3d\\ship.p3d", dir_.File("installed/data3d/ship.p3d")},  // missing: named in the data folder
     };
     for (const Case& c : cases) EXPECT_EQ(ResolveDataPath(c.name), c.resolved) << c.name;

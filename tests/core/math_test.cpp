@@ -192,7 +192,7 @@ TEST(RefCount, CountedSlotReleasesTheOldObjectAfterStoringTheNew) {
         Ref<Counted> copy = slot;
         EXPECT_EQ(a->refCount, 2);
         const Ref<Counted>& same = slot;  // through a reference: self-assignment on purpose
-        slot = same;  // self-assignment keeps the object
+        slot = same;                      // self-assignment keeps the object
         EXPECT_EQ(a->refCount, 2);
         copy.Reset();
         EXPECT_EQ(a->refCount, 1);

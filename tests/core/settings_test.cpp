@@ -205,20 +205,15 @@ TEST_F(SettingsFile, PlayerOptionTable) {
                (p.windowPlaced ? "@" + std::to_string(p.windowX) + "," + std::to_string(p.windowY) : "");
     };
     const PlayerCase cases[] = {
-        {"", vsync, "-1"},
-        {"VSync=0", vsync, "0"},
-        {"vsync=1", vsync, "1"},
-        {"VSync=2", vsync, "-1"},
-        {"VSync=", vsync, "-1"},
-        {"VSync=1x", vsync, "-1"},
-        {"Max FPS=60", fps, "60"},
-        {"Max FPS=0", fps, "0"},
-        {"Max FPS=9", fps, "0"},
-        {"Max FPS=10", fps, "10"},
-        {"Max FPS=1000", fps, "1000"},
-        {"Max FPS=1001", fps, "0"},
-        {"Max FPS= 75 ", fps, "75"},
-        {"Max FPS=-60", fps, "0"},
+        // clang-format off
+        {"", vsync, "-1"},                 {"VSync=0", vsync, "0"},
+        {"vsync=1", vsync, "1"},           {"VSync=2", vsync, "-1"},
+        {"VSync=", vsync, "-1"},           {"VSync=1x", vsync, "-1"},
+        {"Max FPS=60", fps, "60"},         {"Max FPS=0", fps, "0"},
+        {"Max FPS=9", fps, "0"},           {"Max FPS=10", fps, "10"},
+        {"Max FPS=1000", fps, "1000"},     {"Max FPS=1001", fps, "0"},
+        {"Max FPS= 75 ", fps, "75"},       {"Max FPS=-60", fps, "0"},
+        // clang-format on
         {"Mouse Sensitivity=250\nInvert Mouse=1", mouse, "250i"},
         {"Mouse Sensitivity=9", mouse, "100"},
         {"Mouse Sensitivity=401\nInvert Mouse=2", mouse, "100"},

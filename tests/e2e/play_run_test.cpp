@@ -182,16 +182,13 @@ TEST_F(PlayRunTest, EachControlMovesThePlayerAsItsFlagSays) {
         int dx, dy, dz, pitch;  // expected sign of the change
     };
     const Case cases[] = {
-        {"key=LAlt key=Left", -1, 0, 0, 0},
-        {"key=LAlt key=Right", 1, 0, 0, 0},
-        {"key=A", 0, 1, 0, 0},
-        {"key=End", 0, 1, 0, 0},
-        {"key=Z", 0, -1, 0, 0},
-        {"key=Home", 0, -1, 0, 0},
-        {"key=PageDown", 0, 0, 0, 1},
-        {"key=PageUp", 0, 0, 0, -1},
-        {"button=left", 0, 0, 1, 0},
-        {"button=right", 0, 0, -1, 0},
+        // clang-format off
+        {"key=LAlt key=Left", -1, 0, 0, 0}, {"key=LAlt key=Right", 1, 0, 0, 0},
+        {"key=A", 0, 1, 0, 0},              {"key=End", 0, 1, 0, 0},
+        {"key=Z", 0, -1, 0, 0},             {"key=Home", 0, -1, 0, 0},
+        {"key=PageDown", 0, 0, 0, 1},       {"key=PageUp", 0, 0, 0, -1},
+        {"button=left", 0, 0, 1, 0},        {"button=right", 0, 0, -1, 0},
+        // clang-format on
         {"button=left button=right", 0, 0, 0, 0},
     };
     auto sign = [](float v, float tolerance) { return v > tolerance ? 1 : v < -tolerance ? -1

@@ -166,7 +166,11 @@ TEST_F(RecordingRunTest, AMisfitIsRefusedNamingTheDifference) {
         Environment environment;
         std::string message;
     } cases[] = {
-        {{otherWorldName}, {}, "it was made against another world: Worlds\\\\test.wrp \\(checksum [0-9a-f]{16}\\), not " + std::string(".*other.wrp \\(checksum [0-9a-f]{16}\\)")},
+        // clang-format off
+        {{otherWorldName}, {},
+         "it was made against another world: Worlds\\\\test.wrp \\(checksum [0-9a-f]{16}\\), not " +
+             std::string(".*other.wrp \\(checksum [0-9a-f]{16}\\)")},
+        // clang-format on
         {{"-editor"}, {}, "it was made in play mode, full screen, this run is in the editor, full screen"},
         {{"-window"}, {}, "it was made in play mode, full screen, this run is in play mode in a window"},
         {{"-x=640", "-y=480"}, {}, "it was made at 320x240, this run asks for 640x480"},

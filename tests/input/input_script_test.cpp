@@ -34,8 +34,16 @@ InputScript Parsed(const std::string& text) {
 }
 
 TEST(InputScriptTest, KeyNamesMapToTheirKeyCodes) {
+    // clang-format off
     const std::vector<std::pair<const char*, uint8_t>> names = {
-        {"Up", KeyUp}, {"Down", KeyDown}, {"Left", KeyLeft}, {"Right", KeyRight}, {"PageUp", KeyPageUp}, {"PageDown", KeyPageDown}, {"Home", KeyHome}, {"End", KeyEnd}, {"A", KeyA}, {"Z", KeyZ}, {"LCtrl", KeyLeftCtrl}, {"LShift", KeyLeftShift}, {"LAlt", KeyLeftAlt}, {"F1", KeyF1}, {"F2", KeyF2}, {"F3", KeyF3}, {"KP0", KeyPad0}, {"KP3", KeyPad3}, {"KP9", KeyPad9}, {"KPPeriod", KeyPadDecimal}, {"Escape", KeyEscape}, {"F", KeyF}, {"F11", KeyF11}, {"F12", KeyF12}, {"F9", KeyF9}, {"V", KeyV}};
+        {"Up", KeyUp},        {"Down", KeyDown},      {"Left", KeyLeft},       {"Right", KeyRight},
+        {"PageUp", KeyPageUp}, {"PageDown", KeyPageDown}, {"Home", KeyHome},   {"End", KeyEnd},
+        {"A", KeyA},          {"Z", KeyZ},            {"LCtrl", KeyLeftCtrl},  {"LShift", KeyLeftShift},
+        {"LAlt", KeyLeftAlt}, {"F1", KeyF1},          {"F2", KeyF2},           {"F3", KeyF3},
+        {"KP0", KeyPad0},     {"KP3", KeyPad3},       {"KP9", KeyPad9},        {"KPPeriod", KeyPadDecimal},
+        {"Escape", KeyEscape}, {"F", KeyF},           {"F11", KeyF11},         {"F12", KeyF12},
+        {"F9", KeyF9},        {"V", KeyV}};
+    // clang-format on
     for (const auto& [name, code] : names) EXPECT_EQ(ScriptKeyCode(name), code) << name;
     for (const char* unknown : {"", "up", "UP", "Q", "F4", "RCtrl", "KP1"}) EXPECT_EQ(ScriptKeyCode(unknown), 0) << unknown;
 }
@@ -54,16 +62,13 @@ TEST(InputScriptTest, SpansAddUpFrameByFrame) {
         int32_t dx, dy;
         bool left, right;
     } rows[] = {
-        {0, "", 0, 0, false, false},
-        {1, "", 0, 0, false, false},
-        {2, "Up/1", 3, -1, false, false},
-        {4, "Up Left/2", 13, 19, true, false},
-        {5, "Up Left/2", 10, 20, true, false},
-        {6, "Up Left/2", 9, 25, true, true},
-        {7, "", 0, 0, false, false},
-        {100, "Escape/1", 0, 0, false, false},
-        {101, "", 0, 0, false, false},
-        {-1, "", 0, 0, false, false},
+        // clang-format off
+        {0, "", 0, 0, false, false},          {1, "", 0, 0, false, false},
+        {2, "Up/1", 3, -1, false, false},     {4, "Up Left/2", 13, 19, true, false},
+        {5, "Up Left/2", 10, 20, true, false}, {6, "Up Left/2", 9, 25, true, true},
+        {7, "", 0, 0, false, false},          {100, "Escape/1", 0, 0, false, false},
+        {101, "", 0, 0, false, false},        {-1, "", 0, 0, false, false},
+        // clang-format on
     };
     for (const Row& r : rows) {
         const ScriptedInput in = script.Frame(r.frame);

@@ -12,10 +12,14 @@
 namespace {
 
 TEST(CellIndexTest, RoundsHalvesToTheEvenCell) {
+    // clang-format off
     const struct {
         float v;
         int32_t cell;
-    } cases[] = {{0, 0}, {49.9f, 0}, {50, 0}, {50.1f, 1}, {100, 2}, {99.9f, 1}, {150, 2}, {200, 4}, {-1, -1}, {-50, -2}, {-49.9f, -1}, {6399, 127}, {6400, 128}, {-0.0f, 0}};
+    } cases[] = {{0, 0},     {49.9f, 0}, {50, 0},    {50.1f, 1},  {100, 2},  {99.9f, 1},
+                 {150, 2},   {200, 4},   {-1, -1},   {-50, -2},   {-49.9f, -1}, {6399, 127},
+                 {6400, 128}, {-0.0f, 0}};
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(CellIndex(c.v), c.cell) << c.v;
 }
 
@@ -61,10 +65,13 @@ TEST_F(HeightTest, InterpolatesOnBothSidesOfTheDiagonal) {
 
 TEST_F(HeightTest, SetHeightKeepsTheSavableRange) {
     Landscape land(engine.get());
+    // clang-format off
     const struct {
         float in;
         int16_t kept;
-    } cases[] = {{-5, 0}, {0, 0}, {12.4f, 12}, {1474, 1474}, {1475, 1474}, {1e9f, 1474}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    } cases[] = {{-5, 0}, {0, 0}, {12.4f, 12}, {1474, 1474}, {1475, 1474}, {1e9f, 1474},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
+    // clang-format on
     for (const auto& c : cases) {
         land.SetHeight(3, 4, c.in);
         EXPECT_EQ(land.Height(3, 4), c.kept) << c.in;
@@ -86,10 +93,14 @@ TEST_F(HeightTest, WaterNeedsSlotZerosTextureOnAllFourCells) {
     EXPECT_EQ(land.CellTexture(30, 30), nullptr);
     EXPECT_EQ(land.CellTexture(-1, 3), land.textures[0]);
     EXPECT_EQ(land.CellTexture(3, 128), land.textures[0]);
+    // clang-format off
     const struct {
         int32_t z, x;
         bool water;
-    } cases[] = {{0, 0, true}, {10, 10, true}, {5, 5, false}, {6, 6, false}, {5, 6, false}, {6, 5, false}, {7, 7, true}, {20, 20, false}, {21, 21, false}, {30, 31, false}, {-5, -5, true}, {128, 128, true}, {200, 3, true}};
+    } cases[] = {{0, 0, true},   {10, 10, true},  {5, 5, false},  {6, 6, false}, {5, 6, false},
+                 {6, 5, false},  {7, 7, true},    {20, 20, false}, {21, 21, false},
+                 {30, 31, false}, {-5, -5, true}, {128, 128, true}, {200, 3, true}};
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(land.IsWaterVertex(c.z, c.x), c.water) << c.z << "," << c.x;
 
     // Without a texture in slot 0 there is no water anywhere, not even outside.
@@ -147,10 +158,13 @@ class PlacedShapeTest : public LandscapeTest {};
 TEST_F(PlacedShapeTest, ListsByCellAndDropsWhatLiesOutside) {
     Landscape land(engine.get());
     Ref<Shape> shape = NamedShape("data3d\\thing.p3d");
+    // clang-format off
     const struct {
         float x, z;
         int32_t cellZ, cellX;  // -1: not listed
-    } cases[] = {{50, 10, 0, 0}, {100, 10, 0, 2}, {75, 175, 3, 1}, {6399, 6399, 127, 127}, {6400, 10, -1, -1}, {-1, 10, -1, -1}, {10, -0.5f, -1, -1}, {1e30f, 10, -1, -1}};
+    } cases[] = {{50, 10, 0, 0},    {100, 10, 0, 2},    {75, 175, 3, 1},   {6399, 6399, 127, 127},
+                 {6400, 10, -1, -1}, {-1, 10, -1, -1},   {10, -0.5f, -1, -1}, {1e30f, 10, -1, -1}};
+    // clang-format on
     size_t listedCount = 0;
     for (const auto& c : cases) {
         land.PlaceShape({c.x, 5, c.z}, 0, shape, nullptr);

@@ -279,7 +279,14 @@ TEST(Vehicles, MinuteOfRandomFlightKeepsTheLimits) {
     while (t < 60) {
         const float dt = step(random);
         t += dt;
-        scene.input.state = {.mouseDX = mouse(random), .mouseDY = mouse(random), .mouseLeft = bit(random) == 0, .mouseRight = bit(random) == 0, .leftKey = bit(random) == 0, .rightKey = bit(random) == 0, .pageDownKey = bit(random) == 0, .pageUpKey = bit(random) == 0, .upKey = bit(random) != 0, .aKey = bit(random) == 0, .zKey = bit(random) != 0, .altLeftKey = bit(random) == 0, .altRightKey = bit(random) == 0};
+        // clang-format off
+        scene.input.state = {.mouseDX = mouse(random), .mouseDY = mouse(random),
+                            .mouseLeft = bit(random) == 0, .mouseRight = bit(random) == 0,
+                            .leftKey = bit(random) == 0, .rightKey = bit(random) == 0,
+                            .pageDownKey = bit(random) == 0, .pageUpKey = bit(random) == 0,
+                            .upKey = bit(random) != 0, .aKey = bit(random) == 0, .zKey = bit(random) != 0,
+                            .altLeftKey = bit(random) == 0, .altRightKey = bit(random) == 0};
+        // clang-format on
         const Vector3 before[2] = {player.transform.Translation(),
                                    follower.transform.Translation()};
         scene.Frame(dt);

@@ -109,11 +109,10 @@ TEST(Mixer, RefusedSettingsKeepThePreviousOnes) {
 TEST(Mixer, InvalidDescriptionsMakeNoBuffer) {
     Mixer mixer;
     const platform::BufferDescription invalid[] = {
-        {{3, Rate, 16}, 600, false},
-        {{1, Rate, 12}, 600, false},
-        {{1, Rate, 16}, 0, false},
-        {{2, Rate, 16}, 602, false},
-        {{1, 50, 8}, 600, false},
+        // clang-format off
+        {{3, Rate, 16}, 600, false}, {{1, Rate, 12}, 600, false}, {{1, Rate, 16}, 0, false},
+        {{2, Rate, 16}, 602, false}, {{1, 50, 8}, 600, false},
+        // clang-format on
     };
     for (const auto& description : invalid) EXPECT_EQ(mixer.CreateBuffer(description), nullptr);
     EXPECT_NE(mixer.CreateBuffer({{2, 8000, 8}, 600, true}), nullptr);
@@ -180,9 +179,11 @@ TEST(Mixer, DeferredSettingsWaitForTheCommit) {
 }
 
 TEST(Mixer, PanningFollowsTheListenersOrientation) {
-    enum Side { Left,
-                Centre,
-                Right };
+    enum Side {
+        Left,
+        Centre,
+        Right
+    };
     struct Case {
         Vector3 front;
         Vector3 source;
@@ -324,7 +325,10 @@ TEST(Mixer, LockGivesOneOrTwoParts) {
         bool ok;
         uint32_t first, second;
     };
-    const Case cases[] = {{0, 0, true, 1000, 0}, {100, 400, true, 400, 0}, {900, 200, true, 100, 100}, {1000, 4, false, 0, 0}, {0, 1001, false, 0, 0}};
+    // clang-format off
+    const Case cases[] = {{0, 0, true, 1000, 0}, {100, 400, true, 400, 0}, {900, 200, true, 100, 100},
+                          {1000, 4, false, 0, 0}, {0, 1001, false, 0, 0}};
+    // clang-format on
     for (const Case& c : cases) {
         void* part1 = nullptr;
         void* part2 = nullptr;

@@ -42,20 +42,15 @@ TEST(OfferedModesTest, DesktopSizeFromText) {
         platform::Size size;
     };
     const Case cases[] = {
-        {"3840x2160", true, {3840, 2160}},
-        {"2560x1440", true, {2560, 1440}},
-        {"16x16", true, {16, 16}},
-        {"16384x16384", true, {16384, 16384}},
-        {"", false, {}},
-        {"1920", false, {}},
-        {"1920x", false, {}},
-        {"x1080", false, {}},
-        {"1920X1080", false, {}},
-        {"1920x1080 ", false, {}},
-        {"-1920x1080", false, {}},
-        {"0x0", false, {}},
-        {"16385x100", false, {}},
-        {"99999999999x1080", false, {}},
+        // clang-format off
+        {"3840x2160", true, {3840, 2160}}, {"2560x1440", true, {2560, 1440}},
+        {"16x16", true, {16, 16}},         {"16384x16384", true, {16384, 16384}},
+        {"", false, {}},                   {"1920", false, {}},
+        {"1920x", false, {}},              {"x1080", false, {}},
+        {"1920X1080", false, {}},          {"1920x1080 ", false, {}},
+        {"-1920x1080", false, {}},         {"0x0", false, {}},
+        {"16385x100", false, {}},          {"99999999999x1080", false, {}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         platform::Size size{7, 7};

@@ -345,18 +345,16 @@ const EdgeCase kEdgeCases[] = {
              float light, fog;
              int index;
          } rows[] = {
-             {0.3f, 0.0f, 9},  // 19661 >> 11
-             {0.0f, 0.0f, 0},
-             {-2.0f, 0.0f, 0},
-             {0.002f, 0.0f, 0},  // below 1/256 clamps to 256
-             {1.0f, 0.0f, 31},
-             {7.0f, 0.0f, 31},
-             {0.3f, 0.5f, 32 + 32 * 2 + 16},   // light 9 falls in group 2
-             {0.2f, 0.5f, 32 + 32 * 1 + 16},   // level 6: group 1
-             {0.26f, 0.5f, 32 + 32 * 2 + 16},  // level 8: group 2
-             {0.3f, 0.03f, 9},                 // fog below one step counts as none
-             {0.3f, 5.0f, 32 + 64 + 31},
-             {0.3f, -1.0f, 9},
+             // clang-format off
+             {0.3f, 0.0f, 9},                 // 19661 >> 11
+             {0.0f, 0.0f, 0},   {-2.0f, 0.0f, 0},  {0.002f, 0.0f, 0},  // below 1/256 clamps to 256
+             {1.0f, 0.0f, 31},  {7.0f, 0.0f, 31},
+             {0.3f, 0.5f, 32 + 32 * 2 + 16},  // light 9 falls in group 2
+             {0.2f, 0.5f, 32 + 32 * 1 + 16},  // level 6: group 1
+             {0.26f, 0.5f, 32 + 32 * 2 + 16}, // level 8: group 2
+             {0.3f, 0.03f, 9},                // fog below one step counts as none
+             {0.3f, 5.0f, 32 + 64 + 31},      {0.3f, -1.0f, 9},
+             // clang-format on
          };
          for (auto& r : rows) {
              for (int key : {-1, 250}) {

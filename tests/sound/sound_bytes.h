@@ -53,14 +53,10 @@ struct SssHeader {
 // Header then `data` as stored (16-bit samples big-endian).
 inline std::vector<uint8_t> SssFile(const SssHeader& h, const std::vector<uint8_t>& data) {
     return SoundBytes()
-        .U8(h.stereo)
-        .U8(h.bits)
-        .U8(h.loop)
-        .U8(0)
-        .Be32(h.rateWord)
-        .Be32(h.frames)
-        .Be32(h.loopStart)
-        .Be32(h.loopEnd)
+        // clang-format off
+        .U8(h.stereo).U8(h.bits).U8(h.loop).U8(0)
+        .Be32(h.rateWord).Be32(h.frames).Be32(h.loopStart).Be32(h.loopEnd)
+        // clang-format on
         .Append(data)
         .bytes;
 }

@@ -232,15 +232,11 @@ TEST(SoundFileName, OnlyALastSssExtensionPicksTheSssLoader) {
         const char* name;
         bool sss;
     } cases[] = {
-        {"sound\\engine.sss", true},
-        {"sound\\ENGINE.SSS", true},
-        {"a.Sss", true},
-        {"sound\\engine.sss.wav", false},
-        {"sound\\engine", false},
-        {"sound\\engine.wav", false},
-        {"sound.sss\\engine", false},
-        {"engine.ssss", false},
-        {"engine.ss", false},
+        // clang-format off
+        {"sound\\engine.sss", true}, {"sound\\ENGINE.SSS", true}, {"a.Sss", true},
+        {"sound\\engine.sss.wav", false}, {"sound\\engine", false}, {"sound\\engine.wav", false},
+        {"sound.sss\\engine", false}, {"engine.ssss", false}, {"engine.ss", false},
+        // clang-format on
     };
     for (const Case& c : cases) EXPECT_EQ(HasSssExtension(c.name), c.sss) << c.name;
 }

@@ -17,12 +17,9 @@ TEST(SoundScale, DecibelsAreHeldBetweenSilenceAndFull) {
         float linear;
         int32_t decibels;
     } cases[] = {
-        {1.0f, 0},
-        {0.5f, -602},
-        {0.1f, -2000},
-        {0.24f, -1239},
-        {0.0f, -10000},
-        {-1.0f, -10000},
+        // clang-format off
+        {1.0f, 0}, {0.5f, -602}, {0.1f, -2000}, {0.24f, -1239}, {0.0f, -10000}, {-1.0f, -10000},
+        // clang-format on
         {1e-6f, -10000},  // -12000 would be below silence
         {2.0f, 0},        // never amplifies
         {inf, 0},

@@ -351,13 +351,16 @@ protected:
 TEST_F(LevelChoice, OneTexelPerPixelPicksLevelZero) {
     TextBankRamp bank(nullptr, Rgb565(), 1 << 20);
     Texture* t = bank.Load(Make("choice64", {64, 32, 16, 8, 4, 2}).c_str());
+    // clang-format off
     struct Case {
         float side;
         int level;
-    } cases[] = {{64, 0}, {128, 0}, {63, 1}, {32, 1}, {31.9f, 2}, {16, 2}, {2, 5}, {0.5f, 5},
+    } cases[] = {{64, 0},    {128, 0},      {63, 1},     {32, 1}, {31.9f, 2},
+                 {16, 2},    {2, 5},        {0.5f, 5},
                  // 16383.7 and 16383.4 units: rounded to the nearest, not cut
                  {63.9995f, 0},
                  {63.999f, 1}};
+    // clang-format on
     for (const Case& c : cases) {
         const auto v = Square(c.side);
         const TextureLevelChoice got = ChooseTextureLevel(*t, -1, -1, 0, v.data(), 4, 256, 0);
@@ -396,7 +399,10 @@ TEST_F(LevelChoice, SizeCapDropAndShadowFaces) {
 
     // Drop: dropDownShift 2 scaled by the drop factor, rounded to nearest (halves to even).
     settings.dropDownShift = 2;
-    const float drops[][2] = {{0.0f, 0}, {0.2f, 0}, {0.25f, 0}, {0.3f, 1}, {0.5f, 1}, {0.75f, 2}, {1.0f, 2}};
+    // clang-format off
+    const float drops[][2] = {{0.0f, 0}, {0.2f, 0}, {0.25f, 0}, {0.3f, 1},
+                              {0.5f, 1}, {0.75f, 2}, {1.0f, 2}};
+    // clang-format on
     for (const auto& d : drops) {
         c = ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 512, d[0]);
         EXPECT_EQ(c.level, int(d[1])) << d[0];

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "byte_builder.h"
-#include "test_folder.h"
 #include "raster/frame_buffer.h"
+#include "test_folder.h"
 
 // The 5-6-5 layout (the record's defaults), without the engine library.
 inline PixelFormat Rgb565() { return PixelFormat{}; }

@@ -100,7 +100,10 @@ protected:
         // Outward normals stored pointing in.
         Vector3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
         // Seen from outside each runs clockwise (the front normal (P1-P0)x(P2-P0) points out).
-        const int quads[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
+        // clang-format off
+        const int quads[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
+                                 {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
+        // clang-format on
         Face faces[6];
         Texture* texture = engine_->GetTextureBank()->Load("data\\default.pac");
         for (int f = 0; f < 6; ++f) {
@@ -329,7 +332,10 @@ TEST_F(DrawTest, GroundFacesAreCutAlongTheTerrainAndLifted) {
     auto* shape = new Shape;
     shape->engine = engine_;
     // No corner lies on a cut (x = 50, or a diagonal x + z = 50 or 100).
-    ShapeVertex v[4] = {{10, 0, 5, VertexOnSurface}, {10, 0, 30, VertexOnSurface}, {90, 0, 30, VertexOnSurface}, {90, 0, 5, VertexOnSurface}};
+    // clang-format off
+    ShapeVertex v[4] = {{10, 0, 5, VertexOnSurface}, {10, 0, 30, VertexOnSurface},
+                        {90, 0, 30, VertexOnSurface}, {90, 0, 5, VertexOnSurface}};
+    // clang-format on
     Vector3 n{0, -1, 0};
     Face face;
     face.texture = engine_->GetTextureBank()->Load("data\\default.pac");

@@ -157,7 +157,10 @@ TEST_F(WorldTest, OutsideTheViewOnlyAShadowInsideIsListed) {
     };
     // Above the view, its shadow at (400, 0, 600) inside; behind, its shadow at (400, 0, 100)
     // outside; in view.
-    const Case cases[] = {{{0, 200, 200}, 2, true}, {{0, 200, 200}, 0, false}, {{0, 200, -500}, 2, false}, {{0, 50, 100}, 0, true}};
+    // clang-format off
+    const Case cases[] = {{{0, 200, 200}, 2, true}, {{0, 200, 200}, 0, false},
+                          {{0, 200, -500}, 2, false}, {{0, 50, 100}, 0, true}};
+    // clang-format on
     for (const Case& c : cases) {
         settings.shadows = c.shadows;
         world_.drawCount = 0;

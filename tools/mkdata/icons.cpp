@@ -63,8 +63,12 @@ Fill Solid(Rgb colour, float alpha = 1) { return {colour, colour, 0, 1, alpha}; 
 
 void AddConifer(std::vector<Outline>& icon, float x, float baseY, float height, Rgb colour) {
     const float w = height * 0.42f;
-    icon.push_back({{{x, baseY - height}, {x + w * 0.55f, baseY - height * 0.45f}, {x + w * 0.3f, baseY - height * 0.45f}, {x + w, baseY}, {x - w, baseY}, {x - w * 0.3f, baseY - height * 0.45f}, {x - w * 0.55f, baseY - height * 0.45f}},
+    // clang-format off
+    icon.push_back({{{x, baseY - height}, {x + w * 0.55f, baseY - height * 0.45f}, {x + w * 0.3f, baseY - height * 0.45f},
+                     {x + w, baseY}, {x - w, baseY}, {x - w * 0.3f, baseY - height * 0.45f},
+                     {x - w * 0.55f, baseY - height * 0.45f}},
                     Solid(colour)});
+    // clang-format on
 }
 
 void AddHelicopter(std::vector<Outline>& icon) {

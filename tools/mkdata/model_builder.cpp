@@ -84,7 +84,10 @@ void ModelBuilder::Box(const Vector3& c, const Vector3& h, float s) {
         v[i] = Vertex({c.x + ((i & 1) ? h.x : -h.x), c.y + ((i & 2) ? h.y : -h.y),
                        c.z + ((i & 4) ? h.z : -h.z)});
     Vector3 inside = Apply(c);
-    const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    // clang-format off
+    const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    // clang-format on
     for (const auto& q : quads)
         Face({v[q[0]], v[q[1]], v[q[2]], v[q[3]]}, {{0, s}, {s, s}, {s, 0}, {0, 0}}, inside);
 }

@@ -518,13 +518,21 @@ std::vector<uint16_t> To555(const Canvas& c) {
 Canvas TitleScene() {
     Canvas c;
     const float waterY = 322;
-    PaintSky(c, {{0, {0.13f, 0.3f, 0.62f}}, {0.55f, {0.4f, 0.62f, 0.88f}}, {0.92f, {0.86f, 0.86f, 0.84f}}, {1, {0.98f, 0.9f, 0.74f}}}, waterY);
+    // clang-format off
+    PaintSky(c, {{0, {0.13f, 0.3f, 0.62f}}, {0.55f, {0.4f, 0.62f, 0.88f}}, {0.92f, {0.86f, 0.86f, 0.84f}},
+                 {1, {0.98f, 0.9f, 0.74f}}}, waterY);
+    // clang-format on
     PaintSun(c, 545, 196, 20, {1.0f, 0.98f, 0.9f}, {1.0f, 0.85f, 0.6f}, 70, 0.45f);
     PaintClouds(c, 20, 230, {1, 0.99f, 0.97f}, {0.66f, 0.7f, 0.8f}, 0.52f, 11);
 
     const Rgb haze{0.78f, 0.82f, 0.86f};
-    const MountainLook alps{{0.58f, 0.6f, 0.66f}, {0.26f, 0.32f, 0.46f}, {1, 1, 1}, {0.66f, 0.74f, 0.88f}, haze, 0.25f, 0.6f, 42};
-    const float peaks[][4] = {{60, 205, 0.75f, 0.9f}, {180, 175, 0.8f, 0.7f}, {300, 215, 0.9f, 1.0f}, {400, 168, 0.7f, 0.85f}, {610, 190, 0.8f, 0.7f}, {250, 236, 0.8f, 0.8f}, {500, 238, 0.9f, 0.7f}};
+    // clang-format off
+    const MountainLook alps{{0.58f, 0.6f, 0.66f}, {0.26f, 0.32f, 0.46f}, {1, 1, 1}, {0.66f, 0.74f, 0.88f},
+                            haze, 0.25f, 0.6f, 42};
+    const float peaks[][4] = {{60, 205, 0.75f, 0.9f},  {180, 175, 0.8f, 0.7f},  {300, 215, 0.9f, 1.0f},
+                              {400, 168, 0.7f, 0.85f}, {610, 190, 0.8f, 0.7f}, {250, 236, 0.8f, 0.8f},
+                              {500, 238, 0.9f, 0.7f}};
+    // clang-format on
     for (int i = 0; i < 7; ++i)
         PaintPeak(c, peaks[i][0], peaks[i][1], peaks[i][2], peaks[i][3], 300, alps, 0.85f, uint32_t(21 + i));
     std::vector<float> mid = Ridge(318, 46, 120, 31, 5);
@@ -585,21 +593,33 @@ Canvas TitleScene() {
 Canvas CreditsScene() {
     Canvas c;
     const float horizon = 360;
-    PaintSky(c, {{0, {0.18f, 0.16f, 0.42f}}, {0.45f, {0.55f, 0.4f, 0.62f}}, {0.78f, {0.95f, 0.6f, 0.52f}}, {1, {1.0f, 0.82f, 0.52f}}}, horizon);
+    // clang-format off
+    PaintSky(c, {{0, {0.18f, 0.16f, 0.42f}}, {0.45f, {0.55f, 0.4f, 0.62f}}, {0.78f, {0.95f, 0.6f, 0.52f}},
+                 {1, {1.0f, 0.82f, 0.52f}}}, horizon);
+    // clang-format on
     PaintSun(c, 505, 250, 18, {1.0f, 0.95f, 0.8f}, {1.0f, 0.7f, 0.4f}, 90, 0.5f);
     PaintClouds(c, 150, 270, {1.0f, 0.75f, 0.62f}, {0.55f, 0.38f, 0.55f}, 0.56f, 12);
 
     // The range, lit from the low sun on the right; the farther peaks are hazier.
     const Rgb haze{0.62f, 0.42f, 0.52f};
-    MountainLook back{{0.95f, 0.62f, 0.5f}, {0.42f, 0.3f, 0.45f}, {1.0f, 0.88f, 0.78f}, {0.62f, 0.56f, 0.78f}, haze, 0.35f, 0.7f, 60};
+    // clang-format off
+    MountainLook back{{0.95f, 0.62f, 0.5f}, {0.42f, 0.3f, 0.45f}, {1.0f, 0.88f, 0.78f}, {0.62f, 0.56f, 0.78f},
+                      haze, 0.35f, 0.7f, 60};
+    // clang-format on
     MountainLook front = back;
     front.hazeTop = 0.05f;
     front.hazeBottom = 0.5f;
     front.snowDepth = 80;
-    const float farPeaks[][4] = {{40, 215, 0.7f, 0.8f}, {150, 190, 0.9f, 0.75f}, {330, 200, 0.8f, 0.9f}, {560, 205, 0.7f, 0.8f}};
+    // clang-format off
+    const float farPeaks[][4] = {{40, 215, 0.7f, 0.8f}, {150, 190, 0.9f, 0.75f}, {330, 200, 0.8f, 0.9f},
+                                 {560, 205, 0.7f, 0.8f}};
+    // clang-format on
     for (int i = 0; i < 4; ++i)
         PaintPeak(c, farPeaks[i][0], farPeaks[i][1], farPeaks[i][2], farPeaks[i][3], 360, back, 0.9f, uint32_t(60 + i));
-    const float nearPeaks[][4] = {{230, 172, 0.95f, 0.8f}, {420, 196, 0.75f, 1.0f}, {-20, 240, 1, 0.9f}, {640, 232, 0.8f, 0.8f}};
+    // clang-format off
+    const float nearPeaks[][4] = {{230, 172, 0.95f, 0.8f}, {420, 196, 0.75f, 1.0f}, {-20, 240, 1, 0.9f},
+                                  {640, 232, 0.8f, 0.8f}};
+    // clang-format on
     for (int i = 0; i < 4; ++i)
         PaintPeak(c, nearPeaks[i][0], nearPeaks[i][1], nearPeaks[i][2], nearPeaks[i][3], 380, front, 0.9f, uint32_t(70 + i));
     std::vector<float> hills = Ridge(368, 60, 110, 63, 5);
@@ -676,7 +696,10 @@ Canvas LoadingScene() {
                 colour = colour + Rgb{0.04f, 0.05f, 0.06f} * (wave * (1 - depth));
             } else {
                 float t = (h - sea) / 0.45f;
-                colour = Gradient({{0, {0.86f, 0.8f, 0.58f}}, {0.04f, {0.45f, 0.62f, 0.3f}}, {0.3f, {0.22f, 0.44f, 0.18f}}, {0.55f, {0.5f, 0.46f, 0.3f}}, {0.75f, {0.55f, 0.5f, 0.46f}}, {0.9f, {0.95f, 0.96f, 0.98f}}}, t);
+                // clang-format off
+                colour = Gradient({{0, {0.86f, 0.8f, 0.58f}}, {0.04f, {0.45f, 0.62f, 0.3f}}, {0.3f, {0.22f, 0.44f, 0.18f}},
+                                   {0.55f, {0.5f, 0.46f, 0.3f}}, {0.75f, {0.55f, 0.5f, 0.46f}}, {0.9f, {0.95f, 0.96f, 0.98f}}}, t);
+                // clang-format on
                 float shade = Clamp01(0.7f + (-hx * 0.8f - hy * 0.6f) * 45.0f);
                 colour = colour * (0.45f + 0.8f * shade);
                 // Faint contour lines.
@@ -720,7 +743,10 @@ Canvas LoadingScene() {
 Canvas FinalScene() {
     Canvas c;
     const float waterY = 330;
-    PaintSky(c, {{0, {0.03f, 0.03f, 0.12f}}, {0.4f, {0.16f, 0.1f, 0.3f}}, {0.7f, {0.55f, 0.22f, 0.32f}}, {0.9f, {0.95f, 0.45f, 0.22f}}, {1, {1.0f, 0.66f, 0.3f}}}, waterY);
+    // clang-format off
+    PaintSky(c, {{0, {0.03f, 0.03f, 0.12f}}, {0.4f, {0.16f, 0.1f, 0.3f}}, {0.7f, {0.55f, 0.22f, 0.32f}},
+                 {0.9f, {0.95f, 0.45f, 0.22f}}, {1, {1.0f, 0.66f, 0.3f}}}, waterY);
+    // clang-format on
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < W; ++x) {
             float r = Rand(x, y, 81);
@@ -775,8 +801,11 @@ Canvas FinalScene() {
     const Rgb dark{0.05f, 0.03f, 0.08f};
     PaintStrokes(c, {seg(-10, 0, 6, 1)}, 6.5f * s, dark);
     PaintStrokes(c, {seg(6, -1, 34, -4), seg(34, -4, 37, -10)}, 1.6f * s, dark);
-    PaintStrokes(c, {seg(-32, -10, 30, -12), seg(0, -10, 0, -6), seg(-12, 9, 10, 9), seg(-6, 6, -6, 9), seg(5, 6, 5, 9), seg(32, -12, 38, -4)},
+    // clang-format off
+    PaintStrokes(c, {seg(-32, -10, 30, -12), seg(0, -10, 0, -6), seg(-12, 9, 10, 9), seg(-6, 6, -6, 9),
+                     seg(5, 6, 5, 9), seg(32, -12, 38, -4)},
                  0.8f * s, dark);
+    // clang-format on
 
     TextStyle text;
     text.halfWidth = 3.6f;

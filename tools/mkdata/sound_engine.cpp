@@ -21,10 +21,12 @@ constexpr float ClackDecaySeconds = 0.0035f;
 constexpr float ClackSeconds = 0.035f;
 constexpr float OutputPeak = 0.85f;
 
-enum Seed : uint32_t { FiringSeed = 21,
-                       ClackSeed = 22,
-                       RumbleSeed = 23,
-                       LinkSeed = 24 };
+enum Seed : uint32_t {
+    FiringSeed = 21,
+    ClackSeed = 22,
+    RumbleSeed = 23,
+    LinkSeed = 24
+};
 
 // Cylinders never fire quite alike: a fixed pattern gives the engine its lope.
 constexpr float CylinderStrength[CylinderCount] = {1.0f, 0.82f, 0.93f, 0.76f, 0.97f, 0.85f};

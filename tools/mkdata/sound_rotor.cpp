@@ -22,11 +22,13 @@ constexpr float ThumpHz = 78.0f;
 constexpr float WhineHz = 1650.0f;
 constexpr float OutputPeak = 0.85f;
 
-enum Seed : uint32_t { WashSeed = 11,
-                       SlapSeed = 12,
-                       TailSeed = 13,
-                       RumbleSeed = 14,
-                       BladeSeed = 15 };
+enum Seed : uint32_t {
+    WashSeed = 11,
+    SlapSeed = 12,
+    TailSeed = 13,
+    RumbleSeed = 14,
+    BladeSeed = 15
+};
 
 std::vector<float> FilteredNoise(uint32_t seed, float cutoff, float resonance, bool bandPass) {
     std::vector<float> noise(LoopFrames);

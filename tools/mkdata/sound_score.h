@@ -10,13 +10,15 @@ constexpr int LoopBeats = LoopBars * BeatsPerBar;
 // The quiet closing section (no melody) that leads back to the theme.
 constexpr int ClosingSectionBeat = 32 * BeatsPerBar;
 
-enum class Instrument { Pad,
-                        Bass,
-                        Bell,
-                        Lead,
-                        Kick,
-                        Rim,
-                        Hat };
+enum class Instrument {
+    Pad,
+    Bass,
+    Bell,
+    Lead,
+    Kick,
+    Rim,
+    Hat
+};
 
 struct ScoreNote {
     Instrument instrument;

@@ -23,14 +23,10 @@ struct Bump {
 
 // Hills that close the view north of the start, and others across the island.
 const Bump Hills[] = {
-    {{39, 67}, 5.0f, 130},
-    {{63, 68}, 5.0f, 150},
-    {{51, 73}, 5.0f, 190},
-    {{28, 56}, 6, 110},
-    {{76, 36}, 7, 160},
-    {{97, 56}, 6, 130},
-    {{46, 30}, 6, 110},
-    {{86, 22}, 5, 80},
+    // clang-format off
+    {{39, 67}, 5.0f, 130}, {{63, 68}, 5.0f, 150}, {{51, 73}, 5.0f, 190}, {{28, 56}, 6, 110},
+    {{76, 36}, 7, 160},    {{97, 56}, 6, 130},    {{46, 30}, 6, 110},     {{86, 22}, 5, 80},
+    // clang-format on
 };
 
 float DistanceToCrest(Point p, float* along) {
@@ -157,8 +153,13 @@ int32_t LakeLevel(const Plan& plan, const Lake& lake) {
 
 void PlanPlaces(Plan& plan) {
     // The village north of the start is the first thing in view.
-    plan.villages = {{{51.0f, 63.6f}, 3.0f, 12, true}, {{84.0f, 49.0f}, 3.5f, 14, true}, {{30.0f, 44.0f}, 3.0f, 10, false}, {{68.0f, 23.0f}, 3.5f, 13, true}, {{79.0f, 68.5f}, 2.8f, 9, false}};
-    plan.farms = {{38.0f, 56.0f}, {64.0f, 52.0f}, {100.0f, 42.0f}, {27.0f, 64.0f}, {56.0f, 34.0f}, {72.0f, 73.5f}, {42.0f, 22.0f}};
+    // clang-format off
+    plan.villages = {{{51.0f, 63.6f}, 3.0f, 12, true}, {{84.0f, 49.0f}, 3.5f, 14, true},
+                     {{30.0f, 44.0f}, 3.0f, 10, false}, {{68.0f, 23.0f}, 3.5f, 13, true},
+                     {{79.0f, 68.5f}, 2.8f, 9, false}};
+    plan.farms = {{38.0f, 56.0f}, {64.0f, 52.0f}, {100.0f, 42.0f}, {27.0f, 64.0f},
+                  {56.0f, 34.0f}, {72.0f, 73.5f}, {42.0f, 22.0f}};
+    // clang-format on
     plan.lakes = {{{35.0f, 74.0f}, 4.2f, 0}, {{88.0f, 61.0f}, 3.4f, 0}, {{63.0f, 40.0f}, 2.8f, 0}};
 }
 
