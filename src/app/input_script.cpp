@@ -46,6 +46,23 @@ constexpr KeyName KeyNames[] = {
     {"I", KeyI},
     {"R", KeyR},
     {"H", KeyH},
+    // The editor's world-building tools.
+    {"F4", KeyF4},
+    {"B", KeyB},
+    {"G", KeyG},
+    {"LBracket", KeyLeftBracket},
+    {"RBracket", KeyRightBracket},
+    {"Comma", KeyComma},
+    {"Period", KeyPeriod},
+    {"S", KeyS},
+    {"C", KeyC},
+    {"P", KeyP},
+    {"T", KeyT},
+    {"Y", KeyY},
+    {"K", KeyK},
+    {"W", KeyW},
+    {"L", KeyL},
+    {"M", KeyM},
 };
 
 // Frame numbers are counted in an int32_t by the main loop.

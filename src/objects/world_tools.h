@@ -14,9 +14,14 @@
 
 class Landscape;
 
-// What Paint's auto brush paints: the world's whole grid painted by the painting rules, as
-// texture names per cell (empty: none). Set by the program, which holds the rules.
-using PaintRulesFunction = std::function<std::vector<std::string>(const Landscape&)>;
+// What Paint's auto brush paints: the world's whole grid painted by the painting rules, as the
+// rules' texture names (the first is the water) and an index into them per cell. Set by the
+// program, which holds the rules.
+struct PaintedGround {
+    std::vector<std::string> slotNames;
+    std::vector<int16_t> cellSlots;
+};
+using PaintRulesFunction = std::function<PaintedGround(const Landscape&)>;
 
 class WorldTools {
 public:
@@ -62,14 +67,16 @@ public:
     void MovePointer(int32_t mouseDX, int32_t mouseDY);
     float pointerX = 0, pointerZ = 0;  // grid units
 
-    // The status line's words for the mode, and a message for the builder (taken once).
-    std::string StatusText(bool paintMode) const;
+    // The status line's words for the mode (empty while the tools are as they start), and a
+    // message for the builder (taken once).
+    std::string StatusText(bool landMode, bool paintMode) const;
     std::string TakeMessage();
 
     BrushSettings brush;
     int16_t paintSlot = 1;
     bool autoPaint = false;
     std::string pieceFolder;  // where pieces are saved and read; empty: none
+    bool writePieces = true;  // false: a played-back recording, which writes no files
     PaintRulesFunction paintRules;
     uint32_t strokeNumber = 0;
 
