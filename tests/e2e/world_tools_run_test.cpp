@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace world_tools_run {
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -38,7 +38,7 @@ std::vector<std::string> ShapeNames(const std::string& world) {
 
 // Every tool once: roughen, smooth and flatten strokes, a paint stroke, a selection copied and
 // pasted turned, a piece saved, the map opened and clicked; `undos` U presses after them.
-std::string ToolScript(int32_t undos) {
+std::string ToolScript(int32_t undos, bool savePiece = true) {
     std::string s =
         "0-0 key=F3\n"
         "2-2 key=B\n4-4 key=B\n6-6 key=B\n"      // roughen
@@ -52,7 +52,8 @@ std::string ToolScript(int32_t undos) {
         "50-56 button=left mouse=2,2\n"
         "58-58 key=S\n"
         "60-119 key=Up key=Right key=LShift\n"
-        "121-121 key=S\n123-123 key=C\n125-125 key=W\n"
+        "121-121 key=S\n123-123 key=C\n" +
+        std::string(savePiece ? "125-125 key=W\n" : "") +
         "127-160 key=Down key=LShift\n"
         "162-162 key=T\n164-164 key=P\n"
         "166-166 key=M\n168-172 mouse=20,0\n174-174 button=left\n176-176 key=M\n";
@@ -127,13 +128,15 @@ TEST_F(WorldToolsRunTest, EveryToolEditsAndUndoGivesTheWorldBackByteForByte) {
 
 TEST_F(WorldToolsRunTest, ARecordedSessionWithTheToolsPlaysBackToTheSameFrames) {
     // All undone at the end, so that the world the recording names is the world played on.
+    // No piece is saved: the pieces on disk are read as they are when the recording plays,
+    // and the next free piece name is not the one the recorded run took.
     const std::string recording = (dir_ / "tools.rec").string();
-    Run({"-editor", "-frames=200", "-record=" + recording}, ToolScript(8), dir_ / "recorded.txt");
+    Run({"-editor", "-frames=200", "-record=" + recording}, ToolScript(8, false), dir_ / "recorded.txt");
     ASSERT_TRUE(fs::exists(recording));
-    EXPECT_EXIT(RunCounting({"-headless", "-playback=" + recording}, dir_ / "played.txt"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunCounting({"-headless", "-editor", "-playback=" + recording}, dir_ / "played.txt"), testing::ExitedWithCode(0), "");
     const std::string recorded = ReadBytes(dir_ / "recorded.txt");
     ASSERT_FALSE(recorded.empty());
     EXPECT_EQ(ReadBytes(dir_ / "played.txt"), recorded);
 }
 
-}  // namespace
+}  // namespace world_tools_run
