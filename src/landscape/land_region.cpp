@@ -133,27 +133,28 @@ bool ShapeLoadable(const Landscape& land, const std::string& name) {
     return longEnough;
 }
 
+int32_t FreeOrNamedSlot(const Landscape& land, const std::string& name, const std::vector<bool>& taken) {
+    for (int32_t s = 1; s < Landscape::TextureSlots; ++s)
+        if (land.textureNames[s] == name && !name.empty()) return s;
+    for (int32_t s = 1; s < Landscape::TextureSlots; ++s)
+        if (land.textureNames[s].empty() && !taken[size_t(s)]) return s;
+    return -1;
+}
+
 bool SlotsForNames(const Landscape& land, const std::vector<std::string>& names, std::vector<int16_t>& slots,
                    std::vector<std::pair<int16_t, std::string>>& fills, std::string& problem) {
     slots.clear();
     fills.clear();
     std::vector<bool> taken(Landscape::TextureSlots, false);
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
-        int32_t slot = 0;  // the first name is the water, whatever it is called
-        if (i > 0) {
-            slot = -1;
-            for (int32_t s = 1; s < Landscape::TextureSlots && slot < 0; ++s)
-                if (land.textureNames[s] == name && !name.empty()) slot = s;
-            for (int32_t s = 1; s < Landscape::TextureSlots && slot < 0; ++s)
-                if (land.textureNames[s].empty() && !taken[size_t(s)]) slot = s;
-            if (slot < 0) {
-                problem = "the world has no free texture slot for " + name;
-                return false;
-            }
-            if (land.textureNames[slot] != name) fills.emplace_back(int16_t(slot), name);
-            taken[size_t(slot)] = true;
+        // The first name is the water, whatever it is called.
+        const int32_t slot = i == 0 ? 0 : FreeOrNamedSlot(land, names[i], taken);
+        if (slot < 0) {
+            problem = "the world has no free texture slot for " + names[i];
+            return false;
         }
+        if (i > 0 && land.textureNames[slot] != names[i]) fills.emplace_back(int16_t(slot), names[i]);
+        taken[size_t(slot)] = true;
         slots.push_back(int16_t(slot));
     }
     return true;

@@ -52,6 +52,9 @@ enum class PasteHeights : uint8_t {
 bool SlotsForNames(const Landscape& land, const std::vector<std::string>& names, std::vector<int16_t>& slots,
                    std::vector<std::pair<int16_t, std::string>>& fills, std::string& problem);
 
+// The slot holding the texture `name`, else the first free slot not `taken`; -1 when none.
+int32_t FreeOrNamedSlot(const Landscape& land, const std::string& name, const std::vector<bool>& taken);
+
 // Everything a paste needs from the target world, worked out before anything changes.
 struct PastePlan {
     std::vector<int16_t> slots;                          // the target slot of each region slot

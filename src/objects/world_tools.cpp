@@ -62,24 +62,37 @@ bool WorldTools::PaintFrame(int32_t gz, int32_t gx, bool starting) {
     if (!autoPaint) return PaintCells(brush, Grid(), gz, gx, paintSlot);
     if (starting) {
         // The rules see the ground as the stroke begins; painting does not change it.
-        autoSlots_.clear();
-        if (!paintRules) {
-            message_ = "The painting rules are not available here";
-            return false;
-        }
-        const PaintedGround painted = paintRules(land_);
-        std::vector<int16_t> slots;
-        std::vector<std::pair<int16_t, std::string>> fills;
-        std::string problem;
-        if (!SlotsForNames(land_, painted.slotNames, slots, fills, problem)) {
-            message_ = "Cannot paint by the rules: " + problem;
-            return false;
-        }
-        for (const auto& [slot, name] : fills) land_.SetTexture(slot, name.c_str());
-        for (int16_t cell : painted.cellSlots) autoSlots_.push_back(slots[size_t(cell)]);
+        painted_ = {};
+        if (paintRules) painted_ = paintRules(land_);
+        ruleSlots_.assign(painted_.slotNames.size(), -1);
+        if (!painted_.slotNames.empty()) ruleSlots_[0] = 0;  // the water
     }
-    if (autoSlots_.size() != size_t(::Grid * ::Grid)) return false;
-    return PaintCellsFrom(brush, Grid(), gz, gx, autoSlots_.data());
+    if (painted_.cellSlots.size() != size_t(::Grid * ::Grid)) {
+        if (starting) message_ = "The painting rules are not available here";
+        return false;
+    }
+    // Only the textures the brush's cells take are given slots, as they are needed.
+    std::vector<bool> taken(Landscape::TextureSlots, false);
+    for (int32_t z = gz - brush.radius; z < gz + brush.radius; ++z)
+        for (int32_t x = gx - brush.radius; x < gx + brush.radius; ++x) {
+            if (z < 0 || x < 0 || z >= ::Grid || x >= ::Grid || !brush.CoversCell(z - gz, x - gx)) continue;
+            const size_t rule = size_t(painted_.cellSlots[size_t(z * ::Grid + x)]);
+            if (rule >= ruleSlots_.size() || ruleSlots_[rule] >= 0) continue;
+            const std::string& name = painted_.slotNames[rule];
+            const int32_t slot = FreeOrNamedSlot(land_, name, taken);
+            if (slot < 0) {
+                message_ = "Cannot paint by the rules: the world has no free texture slot for " + name;
+                return false;
+            }
+            if (land_.textureNames[slot] != name) land_.SetTexture(slot, name.c_str());
+            ruleSlots_[rule] = int16_t(slot);
+        }
+    std::vector<int16_t> slots(size_t(::Grid * ::Grid), 0);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const size_t rule = size_t(painted_.cellSlots[i]);
+        slots[i] = rule < ruleSlots_.size() && ruleSlots_[rule] >= 0 ? ruleSlots_[rule] : land_.textureIndex[i];
+    }
+    return PaintCellsFrom(brush, Grid(), gz, gx, slots.data());
 }
 
 bool WorldTools::PickSlot(float x, float z) {

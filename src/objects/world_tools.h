@@ -87,7 +87,8 @@ private:
 
     Landscape& land_;
     BrushStroke stroke_;
-    std::vector<int16_t> autoSlots_;  // per cell, for the stroke under way; empty: none
+    PaintedGround painted_;            // by the rules, for the auto stroke under way
+    std::vector<int16_t> ruleSlots_;   // the world's slot of each of the rules' textures; -1: none yet
     int32_t corners_ = 0;
     int32_t cornerX_[2] = {}, cornerZ_[2] = {};
     LandRegion copy_;

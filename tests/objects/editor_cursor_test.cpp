@@ -555,4 +555,36 @@ TEST_F(EditorCursorTest, SelectionCopiedAndPastedWithKeys) {
     EXPECT_EQ(landscape_->Height(62, 62), 10);
 }
 
+
+TEST_F(EditorCursorTest, AutoPaintTakesTheRulesSlotsUnderTheBrushOnly) {
+    landscape_->SetTexture(0, "data\\water1.pac");
+    landscape_->SetTexture(1, "data\\grass1.pac");
+    WorldTools& tools = cursor_->tools;
+    int32_t calls = 0;
+    // Rules that want snow on the east half and grass on the west half.
+    tools.paintRules = [&calls](const Landscape&) {
+        ++calls;
+        PaintedGround g;
+        g.slotNames = {"data\\water1.pac", "data\\grass1.pac", "data\\snow1.pac", "data\\rock1.pac"};
+        g.cellSlots.resize(Landscape::GridSize * Landscape::GridSize);
+        for (size_t i = 0; i < g.cellSlots.size(); ++i) g.cellSlots[i] = int16_t(i % Landscape::GridSize < 64 ? 1 : 2);
+        return g;
+    };
+    cursor_->editMode = EditorCursor::PaintMode;
+    tools.autoPaint = true;
+    MoveCursorTo(64 * 50, 1000);  // vertex (20, 64): the brush straddles the halves
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        ApplyMouse(0, 0, true, false, input_.state);
+        Frame();
+    }
+    EXPECT_EQ(calls, 1) << "once a stroke";
+    EXPECT_EQ(landscape_->textureNames[2], "data\\snow1.pac") << "snow takes the first free slot";
+    EXPECT_TRUE(landscape_->textureNames[3].empty()) << "rock is wanted by no painted cell";
+    for (int32_t z = 0; z < Landscape::GridSize; ++z)
+        for (int32_t x = 0; x < Landscape::GridSize; ++x) {
+            const int16_t expected = tools.brush.CoversCell(z - 20, x - 64) ? (x < 64 ? 1 : 2) : 0;
+            ASSERT_EQ(landscape_->textureIndex[z * Landscape::GridSize + x], expected) << z << "," << x;
+        }
+}
+
 }  // namespace
