@@ -28,7 +28,8 @@ constexpr float ShapeSearchRadius = 100;  // as far as the editor's shape keys r
 constexpr const char* StatusSeparator = "  |  ";
 constexpr const char* CardCutLine = "(more lines at a larger frame size: F12)";
 
-const char* const ModeNames[] = {"Shapes", "Roads", "Land"};
+const char* const ModeNames[] = {"Shapes", "Roads", "Land", "Paint"};
+constexpr int32_t ModeCount = EditorCursor::ModeCount;
 
 const char* const ShapeControls[] = {
     "Left button: drag the nearest shape. Right button: turn and lift it.",
@@ -42,14 +43,18 @@ const char* const LandControls[] = {
     "Left button: raise or lower the ground under the cursor. Right button: the same with a "
     "soft brush.",
 };
+const char* const PaintControls[] = {
+    "Left button: paint the slot over the brush. Right button: take the slot under the cursor. "
+    ", / .: step through the slots. B: auto brush. (H again: all world-building keys.)",
+};
 const char* const CommonControls[] = {
     "Mouse: glide the cursor. Up / Down: move. Left / Right, Alt+Left / Right: step sideways. "
     "Shift: faster.",
     "Ctrl+mouse, Ctrl+Left / Right / Up / Down: turn and set the camera distance. Page Up / "
     "Down: pitch.",
     "A or End: cursor up. Z or Home: cursor down.",
-    "F1: shapes. F2: roads. F3: land.",
-    "U: undo. I: redo. R: restore unsaved edits. H: status line, help, nothing.",
+    "F1: shapes. F2: roads. F3: land. F4: paint.",
+    "U: undo. I: redo. R: restore unsaved edits. H: status line, help, world-building help, nothing.",
     "Escape: save and quit.",
 };
 
@@ -105,13 +110,14 @@ void Tell(EngineDD& engine, const std::string& text, uint32_t durationMs) {
 
 std::vector<std::string> EditorStatusPieces(const EditorStatus& s) {
     std::vector<std::string> pieces;
-    pieces.push_back(ModeNames[s.editMode >= 0 && s.editMode < 3 ? s.editMode : 0]);
+    pieces.push_back(ModeNames[s.editMode >= 0 && s.editMode < ModeCount ? s.editMode : 0]);
     pieces.push_back(Format("x %.0f  z %.0f  ground %.0f", s.x, s.z, s.groundHeight));
     if (s.editMode == EditorCursor::ObjectMode)
         pieces.push_back(s.nearestShape.empty() ? "no shape near"
                                                 : s.nearestShape + Format(" at %.0f", s.shapeDistance));
     if (s.editMode == EditorCursor::NetMode)
         pieces.push_back(s.net < 0 ? "no road node" : Format("net %.0f node %.0f", s.net, s.node));
+    if (!s.tools.empty()) pieces.push_back(s.tools);
     pieces.push_back(s.edited ? "edited" : "saved");
     if (s.autosaveOff)
         pieces.push_back("autosave off");
@@ -123,14 +129,17 @@ std::vector<std::string> EditorStatusPieces(const EditorStatus& s) {
     return pieces;
 }
 
-std::vector<std::string> EditorHelpCard(int32_t editMode) {
+std::vector<std::string> EditorHelpCard(int32_t editMode, int32_t page) {
+    if (page == 1) return WorldToolsHelpCard();
     std::vector<std::string> card;
-    card.push_back(std::string(ModeNames[editMode >= 0 && editMode < 3 ? editMode : 0]) + " controls");
+    card.push_back(std::string(ModeNames[editMode >= 0 && editMode < ModeCount ? editMode : 0]) + " controls");
     auto add = [&card](const auto& lines) { card.insert(card.end(), std::begin(lines), std::end(lines)); };
     if (editMode == EditorCursor::NetMode)
         add(RoadControls);
     else if (editMode == EditorCursor::LandMode)
         add(LandControls);
+    else if (editMode == EditorCursor::PaintMode)
+        add(PaintControls);
     else
         add(ShapeControls);
     add(CommonControls);
@@ -178,7 +187,9 @@ EditorSession::EditorSession(World& world, bool writeFiles)
       shown_(TextShown(settings.editorStatus)),
       autosaveSeconds_(settings.autosaveSeconds),
       writtenStateId_(history_.StateId()),
-      writer_(std::make_unique<AutosaveWriter>()) {}
+      writer_(std::make_unique<AutosaveWriter>()) {
+    if (EditorCursor* cursor = Cursor()) ConfigureWorldTools(cursor->tools, writeFiles);
+}
 
 EditorSession::~EditorSession() = default;
 
@@ -221,7 +232,7 @@ bool EditorSession::HandleKey(int32_t virtualKey, EngineDD& engine) {
     case platform::VkU: history_.Undo(); return true;
     case platform::VkI: history_.Redo(); return true;
     case platform::VkR: Restore(engine); return true;
-    case platform::VkH: shown_ = TextShown((int32_t(shown_) + 1) % 3); return true;
+    case platform::VkH: shown_ = TextShown((int32_t(shown_) + 1) % 4); return true;
     default: return false;
     }
 }
@@ -281,6 +292,7 @@ EditorStatus EditorSession::CurrentStatus() const {
     s.autosaveOff = autosaveSeconds_ <= 0;
     s.secondsSinceAutosave = autosaved_ ? float(nowMs_ - lastAutosaveMs_) / 1000 : -1;
     s.undoDepth = history_.UndoDepth();
+    if (cursor) s.tools = WorldToolsStatus(*cursor);
     return s;
 }
 
@@ -291,6 +303,12 @@ void EditorSession::DrawText(EngineDD& engine) {
         writtenStateId_ = ~uint64_t(0);  // still unsaved
     }
     engine.noticeLift = 0;
+    EditorCursor* cursor = Cursor();
+    if (cursor) {
+        const std::string message = cursor->tools.TakeMessage();
+        if (!message.empty()) Tell(engine, message, NoticeMs);
+        toolsView_.Draw(engine, world_, *cursor, history_.HasPending() ? ~uint64_t(1) : history_.StateId());
+    }
     if (shown_ == TextShown::None) return;
     const FrameBuffer& frame = engine.frameBuffer;
     if (!frame.colour) return;
@@ -298,8 +316,9 @@ void EditorSession::DrawText(EngineDD& engine) {
     const EditorStatus status = CurrentStatus();
     const OverlayLayout layout =
         LayOutEditorText(font, frame.width, frame.height, EditorStatusPieces(status),
-                         shown_ == TextShown::StatusAndHelp ? EditorHelpCard(status.editMode)
-                                                            : std::vector<std::string>());
+                         shown_ == TextShown::StatusAndHelp       ? EditorHelpCard(status.editMode)
+                         : shown_ == TextShown::StatusAndToolHelp ? EditorHelpCard(status.editMode, 1)
+                                                                  : std::vector<std::string>());
     DarkenRows(frame, engine.pixelFormat, layout.bandTop, frame.height);
     for (const OverlayLayout::Line& line : layout.lines) font.DrawText(line.text.c_str(), frame, line.x, line.y, -1);
     engine.noticeLift = frame.height - layout.bandTop;

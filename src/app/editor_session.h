@@ -6,6 +6,7 @@
 
 #include "app/autosave_writer.h"
 #include "app/edit_history.h"
+#include "app/world_tools_view.h"
 
 class EditorCursor;
 class EngineDD;
@@ -23,12 +24,14 @@ struct EditorStatus {
     float secondsSinceAutosave = -1;  // < 0: none yet
     bool autosaveOff = false;
     int32_t undoDepth = 0;
+    std::string tools;  // the world-building tools' words; empty: nothing to say
 };
 // The status line's pieces: mode, place, nearest thing, edited or saved, autosave, undo depth.
 std::vector<std::string> EditorStatusPieces(const EditorStatus& status);
 
-// The controls of the edit mode, one entry a line, as README lists them.
-std::vector<std::string> EditorHelpCard(int32_t editMode);
+// The controls of the edit mode, one entry a line, as README lists them; page 1 the world-
+// building tools.
+std::vector<std::string> EditorHelpCard(int32_t editMode, int32_t page = 0);
 
 // The editor's text as drawn: lines at their top-left corners, and the rows darkened behind.
 struct OverlayLayout {
@@ -53,7 +56,8 @@ public:
     enum class TextShown {
         None = 0,
         Status = 1,
-        StatusAndHelp = 2
+        StatusAndHelp = 2,
+        StatusAndToolHelp = 3
     };
 
     // `writeFiles` false (a played-back recording): the autosave schedule runs as recorded,
@@ -100,4 +104,5 @@ private:
     uint64_t writtenStateId_;   // the world as last written (world file or autosave)
     std::string recoveryFile_;  // offered for R; empty once taken or when none
     std::unique_ptr<AutosaveWriter> writer_;
+    WorldToolsView toolsView_;
 };

@@ -4,9 +4,7 @@
 
 namespace content {
 
-// The texture slots of the default world, slot 0 (water) first; new worlds get the same.
-extern const char* const DefaultTextureSlots[];
-extern const int32_t DefaultTextureSlotCount;
+// New worlds get the default world's texture slots (DefaultSlotFile, terrain_paint_kinds.h).
 
 struct NewWorld {
     int32_t landHeight = 10;  // world units, 0 .. Landscape::MaxHeight

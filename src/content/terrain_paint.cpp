@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "content/new_world.h"
 #include "content/text_fields.h"
 #include "landscape/landscape.h"
 
@@ -13,14 +12,6 @@ namespace content {
 namespace {
 
 constexpr int32_t N = PaintGridSize;
-
-// The slot names as a rules file spells them ("Texture Water=...").
-constexpr const char* SlotRuleNames[PaintSlotCount] = {
-    // clang-format off
-    "Water", "Sand", "Shore", "Grass1", "Grass2", "Grass3", "Meadow1", "Meadow2", "Field1", "Forest",
-    "Rock", "Scree", "Snow", "Summit", "Sand2", "Grass4", "Field2", "Rock2", "Forest2",
-    // clang-format on
-};
 
 constexpr size_t TextureNameBytes = 32;  // a world file's slot name field, terminator included
 
@@ -42,18 +33,12 @@ struct Painter {
     const PaintRules& rules;
     PaintResult result;
 
-    // Variants come in patches rather than single cells: the terrain halves its tiling jitter
-    // at every corner a narrow texture touches, so fewer, larger patches keep more of it.
-    bool Variety(int32_t z, int32_t x, uint32_t salt) const {
-        return Fractal(float(x), float(z), 3.0f, 2, rules.seed + 50 * salt) > rules.variety;
-    }
-
     void MarkFields();
     bool ForestAllowed(int32_t z, int32_t x) const;
     void MarkForests();
-    PaintSlot MountainSlot(float h, float slope, int32_t z, int32_t x) const;
-    PaintSlot LowlandSlot(float h, int32_t z, int32_t x) const;
-    PaintSlot CellSlot(int32_t z, int32_t x) const;
+    Ground MountainKind(float h, float slope, int32_t z, int32_t x) const;
+    Ground LowlandKind(int32_t z, int32_t x) const;
+    Ground CellKind(int32_t z, int32_t x) const;
 };
 
 void Painter::MarkFields() {
@@ -101,49 +86,43 @@ void Painter::MarkForests() {
         }
 }
 
-PaintSlot Painter::MountainSlot(float h, float slope, int32_t z, int32_t x) const {
+Ground Painter::MountainKind(float h, float slope, int32_t z, int32_t x) const {
     const float patch = Fractal(float(x), float(z), 4.0f, 2, rules.seed + 3);
-    if (h > rules.summitHeight) return slope < 2.4f ? Summit : Rock;
-    if (h > rules.snowHeight) return slope < 2.0f ? (patch < 0.7f ? Snow : Summit) : Rock;
-    if (h > rules.screeHeight) return slope < 1.7f && patch < 0.7f ? Scree : (Variety(z, x, 4) ? Rock2 : Rock);
-    if (slope < 0.8f) return patch < 0.5f ? Grass3 : Scree;
-    if (slope < 1.6f) return patch < 0.8f ? Scree : Rock;
-    return Variety(z, x, 4) ? Rock2 : Rock;
+    if (h > rules.summitHeight) return slope < 2.4f ? Ground::Snow : Ground::Cliff;
+    if (h > rules.snowHeight) return slope < 2.0f && patch < 0.7f ? Ground::Snow : Ground::Rock;
+    if (h > rules.screeHeight) return slope < 1.7f && patch < 0.7f ? Ground::Scree : Ground::Rock;
+    if (slope < 0.8f) return patch < 0.5f ? Ground::Grass : Ground::Scree;
+    if (slope < 1.6f) return patch < 0.8f ? Ground::Scree : Ground::Rock;
+    return slope > rules.cliffSlope ? Ground::Cliff : Ground::Rock;
 }
 
-PaintSlot Painter::LowlandSlot(float h, int32_t z, int32_t x) const {
+Ground Painter::LowlandKind(int32_t z, int32_t x) const {
     const size_t i = Cell(z, x);
-    if (result.forest[i]) return Variety(z, x, 5) ? Forest2 : Forest;
-    if (result.field[i])
-        return HashUnit(uint32_t(x / 3), uint32_t(z / 2), rules.seed + 8) < 0.5f ? Field1
-               : Variety(z, x, 6)                                                ? Field1
-                                                                                 : Field2;
-    if (Variety(z, x, 7)) return Grass4;
+    if (result.forest[i]) return result.forest[i] == 2 ? Ground::Conifer : Ground::Forest;
+    if (result.field[i]) return Ground::Field;
     const float n = Fractal(float(x), float(z), 10.0f, 3, rules.seed + 9);
-    if (n < 0.36f) return Grass1;
-    if (n < 0.5f) return Meadow1;
-    if (n < 0.62f) return Grass2;
-    if (n < 0.74f) return Meadow2;
-    return h > rules.highGrassHeight ? Grass3 : Grass1;
+    return (n >= 0.36f && n < 0.5f) || (n >= 0.62f && n < 0.74f) ? Ground::Meadow : Ground::Grass;
 }
 
-PaintSlot Painter::CellSlot(int32_t z, int32_t x) const {
-    if (ground.cellWater[Cell(z, x)] != Water::Land) return WaterSlot;
+Ground Painter::CellKind(int32_t z, int32_t x) const {
+    if (ground.cellWater[Cell(z, x)] != Water::Land) return Ground::Water;
     const float h = ground.CellHeight(z, x), slope = ground.CellSlope(z, x);
-    if (Distance({float(x) + 0.5f, float(z) + 0.5f}, sites.start) < 4) return Meadow1;
+    if (Distance({float(x) + 0.5f, float(z) + 0.5f}, sites.start) < 4) return Ground::Meadow;
+    // Every cell at the water's edge is shore or rock, the two kinds that meet water.
+    const bool atWater = WaterDistance(ground, z, x, Water::Sea, 1) <= 1 || WaterDistance(ground, z, x, Water::Lake, 1) <= 1;
+    if (atWater) return slope > rules.steepSlope ? Ground::Rock : Ground::Shore;
     const int32_t sea = WaterDistance(ground, z, x, Water::Sea, 3);
-    if (sea <= 1 && h < rules.shoreHeight) return Shore;
-    if (sea <= 3 && h < rules.beachHeight) return Variety(z, x, 1) ? Sand2 : Sand;
-    if (WaterDistance(ground, z, x, Water::Lake, 1) <= 1) return Shore;
-    if (h > rules.mountainHeight) return MountainSlot(h, slope, z, x);
-    if (slope > rules.cliffSlope) return Variety(z, x, 2) ? Rock2 : Rock;
-    if (slope > rules.steepSlope) return h > rules.steepRockHeight ? Scree : Rock;
-    // Upland pasture: darker, thinner grass with stony patches, no flowering meadows.
+    if (sea <= 2 && h < rules.shoreHeight) return Ground::Shore;
+    if (sea <= 3 && h < rules.beachHeight) return Ground::Sand;
+    if (h > rules.mountainHeight) return MountainKind(h, slope, z, x);
+    if (slope > rules.cliffSlope) return Ground::Cliff;
+    if (slope > rules.steepSlope) return h > rules.steepRockHeight ? Ground::Scree : Ground::Rock;
+    // Upland pasture: grass with stony patches, no flowering meadows.
     if (h > rules.uplandHeight && !result.forest[Cell(z, x)]) {
         const float patch = Fractal(float(x), float(z), 4.0f, 2, rules.seed + 10);
-        return slope > 0.6f && patch > 0.6f ? Scree : Grass3;
+        return slope > 0.6f && patch > 0.6f ? Ground::Scree : Ground::Grass;
     }
-    return LowlandSlot(h, z, x);
+    return LowlandKind(z, x);
 }
 
 // The number rules by name, for the rules file.
@@ -153,7 +132,6 @@ struct NumberRule {
 };
 
 constexpr NumberRule NumberRules[] = {
-    {"Variety", &PaintRules::variety},
     {"Shore Height", &PaintRules::shoreHeight},
     {"Beach Height", &PaintRules::beachHeight},
     {"Mountain Height", &PaintRules::mountainHeight},
@@ -196,8 +174,8 @@ bool ApplyRule(const std::string& name, const std::string& value, PaintRules& ru
         rules.seed = uint32_t(seed);
         return true;
     }
-    for (int32_t slot = 0; slot < PaintSlotCount; ++slot) {
-        if (name != std::string("Texture ") + SlotRuleNames[slot]) continue;
+    for (int16_t slot = 0; slot < PaintSlotCount; ++slot) {
+        if (name != "Texture " + SlotRuleName(slot)) continue;
         if (value.empty() || value.size() >= TextureNameBytes)
             return problem = "a texture name must have 1 to 31 characters", false;
         rules.slotNames[slot] = value;
@@ -249,11 +227,8 @@ float PaintGround::CellHeight(int32_t z, int32_t x) const {
     return 0.25f * (HClamped(z, x) + HClamped(z, x + 1) + HClamped(z + 1, x) + HClamped(z + 1, x + 1));
 }
 
-// The rules' slots are the default world's.
-static_assert(PaintSlotCount == 19);
-
 PaintRules::PaintRules() {
-    for (int32_t slot = 0; slot < PaintSlotCount; ++slot) slotNames[slot] = DefaultTextureSlots[slot];
+    for (int16_t slot = 0; slot < PaintSlotCount; ++slot) slotNames[slot] = DefaultSlotFile(slot);
 }
 
 bool ParsePaintRules(const std::string& text, PaintRules& rules, std::string& problem) {
@@ -275,13 +250,14 @@ bool ParsePaintRules(const std::string& text, PaintRules& rules, std::string& pr
 
 PaintResult PaintCells(const PaintGround& ground, const PaintSites& sites, const PaintRules& rules) {
     Painter painter{ground, sites, rules, {}};
-    painter.result.slot.assign(N * N, WaterSlot);
+    painter.result.kind.assign(N * N, Ground::Water);
     painter.result.forest.assign(N * N, 0);
     painter.result.field.assign(N * N, 0);
     painter.MarkFields();
     painter.MarkForests();
     for (int32_t z = 0; z < N; ++z)
-        for (int32_t x = 0; x < N; ++x) painter.result.slot[Cell(z, x)] = painter.CellSlot(z, x);
+        for (int32_t x = 0; x < N; ++x) painter.result.kind[Cell(z, x)] = painter.CellKind(z, x);
+    painter.result.slot = CellSlots(painter.result.kind, rules.seed);
     return std::move(painter.result);
 }
 
@@ -301,6 +277,28 @@ void PaintLandscape(Landscape& land, const PaintRules& rules) {
     const PaintResult painted = PaintCells(GroundOf(land), PaintSites{}, rules);
     for (int32_t slot = 0; slot < PaintSlotCount; ++slot) land.SetTexture(slot, rules.slotNames[slot].c_str());
     for (int32_t i = 0; i < N * N; ++i) land.textureIndex[i] = painted.slot[size_t(i)];
+}
+
+KindGrid KindsOf(const Landscape& land) {
+    return KindsOfSlots(std::vector<int16_t>(land.textureIndex, land.textureIndex + N * N));
+}
+
+void PaintKinds(Landscape& land, const std::vector<int32_t>& cells, Ground kind, const PaintRules& rules) {
+    KindGrid kinds = KindsOf(land);
+    std::vector<uint8_t> touched(size_t(N * N), 0);
+    for (int32_t i : cells) {
+        if (i < 0 || i >= N * N) continue;
+        kinds[size_t(i)] = kind;
+        // The cell and its eight neighbours share its corners.
+        for (int32_t dz = -1; dz <= 1; ++dz)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                const int32_t z = i / N + dz, x = i % N + dx;
+                if (z >= 0 && x >= 0 && z < N && x < N) touched[Cell(z, x)] = 1;
+            }
+    }
+    for (int32_t z = 0; z < N; ++z)
+        for (int32_t x = 0; x < N; ++x)
+            if (touched[Cell(z, x)]) land.textureIndex[Cell(z, x)] = CellSlot(kinds, z, x, rules.seed);
 }
 
 }  // namespace content

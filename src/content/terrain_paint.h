@@ -1,7 +1,8 @@
 #pragma once
-// The rules that give every cell of a world its ground texture from its height, its slope and
+// The rules that give every cell of a world its ground kind from its height, its slope and
 // the water around it: water, shores and beaches, meadows, grass and fields in the lowland,
-// forest floor under the forests, and rock, scree, snow and summits by height and slope.
+// forests, and rock, cliffs, scree and snow by height and slope; the kinds then choose each
+// cell's texture, transitions included (terrain_paint_kinds.h).
 // The data generator paints the default world with them and `ostrel-world paint` paints any
 // world; a rules file changes the heights, slopes and texture names they use.
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "content/terrain_noise.h"
+#include "content/terrain_paint_kinds.h"
 
 class Landscape;
 
@@ -20,15 +22,6 @@ enum class Water : uint8_t {
     Land,
     Sea,
     Lake
-};
-
-// The texture slots the rules fill, in slot order; slot 0 is the water the program draws.
-// The 128-texel variants (Sand2 and after) are sprinkled in patches for variety.
-enum PaintSlot : int16_t {
-    // clang-format off
-    WaterSlot, Sand, Shore, Grass1, Grass2, Grass3, Meadow1, Meadow2, Field1, Forest, Rock, Scree,
-    Snow, Summit, Sand2, Grass4, Field2, Rock2, Forest2, PaintSlotCount
-    // clang-format on
 };
 
 // What the rules read of a world: vertex heights and each cell's water. Vertex and cell
@@ -63,8 +56,7 @@ struct PaintSites {
 
 // The rules' settings: heights in world units, slopes as height per grid unit.
 struct PaintRules {
-    uint32_t seed = 4111;        // of the noise that spreads grass kinds, forests and patches
-    float variety = 0.66f;       // noise above which a 128-texel variant is used
+    uint32_t seed = 4111;        // of the noise that spreads meadows, forests and patches
     float shoreHeight = 10;      // below it next to the sea: wet shore
     float beachHeight = 16;      // below it within 3 cells of the sea: sand
     float mountainHeight = 650;  // above it: mountain ground
@@ -93,7 +85,8 @@ struct PaintRules {
 bool ParsePaintRules(const std::string& text, PaintRules& rules, std::string& problem);
 
 struct PaintResult {
-    std::vector<int16_t> slot;    // per cell, a PaintSlot
+    KindGrid kind;                // per cell
+    std::vector<int16_t> slot;    // per cell, in the default slot layout
     std::vector<uint8_t> forest;  // per cell: 0 none, 1 broadleaf, 2 conifer
     std::vector<uint8_t> field;   // per cell: 1 tilled
 };
@@ -106,5 +99,11 @@ PaintGround GroundOf(const Landscape& land);
 // Paints a loaded world: slot names from the rules (other slots keep theirs), every cell's
 // index. Texture files are loaded through the world's engine.
 void PaintLandscape(Landscape& land, const PaintRules& rules);
+// Gives cells kinds and repaints them and the ring of cells around them, whose corners they
+// share (the editor's brush): `cells` lists indices z * 128 + x. The world's slots must hold
+// the rules' textures (PaintLandscape or a world made by the generator or `new`).
+void PaintKinds(Landscape& land, const std::vector<int32_t>& cells, Ground kind, const PaintRules& rules);
+// The kinds of a loaded world's cells, read back from its slots.
+KindGrid KindsOf(const Landscape& land);
 
 }  // namespace content

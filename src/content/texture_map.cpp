@@ -1,6 +1,7 @@
 #include "content/texture_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <sstream>
@@ -31,19 +32,46 @@ uint32_t SlotColour(int32_t slot) {
 }
 
 // The painting rules' default slots look like what they hold: a texture map reads as a map.
-constexpr uint32_t GroundColours[] = {
-    // clang-format off
-    0x2060C0, 0xE0D090, 0xB0A070, 0x60A040, 0x70B050, 0x507830, 0x90C060, 0xA0C070, 0x806040, 0x205020,
-    0x808080, 0xA09080, 0xF0F0F0, 0xD0D0E0, 0xF0E0A0, 0x80B040, 0xD0B050, 0x606060, 0x306030,
-    // clang-format on
+constexpr uint32_t GroundColours[GroundCount] = {
+    0x60A040,  // grass
+    0x90C060,  // meadow
+    0x806040,  // field
+    0x306030,  // forest
+    0x205020,  // conifer
+    0xE0D090,  // sand
+    0xA09080,  // scree
+    0x808080,  // rock
+    0x606060,  // cliff
+    0xF0F0F0,  // snow
+    0xB0A070,  // shore
+    0x2060C0,  // water
 };
-static_assert(std::size(GroundColours) == PaintSlotCount);
+
+uint32_t MixColours(uint32_t a, uint32_t b, int32_t partsOfB) {
+    uint32_t mixed = 0;
+    for (int32_t shift : {0, 8, 16}) {
+        const uint32_t ca = a >> shift & 0xFF, cb = b >> shift & 0xFF;
+        mixed |= ((ca * uint32_t(4 - partsOfB) + cb * uint32_t(partsOfB)) / 4) << shift;
+    }
+    return mixed;
+}
+
+// A transition's colour lies between its two kinds', by how many corners each has.
+uint32_t PaintSlotColour(int16_t slot) {
+    const SlotInfo info = DescribeSlot(slot);
+    if (info.pair < 0) return GroundColours[size_t(info.kind)];
+    const KindPair pair = TransitionPairs[info.pair];
+    return MixColours(GroundColours[size_t(pair.base)], GroundColours[size_t(pair.top)], std::popcount(info.mask));
+}
 
 std::vector<uint32_t> MakeSlotColours() {
     std::vector<uint32_t> colours;
     for (int32_t slot = 0; slot < Slots; ++slot) {
-        uint32_t colour = slot < PaintSlotCount ? GroundColours[slot] : SlotColour(slot);
-        while (std::find(colours.begin(), colours.end(), colour) != colours.end()) colour ^= 1;  // keep them apart
+        const uint32_t wanted = slot < PaintSlotCount ? PaintSlotColour(int16_t(slot)) : SlotColour(slot);
+        uint32_t colour = wanted;
+        // Variants and like transitions share a colour: keep them apart by a few levels.
+        for (uint32_t step = 1; std::find(colours.begin(), colours.end(), colour) != colours.end(); ++step)
+            colour = wanted ^ (step & 7) ^ ((step >> 3 & 7) << 8) ^ ((step >> 6 & 7) << 16);
         colours.push_back(colour);
     }
     return colours;

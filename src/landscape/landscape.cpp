@@ -140,12 +140,12 @@ void Landscape::SetTexture(int32_t slot, const char* fileName) {
 
 void Landscape::AddPlacedShape(float x, float y, float z, float angleDegrees, const char* name) {
     if (!name || !IsFinite({x, y, z}) || !std::isfinite(angleDegrees)) return;
-    for (const Ref<Shape>& cached : shapeCache) {
-        if (cached && strcmp(cached->name, name) == 0) {
-            PlaceShape({x, y, z}, angleDegrees, cached, nullptr);
-            return;
-        }
-    }
+    PlaceShape({x, y, z}, angleDegrees, CachedShape(name), nullptr);
+}
+
+Ref<Shape> Landscape::CachedShape(const char* name) {
+    for (const Ref<Shape>& cached : shapeCache)
+        if (cached && strcmp(cached->name, name) == 0) return cached;
     Ref<Shape> loaded = Ref<Shape>::Adopt(new Shape);  // freed should the load fail
     loaded->Load(engine, name);
     for (Ref<Shape>& slot : shapeCache) {
@@ -154,7 +154,7 @@ void Landscape::AddPlacedShape(float x, float y, float z, float angleDegrees, co
             break;
         }
     }
-    PlaceShape({x, y, z}, angleDegrees, std::move(loaded), nullptr);
+    return loaded;
 }
 
 void Landscape::PlaceShape(const Vector3& position, float angleDegrees, Ref<Shape> shape,

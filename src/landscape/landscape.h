@@ -77,6 +77,9 @@ public:
 
     // Placed shapes.
     void AddPlacedShape(float x, float y, float z, float angleDegrees, const char* name);
+    // The cached Shape of that file name, loaded and cached when missing (a file that cannot
+    // be loaded ends the program).
+    Ref<Shape> CachedShape(const char* name);
     // A drawable of `shape` turned about y and moved to `position`. A position or angle that
     // is not finite, or a position outside the grid, places nothing.
     void PlaceShape(const Vector3& position, float angleDegrees, Ref<Shape> shape, void* tag);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "core/file_path.h"
@@ -116,6 +117,7 @@ LandscapeContents CaptureContents(const Landscape& land) {
     LandscapeContents c;
     c.heights.assign(std::begin(land.heights), std::end(land.heights));
     c.textureIndex.assign(std::begin(land.textureIndex), std::end(land.textureIndex));
+    c.textureNames.assign(std::begin(land.textureNames), std::end(land.textureNames));
     c.cells.reserve(std::size(land.cells));
     for (const PlacedList& cell : land.cells) c.cells.push_back(CaptureList(cell));
     for (const std::unique_ptr<Net>& net : land.nets) {
@@ -126,11 +128,12 @@ LandscapeContents CaptureContents(const Landscape& land) {
 }
 
 bool LandscapeChange::Empty() const {
-    return heights.empty() && textureIndex.empty() && cells.empty() && nets.empty();
+    return heights.empty() && textureIndex.empty() && textureNames.empty() && cells.empty() && nets.empty();
 }
 
 size_t LandscapeChange::Bytes() const {
     size_t bytes = sizeof *this + (heights.size() + textureIndex.size()) * sizeof(Item<int16_t>);
+    for (const auto& name : textureNames) bytes += sizeof name + name.before.size() + name.after.size();
     for (const auto& cell : cells) bytes += ListBytes(cell.before) + ListBytes(cell.after);
     for (const auto& net : nets)
         bytes += sizeof net + (net.before.nodes.size() + net.after.nodes.size()) * sizeof(NetNode);
@@ -142,6 +145,7 @@ LandscapeChange DiffContents(const LandscapeContents& before, const LandscapeCon
     auto same16 = [](int16_t a, int16_t b) { return a == b; };
     DiffTables(before.heights, after.heights, change.heights, same16);
     DiffTables(before.textureIndex, after.textureIndex, change.textureIndex, same16);
+    DiffTables(before.textureNames, after.textureNames, change.textureNames, std::equal_to<std::string>());
     DiffTables(before.cells, after.cells, change.cells, SameList);
     DiffTables(before.nets, after.nets, change.nets, SameNet);
     return change;
@@ -156,6 +160,11 @@ void ApplyChange(Landscape& land, LandscapeContents& mirror, const LandscapeChan
     for (const auto& item : change.textureIndex) {
         land.textureIndex[item.index] = undo ? item.before : item.after;
         mirror.textureIndex[size_t(item.index)] = land.textureIndex[item.index];
+    }
+    for (const auto& item : change.textureNames) {
+        const std::string& name = undo ? item.before : item.after;
+        land.SetTexture(item.index, name.c_str());
+        mirror.textureNames[size_t(item.index)] = name;
     }
     for (const auto& item : change.cells) {
         const std::vector<PlacedValue>& values = undo ? item.before : item.after;
@@ -184,15 +193,8 @@ Shape* CachedShape(Landscape& land, Shape* shape) {
     return shape;
 }
 
-// The world's own tables must match: the editor changes neither the texture slots nor the
-// number of nets.
+// The world's own table must match: the editor does not change the number of nets.
 bool SameFrame(const Landscape& land, const Landscape& read, std::string& problem) {
-    for (int32_t slot = 0; slot < Landscape::TextureSlots; ++slot) {
-        if (land.textureNames[slot] != read.textureNames[slot]) {
-            problem = "its texture slots differ from the world's";
-            return false;
-        }
-    }
     for (int32_t i = 0; i < Landscape::NetSlots; ++i) {
         if ((land.nets[i] == nullptr) != (read.nets[i] == nullptr) || !read.overflowNets.empty()) {
             problem = "its road nets differ from the world's";

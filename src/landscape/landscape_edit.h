@@ -19,13 +19,14 @@ struct PlacedValue {
 };
 
 // Everything an editor edit can change in a Landscape, as values: heights, texture indices,
-// the cell lists in their order, and the road nets of the net table (up to its first empty
+// the texture slots' names, the cell lists in their order, and the road nets of the net table (up to its first empty
 // slot). Two captures compare equal exactly when the world saves to the same bytes: the road
 // pieces of a cell, which are made from the nets and not saved, compare by their geometry and
 // in any order.
 struct LandscapeContents {
     std::vector<int16_t> heights;
     std::vector<int16_t> textureIndex;
+    std::vector<std::string> textureNames;
     std::vector<std::vector<PlacedValue>> cells;
     std::vector<Net> nets;
 };
@@ -43,6 +44,7 @@ struct LandscapeChange {
     };
     std::vector<Item<int16_t>> heights;
     std::vector<Item<int16_t>> textureIndex;
+    std::vector<Item<std::string>> textureNames;
     std::vector<Item<std::vector<PlacedValue>>> cells;
     std::vector<Item<Net>> nets;
 
@@ -60,6 +62,6 @@ void ApplyChange(Landscape& land, LandscapeContents& mirror, const LandscapeChan
 
 // Reads a world file into a capture that fits `land`: named shapes share land's shape cache
 // and road pieces are tagged with land's own nets. False with a problem text when the file
-// cannot be read or holds another world (other texture slots or another number of nets).
+// cannot be read or holds another world (another number of nets).
 bool ReadContentsFor(Landscape& land, const std::string& fileName, LandscapeContents& out,
                      std::string& problem);

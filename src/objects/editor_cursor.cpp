@@ -80,7 +80,7 @@ int32_t NeighbourSlot(const Ref<Shape> (&cache)[Landscape::CacheSlots], const Sh
 }  // namespace
 
 EditorCursor::EditorCursor(Engine* engine, Landscape* landscape)
-    : Object(LoadCursorShape(engine).Get()), landscape_(landscape) {
+    : Object(LoadCursorShape(engine).Get()), tools(*landscape), landscape_(landscape) {
     // The first frame already looks down at the start pitch.
     transform.SetRotationPart(Orientation(yaw, pitch));
     inverseDirty = true;
@@ -97,6 +97,7 @@ Vector3& EditorCursor::GetEyeOffset(Vector3& out) {
 
 void EditorCursor::Simulate(float dt, const ObjectInput& input) {
     Step step{input};
+    step.dt = dt;
     step.committed = transform.Translation();
     step.position = step.committed;
     step.speed = input.state.shiftKey ? RunSpeed : WalkSpeed;
@@ -118,7 +119,9 @@ void EditorCursor::Simulate(float dt, const ObjectInput& input) {
 
 void EditorCursor::ApplyMouse(Step& step) {
     const InputState& in = step.input.state;
-    if (in.ctrlKey) {
+    if (tools.MapShown()) {
+        MapMouse(step);
+    } else if (in.ctrlKey) {
         viewDistance += MouseViewFactor * float(in.mouseDY);
         viewDistance = std::clamp(viewDistance, 0.0f, MaxViewDistance);
         step.yawRate = MouseViewFactor * float(in.mouseDX);
@@ -130,22 +133,38 @@ void EditorCursor::ApplyMouse(Step& step) {
         const Vector3 o = MouseGroundOffset(in);
         step.position = {step.position.x + o.x, step.position.y + o.y, step.position.z + o.z};
     }
+    strokeHeld_ = in.mouseLeft || in.mouseRight;
+}
+
+// While the map is shown the mouse moves its pointer, and a click takes the cursor there.
+void EditorCursor::MapMouse(Step& step) {
+    const InputState& in = step.input.state;
+    tools.MovePointer(in.mouseDX, in.mouseDY);
+    if (in.mouseLeft && !strokeHeld_) {
+        const float x = KeepOnMap(tools.pointerX * float(Landscape::CellSize));
+        const float z = KeepOnMap(tools.pointerZ * float(Landscape::CellSize));
+        step.position = {x, landscape_->HeightAt(x, z), z};
+    }
 }
 
 void EditorCursor::DragWithLeftButton(Step& step) {
+    const bool raising = tools.brush.kind == BrushKind::RaiseLower;
     switch (editMode) {
     case ObjectMode: MoveObject(step); break;
     case NetMode: MoveRoadNode(step); break;
-    case LandMode: RaiseVertex(step); break;
+    case LandMode: raising ? RaiseVertex(step) : StrokeWhileGliding(step, false); break;
+    case PaintMode: StrokeWhileGliding(step, true); break;
     default: break;
     }
 }
 
 void EditorCursor::DragWithRightButton(Step& step) {
+    const bool raising = tools.brush.kind == BrushKind::RaiseLower;
     switch (editMode) {
     case ObjectMode: TurnAndLiftObject(step); break;
     case NetMode: LiftRoadNode(step); break;
-    case LandMode: BrushTerrain(step); break;
+    case LandMode: raising ? BrushTerrain(step) : StrokeWhileGliding(step, false); break;
+    case PaintMode: PickSlot(step); break;
     default: break;
     }
 }
@@ -245,23 +264,39 @@ void EditorCursor::RaiseVertex(Step& step) {
     SnapToVertex(step, gx, gz, VertexRefreshRadius, changed);
 }
 
-// Raises the vertices around the nearest one by a cosine bell two vertices wide.
+// Raises the vertices around the nearest one by the brush's bell (at its default size the
+// cosine bell two vertices wide).
 void EditorCursor::BrushTerrain(Step& step) {
-    constexpr float Pi = std::numbers::pi_v<float>;
     const int32_t gx = NearestVertex(step.committed.x);
     const int32_t gz = NearestVertex(step.committed.z);
-    const float amount = float(step.input.state.mouseDY) * MouseHeightFactor;
-    bool changed = false;
-    for (int32_t z = gz - BrushReach; z <= gz + BrushReach; ++z) {
-        for (int32_t x = gx - BrushReach; x <= gx + BrushReach; ++x) {
-            if (!InsideGrid(x) || !InsideGrid(z)) continue;
-            const float dx = float(x - gx), dz = float(z - gz);
-            const float r = std::min(std::sqrt(dx * dx + dz * dz) * 0.5f, 1.0f);
-            const float w = (std::cos(Pi * r) + 1) / 2;
-            changed = AddToHeight(z, x, lrintf(w * amount)) || changed;
-        }
+    const float lift = float(step.input.state.mouseDY) * MouseHeightFactor;
+    const bool changed = tools.BrushFrame(gz, gx, !strokeHeld_, lift, 0);
+    SnapToVertex(step, gx, gz, BrushRefreshRadius + float((tools.brush.radius - BrushReach) * Landscape::CellSize),
+                 changed);
+}
+
+// The brushes that work over time, and painting: the cursor glides with the mouse as it does
+// without a button, and the brush works where it is.
+void EditorCursor::StrokeWhileGliding(Step& step, bool paint) {
+    const InputState& in = step.input.state;
+    const int32_t gx = NearestVertex(step.committed.x);
+    const int32_t gz = NearestVertex(step.committed.z);
+    const bool starting = !strokeHeld_;
+    if (paint) {
+        worldEdited |= tools.PaintFrame(gz, gx, starting);
+    } else {
+        const bool changed = tools.BrushFrame(gz, gx, starting, 0, step.dt);
+        const bool shapesMoved =
+            landscape_->RefreshArea(float(gx * Landscape::CellSize), float(gz * Landscape::CellSize),
+                                    float(tools.brush.radius * Landscape::CellSize) + VertexRefreshRadius);
+        worldEdited |= changed || shapesMoved;
     }
-    SnapToVertex(step, gx, gz, BrushRefreshRadius, changed);
+    const Vector3 o = MouseGroundOffset(in);
+    step.position = {step.position.x + o.x, step.position.y, step.position.z + o.z};
+}
+
+void EditorCursor::PickSlot(Step& step) {
+    tools.PickSlot(step.committed.x, step.committed.z);
 }
 
 // The cursor goes to the vertex in any case; the stroke's frame is an edit only when it
@@ -311,6 +346,7 @@ void EditorCursor::HandleKeyPresses(Step& step) {
         keysHandled_[size_t(key)] = true;
         HandleObjectKey(step, key);
         HandleModeKey(key);
+        HandleToolKey(step, key);
     }
 }
 
@@ -336,6 +372,42 @@ void EditorCursor::HandleModeKey(int32_t key) {
         editMode = LandMode;
         Trace("Land");
         break;
+    case KeyF4:
+        editMode = PaintMode;
+        Trace("Paint");
+        break;
+    default: break;
+    }
+}
+
+void EditorCursor::HandleToolKey(Step& step, int32_t key) {
+    const bool shift = step.input.state.shiftKey;
+    const Vector3& c = step.committed;
+    switch (key) {
+    case KeyB:
+        if (editMode == PaintMode)
+            tools.autoPaint = !tools.autoPaint;
+        else
+            tools.NextBrushKind();
+        break;
+    case KeyLeftBracket: shift ? tools.ChangeStrength(-1) : tools.ChangeRadius(-1); break;
+    case KeyRightBracket: shift ? tools.ChangeStrength(1) : tools.ChangeRadius(1); break;
+    case KeyG: tools.ToggleFalloff(); break;
+    case KeyComma: tools.StepSlot(-1); break;
+    case KeyPeriod: tools.StepSlot(1); break;
+    case KeyS: tools.SetCorner(c.x, c.z); break;
+    case KeyC: tools.Copy(); break;
+    case KeyP:
+        if (tools.Paste(c.x, c.z)) worldEdited = true;
+        // Later keys of the frame must not touch a shape the paste replaced.
+        step.nearestObject = NearestObject(c);
+        break;
+    case KeyT: tools.Turn(); break;
+    case KeyY: tools.Mirror(); break;
+    case KeyK: tools.ToggleHeights(); break;
+    case KeyW: tools.SavePiece(); break;
+    case KeyL: tools.NextPiece(); break;
+    case KeyM: tools.ToggleMap(c.x, c.z); break;
     default: break;
     }
 }

@@ -7,18 +7,22 @@
 #include "core/vector3.h"
 #include "objects/input_state.h"
 #include "objects/object.h"
+#include "objects/world_tools.h"
 
 class Engine;
 class Landscape;
 
 // The marker that carries the viewpoint in editor mode: flown over the landscape with the
 // keyboard and mouse, it moves, turns, copies, exchanges and deletes placed shapes (mode 0),
-// moves road nodes (mode 1) and raises or lowers the terrain (mode 2).
+// moves road nodes (mode 1), shapes the terrain with brushes (mode 2) and paints it (mode 3);
+// in every mode it selects, copies and pastes regions and shows the map (WorldTools).
 class EditorCursor : public Object {
 public:
     static constexpr int32_t ObjectMode = 0;
     static constexpr int32_t NetMode = 1;
     static constexpr int32_t LandMode = 2;
+    static constexpr int32_t PaintMode = 3;
+    static constexpr int32_t ModeCount = 4;
 
     EditorCursor(Engine* engine, Landscape* landscape);
 
@@ -36,12 +40,14 @@ public:
     // Set by every frame that changed the world (a land stroke only when it changed what the
     // world file holds); the editor's history clears it once it has taken the change.
     bool worldEdited = false;
+    WorldTools tools;
 
 private:
     // What one Simulate works out before it writes pending.
     struct Step {
         explicit Step(const ObjectInput& frameInput) : input(frameInput) {}
         const ObjectInput& input;
+        float dt = 0;
         float yawRate = 0;
         float pitchRate = 0;
         Vector3 move;  // cursor axes, units per second
@@ -65,6 +71,9 @@ private:
     void LiftRoadNode(Step& step);
     void RaiseVertex(Step& step);
     void BrushTerrain(Step& step);
+    void StrokeWhileGliding(Step& step, bool paint);
+    void PickSlot(Step& step);
+    void MapMouse(Step& step);
     void SnapToVertex(Step& step, int32_t gx, int32_t gz, float refreshRadius, bool heightsChanged);
     // False when the height stays (nothing added, or held at the limits).
     bool AddToHeight(int32_t z, int32_t x, int64_t amount);
@@ -74,6 +83,7 @@ private:
     void HandleKeyPresses(Step& step);
     void HandleObjectKey(Step& step, int32_t key);
     void HandleModeKey(int32_t key);
+    void HandleToolKey(Step& step, int32_t key);
     void ExchangeShape(Step& step, int32_t direction);
     void CopyShape(const Step& step);
     void DeleteObject(Step& step);
@@ -81,6 +91,7 @@ private:
     void UpdatePosition(Step& step, float dt);
 
     Landscape* landscape_;
+    bool strokeHeld_ = false;  // a button was down last frame: this frame goes on with its stroke
     // One flag per key code: set while the action of a held key has run, so that a key acts
     // once per press. Cleared for every key that is up.
     std::array<bool, 256> keysHandled_{};

@@ -59,6 +59,7 @@ constexpr uint8_t KeyCapsLock = 0x3A;
 constexpr uint8_t KeyF1 = 0x3B;  // F1..F10 follow in order
 constexpr uint8_t KeyF2 = 0x3C;
 constexpr uint8_t KeyF3 = 0x3D;
+constexpr uint8_t KeyF4 = 0x3E;
 constexpr uint8_t KeyF9 = 0x43;
 constexpr uint8_t KeyF10 = 0x44;
 constexpr uint8_t KeyPad7 = 0x47;

@@ -47,6 +47,10 @@ TEST(EditorStatusTest, EachModeTellsItsNearestThing) {
     s.secondsSinceAutosave = -1;
     EXPECT_EQ(Joined(EditorStatusPieces(s)),
               "Land | x 2525  z 2926  ground 36 | saved | no autosave yet | undo 5");
+    s.editMode = EditorCursor::PaintMode;
+    s.tools = "paint data\\snow1.pac  radius 2";
+    EXPECT_EQ(Joined(EditorStatusPieces(s)),
+              "Paint | x 2525  z 2926  ground 36 | paint data\\snow1.pac  radius 2 | saved | no autosave yet | undo 5");
 }
 
 class EditorTextLayoutTest : public testing::Test {
@@ -77,9 +81,11 @@ TEST_F(EditorTextLayoutTest, TextStaysInsideEveryFrameSize) {
         bool wholeCard;
     };
     for (const Size& size : {Size{320, 200, false}, Size{640, 480, true}, Size{1920, 1080, true}}) {
-        for (int32_t mode : {EditorCursor::ObjectMode, EditorCursor::NetMode, EditorCursor::LandMode}) {
-            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " mode " + std::to_string(mode));
-            const std::vector<std::string> card = EditorHelpCard(mode);
+        for (int32_t page = 0; page < 2; ++page)
+        for (int32_t mode : {EditorCursor::ObjectMode, EditorCursor::NetMode, EditorCursor::LandMode, EditorCursor::PaintMode}) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " mode " + std::to_string(mode) +
+                         " page " + std::to_string(page));
+            const std::vector<std::string> card = EditorHelpCard(mode, page);
             const OverlayLayout layout = LayOutEditorText(*font_, size.width, size.height, status, card);
             ASSERT_FALSE(layout.lines.empty());
             EXPECT_GE(layout.bandTop, 0);

@@ -1,5 +1,7 @@
 #include "content/new_world.h"
 
+#include "content/terrain_paint_kinds.h"
+
 #include <gtest/gtest.h>
 
 #include "world_tool_fixture.h"
@@ -14,15 +16,18 @@ TEST_F(NewWorldTest, FlatLandInsideASeaBorderWithTheDefaultSlots) {
     std::string problem;
     ASSERT_TRUE(content::MakeNewWorld(path, {35}, problem)) << problem;
     auto land = Load(path);
-    for (int32_t slot = 0; slot < content::DefaultTextureSlotCount; ++slot) {
+    for (int16_t slot = 0; slot < content::PaintSlotCount; ++slot) {
         ASSERT_NE(land->textures[slot], nullptr);
-        EXPECT_STREQ(land->textures[slot]->Name(), content::DefaultTextureSlots[slot]);
+        EXPECT_EQ(land->textures[slot]->Name(), content::DefaultSlotFile(slot));
     }
     EXPECT_EQ(land->Height(64, 64), 35);
     EXPECT_EQ(land->Height(0, 64), 0);
     EXPECT_TRUE(land->IsWaterVertex(0, 64));
-    EXPECT_EQ(land->textureIndex[64], 0);                   // a border cell: sea
-    EXPECT_EQ(land->textureIndex[64 * WorldGrid + 64], 3);  // grass
+    EXPECT_EQ(land->textureIndex[64], 0);           // a border cell: sea
+    const content::SlotInfo inland = content::DescribeSlot(land->textureIndex[64 * WorldGrid + 64]);
+    EXPECT_TRUE(inland.kind == content::Ground::Grass && inland.pair < 0);
+    const content::SlotInfo coast = content::DescribeSlot(land->textureIndex[64 * WorldGrid + 1]);
+    EXPECT_GE(coast.pair, 0) << "the coast is a transition, not a hard edge";
     int32_t placed = 0;
     for (const PlacedList& cell : land->cells) placed += int32_t(cell.items.size());
     EXPECT_EQ(placed, 0);

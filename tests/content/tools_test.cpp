@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <vector>
 
 #include "platform/wav_writer.h"
@@ -33,6 +35,37 @@ TEST_F(ToolsTest, WorldToolWritesNothingOnFailure) {
     EXPECT_EQ(Bytes(world), made);
     EXPECT_FALSE(std::filesystem::exists(world2));
     EXPECT_FALSE(std::filesystem::exists(world + ".bak"));
+}
+
+// A piece taken from the default world and placed, turned, into a new world: the same shapes
+// land there; a damaged piece or a bad option changes nothing.
+TEST_F(ToolsTest, WorldToolMovesAPieceBetweenWorlds) {
+    const std::string source = DefaultWorldCopy(), target = Scratch("second.wrp"), piece = Scratch("v.piece");
+    const std::string world = Tool("ostrel-world");
+    ASSERT_EQ(RunTool(world + " export-piece " + source + " " + piece + " -cells=30,40,61,71 -data=."), 0);
+    ASSERT_EQ(RunTool(world + " new " + target + " -data=."), 0);
+    const std::string made = Bytes(target);
+    std::string damaged = Bytes(piece);
+    damaged[100] ^= 1;
+    std::ofstream(Scratch("bad.piece"), std::ios::binary) << damaged;
+    for (const std::string& bad : {" " + Scratch("bad.piece") + " -at=10,10", " " + piece + " -at=10", " " + piece + " -at=1,1 -turn=45",
+                                   " " + Scratch("none.piece") + " -at=1,1"})
+        EXPECT_EQ(RunTool(world + " import-piece " + target + bad + " -data=."), 1) << bad;
+    EXPECT_EQ(Bytes(target), made);
+
+    ASSERT_EQ(RunTool(world + " import-piece " + target + " " + piece + " -at=70,20 -turn=90 -data=."), 0);
+    auto names = [&](const std::string& path, int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
+        std::multiset<std::string> found;
+        const std::unique_ptr<Landscape> land = Load(path);
+        for (int32_t z = z0; z < z1; ++z)
+            for (int32_t x = x0; x < x1; ++x)
+                for (const auto& d : land->cells[z * Landscape::GridSize + x].items)
+                    if (d->shape->name[0]) found.insert(d->shape->name);
+        return found;
+    };
+    const std::multiset<std::string> taken = names(source, 30, 40, 62, 72);
+    EXPECT_FALSE(taken.empty());
+    EXPECT_EQ(names(target, 0, 0, Landscape::GridSize, Landscape::GridSize), taken);
 }
 
 TEST_F(ToolsTest, SoundToolConvertsAWaveAndRefusesWhatItCannotUse) {

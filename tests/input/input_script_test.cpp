@@ -42,10 +42,11 @@ TEST(InputScriptTest, KeyNamesMapToTheirKeyCodes) {
         {"LAlt", KeyLeftAlt}, {"F1", KeyF1},          {"F2", KeyF2},           {"F3", KeyF3},
         {"KP0", KeyPad0},     {"KP3", KeyPad3},       {"KP9", KeyPad9},        {"KPPeriod", KeyPadDecimal},
         {"Escape", KeyEscape}, {"F", KeyF},           {"F11", KeyF11},         {"F12", KeyF12},
-        {"F9", KeyF9},        {"V", KeyV}};
+        {"F9", KeyF9},        {"V", KeyV},            {"F4", KeyF4},           {"LBracket", KeyLeftBracket},
+        {"Comma", KeyComma},  {"M", KeyM}};
     // clang-format on
     for (const auto& [name, code] : names) EXPECT_EQ(ScriptKeyCode(name), code) << name;
-    for (const char* unknown : {"", "up", "UP", "Q", "F4", "RCtrl", "KP1"}) EXPECT_EQ(ScriptKeyCode(unknown), 0) << unknown;
+    for (const char* unknown : {"", "up", "UP", "Q", "F5", "RCtrl", "KP1", "["}) EXPECT_EQ(ScriptKeyCode(unknown), 0) << unknown;
 }
 
 TEST(InputScriptTest, SpansAddUpFrameByFrame) {

@@ -77,6 +77,7 @@ protected:
         directory = std::make_unique<TestFolder>("ostrel-map");
         ASSERT_TRUE(directory->Made());
         ASSERT_TRUE(Generators().at("textures")(directory->Path()));
+        ASSERT_TRUE(Generators().at("ground-textures")(directory->Path()));
         ASSERT_TRUE(Generators().at("models")(directory->Path()));
         ASSERT_TRUE(wrp::WriteWorld(MakeDataSubdir(directory->Path(), "Worlds") + "fixture.wrp", Fixture()));
     }

@@ -183,7 +183,7 @@ TEST(GeneratedTextures, TheSameBytesEveryRun) {
     const TestFolder a("ostrel-texture-run-a"), b("ostrel-texture-run-b");
     ASSERT_TRUE(Generators().at("textures")(a.Path()));
     ASSERT_TRUE(Generators().at("textures")(b.Path()));
-    for (const char* name : {TexGrass1, TexFoliage, TexShadow}) {
+    for (const char* name : {TexRoad, TexFoliage, TexShadow}) {
         std::string rel = name;
         std::replace(rel.begin(), rel.end(), '\\', '/');
         auto read = [](const std::string& p) {

@@ -27,6 +27,7 @@ protected:
         directory = std::make_unique<TestFolder>("ostrel-world");
         ASSERT_TRUE(directory->Made());
         ASSERT_TRUE(Generators().at("textures")(directory->Path()));
+        ASSERT_TRUE(Generators().at("ground-textures")(directory->Path()));
         ASSERT_TRUE(Generators().at("models")(directory->Path()));
         world = new wrp::World(worldgen::DefaultWorld());
         ASSERT_TRUE(wrp::WriteWorld(MakeDataSubdir(directory->Path(), "Worlds") + "test.wrp", *world));

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "content/terrain_paint_kinds.h"
 #include "mkdata/model_names.h"
 #include "mkdata/texture_names.h"
 #include "mkdata/world_generator.h"
@@ -133,38 +134,26 @@ TEST(DefaultWorld, MountainsReachTheirRangeAndHeightsStayReadable) {
     EXPECT_GE(lowest, 0);
 }
 
-TEST(DefaultWorld, TexturesMostlyWideAndCoastsHaveBeaches) {
+// The ground flows: land meets water through the water's transitions, so the coast is no
+// staircase of cells; every ground texture is narrow, so the terrain never wraps one.
+TEST(DefaultWorld, CoastsMeetTheWaterThroughTransitions) {
     const wrp::World& w = TheWorld();
-    const std::set<std::string> narrow = {TexWater2, TexSand2, TexGrass4, TexField2, TexRock2, TexForest2};
-    const std::set<std::string> coast = {TexSand, TexShore, TexSand2};
-    int32_t land = 0, narrowCells = 0, coastCells = 0, coastOnBeach = 0;
+    int32_t coastCells = 0, coastBlended = 0, transitions = 0, land = 0;
     for (int32_t z = 0; z < N; ++z)
         for (int32_t x = 0; x < N; ++x) {
-            const std::string& name = w.textureNames[w.Texture(z, x)];
             if (w.Texture(z, x) == 0) continue;
             ++land;
-            narrowCells += narrow.count(name);
-            bool bySea = false;
+            EXPECT_EQ(w.textureNames[w.Texture(z, x)], content::DefaultSlotFile(w.Texture(z, x)));
+            const content::SlotInfo info = content::DescribeSlot(w.Texture(z, x));
+            transitions += info.pair >= 0;
+            bool byWater = false;
             for (auto [dz, dx] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
-                bySea = bySea || (CellIsWater(w, z + dz, x + dx) && w.Height(z, x) < 5);
-            coastCells += bySea;
-            coastOnBeach += bySea && coast.count(name);
+                byWater = byWater || CellIsWater(w, z + dz, x + dx);
+            coastCells += byWater;
+            coastBlended += byWater && info.pair >= 0 && content::TransitionPairs[info.pair].top == content::Ground::Water;
         }
-    EXPECT_LT(narrowCells, land / 4);
-    EXPECT_GT(narrowCells, 0);
-    // Most land corners keep the doubled jitter: all four cells around them are wide.
-    int32_t corners = 0, wideCorners = 0;
-    for (int32_t z = 1; z < N; ++z)
-        for (int32_t x = 1; x < N; ++x) {
-            if (VertexIsWater(w, z, x)) continue;
-            ++corners;
-            bool wide = true;
-            for (int32_t k = 0; k < 4; ++k)
-                wide = wide && !narrow.count(w.textureNames[w.Texture(z - 1 + k / 2, x - 1 + k % 2)]);
-            wideCorners += wide;
-        }
-    EXPECT_GT(wideCorners, corners * 6 / 10) << wideCorners << " of " << corners;
-    EXPECT_GT(coastOnBeach, coastCells * 9 / 10) << coastOnBeach << " of " << coastCells;
+    EXPECT_GT(coastBlended, coastCells * 9 / 10) << coastBlended << " of " << coastCells;
+    EXPECT_GT(transitions, land / 10);
 }
 
 TEST(DefaultWorld, SceneryAndVillages) {

@@ -443,4 +443,147 @@ TEST_F(EditorCursorTest, DeleteOfTwoNearShapesInOneFrameTakesOne) {
     EXPECT_EQ(hut->refCount, 1);
 }
 
+
+TEST_F(EditorCursorTest, BrushKeysSetTheBrushAndTheOtherBrushesGlide) {
+    cursor_->editMode = EditorCursor::LandMode;
+    WorldTools& tools = cursor_->tools;
+    EXPECT_TRUE(tools.DefaultBrush());
+    for (uint8_t key : {KeyB, KeyRightBracket, KeyRightBracket, KeyG}) {
+        Press({key});
+        Frame();
+        Press({});
+        Frame();
+    }
+    Press({KeyLeftShift, KeyLeftBracket});
+    input_.state.shiftKey = true;
+    Frame();
+    input_.state.shiftKey = false;
+    Press({});
+    EXPECT_EQ(tools.brush.kind, BrushKind::Smooth);
+    EXPECT_EQ(tools.brush.radius, 4);
+    EXPECT_TRUE(tools.brush.hard);
+    EXPECT_EQ(tools.brush.strength, BrushSettings::DefaultStrength - 1);
+    EXPECT_NE(tools.StatusText(true, false).find("Smooth  radius 4  strength 0.75  hard"), std::string::npos);
+
+    // A smooth stroke glides with the mouse: a spike along its way is taken down.
+    landscape_->Height(20, 24) = 400;
+    MoveCursorTo(1000, 1000);
+    for (int32_t frame = 0; frame < 12; ++frame) {
+        ApplyMouse(10, 0, true, false, input_.state);
+        Frame();
+    }
+    EXPECT_LT(landscape_->Height(20, 24), 200);
+    EXPECT_GT(Position().x, 1010) << "the cursor moved on with the mouse";
+    EXPECT_TRUE(cursor_->worldEdited);
+}
+
+TEST_F(EditorCursorTest, PaintModePaintsTheBrushCellsAndTakesASlot) {
+    landscape_->SetTexture(0, "data\\water1.pac");
+    landscape_->SetTexture(4, "data\\snow1.pac");
+    landscape_->SetTexture(7, "data\\meadow1.pac");
+    Press({KeyF4});
+    Frame();
+    Press({});
+    ASSERT_EQ(cursor_->editMode, EditorCursor::PaintMode);
+    for (uint8_t key : {KeyPeriod, KeyPeriod}) {  // 1 -> 4 -> 7: empty slots are passed over
+        Press({key});
+        Frame();
+        Press({});
+        Frame();
+    }
+    EXPECT_EQ(cursor_->tools.paintSlot, 7);
+    MoveCursorTo(1000, 1000);
+    ApplyMouse(0, 0, true, false, input_.state);
+    Frame();
+    int32_t painted = 0;
+    for (int16_t slot : landscape_->textureIndex) painted += slot == 7;
+    EXPECT_EQ(painted, 12) << "radius 2: the twelve cells whose middles lie within it";
+    EXPECT_EQ(landscape_->textureIndex[19 * Landscape::GridSize + 19], 7);
+    EXPECT_TRUE(cursor_->worldEdited);
+
+    ApplyMouse(0, 0, false, false, input_.state);
+    Frame();
+    MoveCursorTo(3025, 3025);
+    landscape_->textureIndex[60 * Landscape::GridSize + 60] = 4;
+    ApplyMouse(0, 0, false, true, input_.state);
+    Frame();
+    EXPECT_EQ(cursor_->tools.paintSlot, 4) << "the right button takes the slot under the cursor";
+}
+
+TEST_F(EditorCursorTest, MapPointerClickMovesTheCursorAndEditsNothing) {
+    cursor_->editMode = EditorCursor::LandMode;
+    MoveCursorTo(1000, 1000);
+    Press({KeyM});
+    Frame();
+    Press({});
+    ASSERT_TRUE(cursor_->tools.MapShown());
+    ApplyMouse(100, -50, false, false, input_.state);  // 10 cells east, 5 north
+    Frame();
+    EXPECT_NEAR(Position().x, 1000, 1) << "the mouse moves the map's pointer, not the cursor";
+    ApplyMouse(0, 0, true, false, input_.state);
+    Frame();
+    EXPECT_NEAR(Position().x, 1500, 1);
+    EXPECT_NEAR(Position().z, 1250, 1);
+    EXPECT_FALSE(cursor_->worldEdited);
+    for (int16_t h : landscape_->heights) ASSERT_EQ(h, 0);
+}
+
+TEST_F(EditorCursorTest, SelectionCopiedAndPastedWithKeys) {
+    for (int32_t z = 0; z < Landscape::GridSize; ++z)
+        for (int32_t x = 0; x < Landscape::GridSize; ++x) landscape_->Height(z, x) = int16_t(x < 18 ? 100 : 10);
+    Shape* hut = NamedShape("hut", 0);
+    Place(hut, {880, 10, 890}, 0);
+    auto press = [&](uint8_t key) {
+        Press({key});
+        Frame();
+        Press({});
+        Frame();
+    };
+    MoveCursorTo(810, 810);  // cell (16, 16)
+    press(KeyS);
+    MoveCursorTo(940, 940);  // cell (18, 18)
+    press(KeyS);
+    ASSERT_TRUE(cursor_->tools.HasSelection());
+    press(KeyC);
+    MoveCursorTo(3000, 3000);
+    press(KeyK);  // absolute heights
+    press(KeyP);
+    EXPECT_TRUE(cursor_->worldEdited);
+    EXPECT_EQ(Listed().size(), 2u);
+    EXPECT_EQ(landscape_->Height(59, 59), 100);  // the copy's west part stood at 100
+    EXPECT_EQ(landscape_->Height(62, 62), 10);
+}
+
+
+TEST_F(EditorCursorTest, AutoPaintTakesTheRulesSlotsUnderTheBrushOnly) {
+    landscape_->SetTexture(0, "data\\water1.pac");
+    landscape_->SetTexture(1, "data\\grass1.pac");
+    WorldTools& tools = cursor_->tools;
+    int32_t calls = 0;
+    // Rules that want snow on the east half and grass on the west half.
+    tools.paintRules = [&calls](const Landscape&) {
+        ++calls;
+        PaintedGround g;
+        g.slotNames = {"data\\water1.pac", "data\\grass1.pac", "data\\snow1.pac", "data\\rock1.pac"};
+        g.cellSlots.resize(Landscape::GridSize * Landscape::GridSize);
+        for (size_t i = 0; i < g.cellSlots.size(); ++i) g.cellSlots[i] = int16_t(i % Landscape::GridSize < 64 ? 1 : 2);
+        return g;
+    };
+    cursor_->editMode = EditorCursor::PaintMode;
+    tools.autoPaint = true;
+    MoveCursorTo(64 * 50, 1000);  // vertex (20, 64): the brush straddles the halves
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        ApplyMouse(0, 0, true, false, input_.state);
+        Frame();
+    }
+    EXPECT_EQ(calls, 1) << "once a stroke";
+    EXPECT_EQ(landscape_->textureNames[2], "data\\snow1.pac") << "snow takes the first free slot";
+    EXPECT_TRUE(landscape_->textureNames[3].empty()) << "rock is wanted by no painted cell";
+    for (int32_t z = 0; z < Landscape::GridSize; ++z)
+        for (int32_t x = 0; x < Landscape::GridSize; ++x) {
+            const int16_t expected = tools.brush.CoversCell(z - 20, x - 64) ? (x < 64 ? 1 : 2) : 0;
+            ASSERT_EQ(landscape_->textureIndex[z * Landscape::GridSize + x], expected) << z << "," << x;
+        }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
-// The texture set: procedural pictures for terrain, roads and objects, each written as a
-// full mip chain with its own quantized palette. With OSTREL_CONTACT_SHEET=<file.png> in the
-// environment a contact sheet of the whole set is written as well.
+// The texture set: procedural pictures for roads and objects, each written as a full mip
+// chain with its own quantized palette (the ground has a set of its own, ground_textures.h).
+// With OSTREL_CONTACT_SHEET=<file.png> in the environment a contact sheet of the whole set
+// is written as well.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,99 +14,17 @@
 #include "mkdata/generator.h"
 #include "mkdata/texture_image.h"
 #include "mkdata/texture_names.h"
+#include "mkdata/texture_noise.h"
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
-
+using namespace texnoise;
 using lattice::Hash;
 using lattice::Unit;
 
-int Wrap(int v, int period) { return ((v % period) + period) % period; }
+// ---- roads -------------------------------------------------------------------------------
 
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
-
-float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
-
-float SmoothStep(float a, float b, float v) { return Smooth(Clamp01((v - a) / (b - a))); }
-
-// Value noise on a lattice that repeats every (px, py) cells; x, y in lattice units.
-float ValueNoise(float x, float y, int px, int py, uint32_t seed) {
-    const float fx = std::floor(x), fy = std::floor(y);
-    const int ix = int(fx), iy = int(fy);
-    const float tx = Smooth(x - fx), ty = Smooth(y - fy);
-    auto at = [&](int dx, int dy) {
-        return Unit(Hash(uint32_t(Wrap(ix + dx, px)), uint32_t(Wrap(iy + dy, py)), seed));
-    };
-    const float a = at(0, 0) + (at(1, 0) - at(0, 0)) * tx;
-    const float b = at(0, 1) + (at(1, 1) - at(0, 1)) * tx;
-    return a + (b - a) * ty;
-}
-
-// Fractal noise in 0..1 over texture coordinates u, v in 0..1; tiles seamlessly because
-// every octave's lattice repeats a whole number of times across the texture.
-float Fbm(float u, float v, int fx, int fy, int octaves, uint32_t seed, float gain = 0.5f) {
-    float sum = 0, amp = 1, norm = 0;
-    for (int o = 0; o < octaves; ++o) {
-        const int sx = fx << o, sy = fy << o;
-        sum += ValueNoise(u * float(sx), v * float(sy), sx, sy, seed + uint32_t(o) * 101u) * amp;
-        norm += amp;
-        amp *= gain;
-    }
-    return sum / norm;
-}
-float Fbm(float u, float v, int f, int octaves, uint32_t seed, float gain = 0.5f) {
-    return Fbm(u, v, f, f, octaves, seed, gain);
-}
-
-// Cellular noise: distances (in cell units) to the nearest and second nearest feature
-// point, one point per cell, the cells repeating across the texture.
-struct Cell {
-    float f1 = 9, f2 = 9;
-    uint32_t id = 0;
-    float dx = 0, dy = 0;  // from the nearest point to (u, v), cell units
-};
-Cell Worley(float u, float v, int cx, int cy, uint32_t seed) {
-    const float x = u * float(cx), y = v * float(cy);
-    const int ix = int(std::floor(x)), iy = int(std::floor(y));
-    Cell c;
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i) {
-            const uint32_t h = Hash(uint32_t(Wrap(ix + i, cx)), uint32_t(Wrap(iy + j, cy)), seed);
-            const float px = float(ix + i) + 0.1f + 0.8f * Unit(h);
-            const float py = float(iy + j) + 0.1f + 0.8f * Unit(h >> 7 ^ h * 31u);
-            const float dx = x - px, dy = y - py;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            if (d < c.f1) {
-                c.f2 = c.f1;
-                c.f1 = d;
-                c.id = h;
-                c.dx = dx;
-                c.dy = dy;
-            } else if (d < c.f2) {
-                c.f2 = d;
-            }
-        }
-    return c;
-}
-
-using Painter = std::function<void(float u, float v, Rgb& colour, bool& opaque)>;
-
-RgbaImage Paint(int width, int height, const Painter& paint) {
-    RgbaImage image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            bool opaque = true;
-            Rgb c;
-            paint((float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height), c, opaque);
-            image.At(x, y) = c;
-            image.opaque[size_t(y * width + x)] = opaque;
-        }
-    return image;
-}
-
-// ---- terrain -----------------------------------------------------------------------------
-
+// The grass of a track's verges.
 Painter Grass(Rgb dark, Rgb light, Rgb dry, uint32_t seed, float dryAmount) {
     return [=](float u, float v, Rgb& c, bool&) {
         const float patches = Fbm(u, v, 4, 4, seed);
@@ -116,148 +35,6 @@ Painter Grass(Rgb dark, Rgb light, Rgb dry, uint32_t seed, float dryAmount) {
         c = Mix(c, dry, d * (0.6f + 0.4f * blades));
     };
 }
-
-Painter Meadow(Rgb dark, Rgb light, uint32_t seed, const std::vector<Rgb>& flowers, float density) {
-    const Painter base = Grass(dark, light, Hex(0x9A9A48), seed, 0.3f);
-    return [=](float u, float v, Rgb& c, bool& opaque) {
-        base(u, v, c, opaque);
-        const Cell cell = Worley(u, v, 48, 48, seed + 21);
-        const bool present = Unit(cell.id >> 3) < density;
-        if (present && cell.f1 < 0.16f) {
-            const Rgb f = flowers[(cell.id >> 11) % flowers.size()];
-            c = Mix(f, c, SmoothStep(0.08f, 0.16f, cell.f1));
-        }
-    };
-}
-
-Painter Water(Rgb deep, Rgb shallow, uint32_t seed) {
-    return [=](float u, float v, Rgb& c, bool&) {
-        const float body = Fbm(u, v, 3, 4, seed);
-        c = Mix(deep, shallow, body * 0.8f);
-        const float warp = Fbm(u, v, 4, 3, seed + 5);
-        const float wave = std::sin(2 * Pi * (v * 9.0f + u * 2.0f + warp * 2.5f));
-        const float wave2 = std::sin(2 * Pi * (v * 5.0f - u * 4.0f + warp * 1.5f));
-        c = Mix(c, Scale(deep, 0.8f), SmoothStep(0.5f, 1.0f, -wave) * 0.35f);
-        const float glint = SmoothStep(0.8f, 0.98f, wave * 0.6f + wave2 * 0.4f) *
-                            SmoothStep(0.45f, 0.7f, Fbm(u, v, 16, 2, seed + 9));
-        c = Mix(c, Hex(0xB8D0D8), glint * 0.7f);
-    };
-}
-
-Painter Sand(Rgb dark, Rgb light, uint32_t seed, bool wet) {
-    return [=](float u, float v, Rgb& c, bool&) {
-        const float grain = Fbm(u, v, 128, 1, seed + 1);
-        const float warp = Fbm(u, v, 3, 3, seed + 2);
-        const float ripple = std::sin(2 * Pi * (v * 14.0f + warp * 3.0f));
-        c = Mix(dark, light, Clamp01(0.55f + ripple * 0.18f + (grain - 0.5f) * 0.5f + (Fbm(u, v, 4, 3, seed) - 0.5f) * 0.6f));
-        if (wet) {
-            c = Mix(c, Scale(dark, 0.8f), SmoothStep(0.45f, 0.65f, Fbm(u, v, 4, 4, seed + 8)) * 0.6f);
-            const Cell pebble = Worley(u, v, 32, 32, seed + 3);
-            if (Unit(pebble.id) < 0.35f && pebble.f1 < 0.22f) {
-                const float g = 0.35f + 0.35f * Unit(pebble.id >> 9);
-                const Rgb stone{g, g * 0.97f, g * 0.92f};
-                c = Mix(stone, c, SmoothStep(0.15f, 0.22f, pebble.f1));
-            }
-        }
-    };
-}
-
-Painter Rock(Rgb dark, Rgb light, uint32_t seed, int cells) {
-    return [=](float u, float v, Rgb& c, bool&) {
-        // Warped cells give irregular blocks; cracks show only in part of them.
-        const float wu = u + 0.05f * (Fbm(u, v, 4, 3, seed + 10) - 0.5f);
-        const float wv = v + 0.05f * (Fbm(u, v, 4, 3, seed + 11) - 0.5f);
-        const Cell cell = Worley(wu, wv, cells, cells, seed + 4);
-        const float shade = Fbm(u, v, 4, 5, seed, 0.55f);
-        const float strata = 0.5f + 0.5f * std::sin(2 * Pi * (v * 6.0f + Fbm(u, v, 2, 3, seed + 1) * 1.5f));
-        c = Mix(dark, light, Clamp01(shade * 0.85f + Unit(cell.id) * 0.15f + strata * 0.12f - cell.dx * 0.08f - 0.08f));
-        const float crack = SmoothStep(0.0f, 0.05f, cell.f2 - cell.f1);
-        const float visible = SmoothStep(0.35f, 0.55f, Fbm(u, v, 6, 3, seed + 12));
-        c = Mix(c, Scale(dark, 0.55f), (1.0f - crack) * visible * 0.85f);
-        const float lichen = SmoothStep(0.62f, 0.72f, Fbm(u, v, 8, 3, seed + 6));
-        c = Mix(c, Hex(0x7C7A50), lichen * 0.4f);
-        c = Scale(c, 0.9f + 0.2f * Fbm(u, v, 64, 2, seed + 7));
-    };
-}
-
-Painter Scree(uint32_t seed) {
-    return [=](float u, float v, Rgb& c, bool&) {
-        const float wu = u + 0.03f * (Fbm(u, v, 8, 2, seed + 10) - 0.5f);
-        const float wv = v + 0.03f * (Fbm(u, v, 8, 2, seed + 11) - 0.5f);
-        const Cell cell = Worley(wu, wv, 22, 22, seed);
-        const float g = 0.36f + 0.32f * Unit(cell.id >> 5);
-        const Rgb stone{g * 1.03f, g, g * 0.94f};
-        // Rounded stones lit from the upper left, gaps dark and gritty.
-        const float lit = Clamp01(0.75f - (cell.dx + cell.dy) * 0.7f);
-        c = Scale(stone, 0.72f + 0.4f * lit);
-        const Rgb grit = Mix(Hex(0x2A2724), Hex(0x5A544C), Fbm(u, v, 128, 1, seed + 3));
-        c = Mix(grit, c, SmoothStep(0.03f, 0.14f, cell.f2 - cell.f1));
-        c = Scale(c, 0.88f + 0.24f * Fbm(u, v, 64, 2, seed + 2));
-    };
-}
-
-Painter Snow(uint32_t seed) {
-    return [=](float u, float v, Rgb& c, bool&) {
-        const float drift = Fbm(u, v, 3, 5, seed);
-        c = Mix(Hex(0xA8B4C8), Hex(0xF0F2F6), SmoothStep(0.2f, 0.75f, drift));
-        const float sparkle = Unit(Hash(uint32_t(u * 256), uint32_t(v * 256), seed));
-        if (sparkle > 0.985f) c = Hex(0xFFFFFF);
-        const float wind = std::sin(2 * Pi * (u * 6.0f + Fbm(u, v, 2, 3, seed + 1) * 2.0f));
-        c = Mix(c, Hex(0xC8D2E0), SmoothStep(0.6f, 1.0f, wind) * 0.25f);
-    };
-}
-
-Painter Summit(uint32_t seed) {
-    const Painter rock = Rock(Hex(0x4E4A46), Hex(0x9A948C), seed, 10);
-    const Painter snow = Snow(seed + 50);
-    return [=](float u, float v, Rgb& c, bool& opaque) {
-        rock(u, v, c, opaque);
-        Rgb s;
-        snow(u, v, s, opaque);
-        const float cover = SmoothStep(0.52f, 0.58f, Fbm(u, v, 4, 5, seed + 9));
-        c = Mix(c, s, cover);
-    };
-}
-
-Painter Field(Rgb dark, Rgb light, uint32_t seed, int rows, bool grain) {
-    return [=](float u, float v, Rgb& c, bool&) {
-        const float row = 0.5f + 0.5f * std::sin(2 * Pi * u * float(rows));
-        const float clods = Fbm(u, v, 32, 3, seed);
-        const float soil = Fbm(u, v, 4, 3, seed + 1);
-        if (grain) {
-            const float stalks = Fbm(u, v, 128, 8, 2, seed + 2);
-            c = Mix(dark, light, Clamp01(0.3f + row * 0.35f + (stalks - 0.5f) * 0.8f + (soil - 0.5f) * 0.4f));
-        } else {
-            c = Mix(dark, light, Clamp01(row * 0.6f + (clods - 0.5f) * 0.9f + (soil - 0.5f) * 0.4f));
-        }
-    };
-}
-
-Painter ForestFloor(uint32_t seed, bool needles) {
-    return [=](float u, float v, Rgb& c, bool&) {
-        const float base = Fbm(u, v, 4, 4, seed);
-        c = Mix(Hex(0x2E2416), Hex(0x5A4A2C), base);
-        const float moss = SmoothStep(0.5f, 0.7f, Fbm(u, v, 6, 4, seed + 3));
-        c = Mix(c, Hex(0x3E5222), moss * 0.8f);
-        const Cell leaf = Worley(u, v, 40, 40, seed + 5);
-        if (Unit(leaf.id) < 0.6f) {
-            // Small elongated leaves in autumn colours.
-            const float ang = Unit(leaf.id >> 8) * Pi;
-            const float a = leaf.dx * std::cos(ang) + leaf.dy * std::sin(ang);
-            const float b = -leaf.dx * std::sin(ang) + leaf.dy * std::cos(ang);
-            const float d = std::sqrt(a * a * 0.6f + b * b * 3.0f);
-            const Rgb tones[] = {Hex(0x7A4E1E), Hex(0x8C6A2A), Hex(0x5E3A18), Hex(0x6A5A2A)};
-            if (d < 0.3f) c = Mix(tones[(leaf.id >> 16) & 3], c, SmoothStep(0.2f, 0.3f, d));
-        }
-        if (needles) {
-            const float n = Fbm(u, v, 128, 32, 1, seed + 9);
-            c = Mix(c, Hex(0x6A4A28), SmoothStep(0.7f, 0.85f, n) * 0.6f);
-        }
-        c = Scale(c, 0.85f + 0.3f * Fbm(u, v, 64, 2, seed + 7));
-    };
-}
-
-// ---- roads -------------------------------------------------------------------------------
 
 Painter Road(uint32_t seed) {
     return [=](float u, float v, Rgb& c, bool&) {
@@ -527,31 +304,9 @@ struct TextureDef {
 };
 
 std::vector<TextureDef> Definitions() {
-    const std::vector<Rgb> flowers1 = {Hex(0xE8D040), Hex(0xF0F0E8), Hex(0xE8C020)};
-    const std::vector<Rgb> flowers2 = {Hex(0x9A60C0), Hex(0xF0F0F0), Hex(0xD04040), Hex(0xE8D040)};
     return {
         {TexDefault, 128, 128, Concrete(1)},
         {TexShadow, 64, 64, BlobShadow(2)},
-        {TexWater, 256, 256, Water(Hex(0x16384A), Hex(0x2E6A78), 3)},
-        {TexSand, 256, 256, Sand(Hex(0xA08A60), Hex(0xD8C49A), 4, false)},
-        {TexShore, 256, 256, Sand(Hex(0x7A6A4C), Hex(0xB8A47E), 5, true)},
-        {TexGrass1, 256, 256, Grass(Hex(0x2C4A18), Hex(0x6A8E34), Hex(0x9A9448), 6, 0.3f)},
-        {TexGrass2, 256, 256, Grass(Hex(0x345420), Hex(0x7EA040), Hex(0xA8A050), 7, 0.5f)},
-        {TexGrass3, 256, 256, Grass(Hex(0x24401C), Hex(0x507A30), Hex(0x6A7A38), 8, 0.15f)},
-        {TexMeadow1, 256, 256, Meadow(Hex(0x3A5A20), Hex(0x7AA044), 9, flowers1, 0.35f)},
-        {TexMeadow2, 256, 256, Meadow(Hex(0x42602A), Hex(0x86A84C), 10, flowers2, 0.45f)},
-        {TexField1, 256, 256, Field(Hex(0x4A3420), Hex(0x8A6A46), 11, 24, false)},
-        {TexForest, 256, 256, ForestFloor(12, false)},
-        {TexRock, 256, 256, Rock(Hex(0x56524C), Hex(0x9C968C), 13, 7)},
-        {TexScree, 256, 256, Scree(14)},
-        {TexSnow, 256, 256, Snow(15)},
-        {TexSummit, 256, 256, Summit(16)},
-        {TexWater2, 128, 128, Water(Hex(0x1A4250), Hex(0x3A7A84), 17)},
-        {TexSand2, 128, 128, Sand(Hex(0xA89064), Hex(0xDCCAA0), 18, false)},
-        {TexGrass4, 128, 128, Grass(Hex(0x30501C), Hex(0x74983C), Hex(0xA09A4C), 19, 0.35f)},
-        {TexField2, 128, 128, Field(Hex(0x9A7A30), Hex(0xD8BC62), 20, 16, true)},
-        {TexRock2, 128, 128, Rock(Hex(0x4C4844), Hex(0x8C8680), 21, 5)},
-        {TexForest2, 128, 128, ForestFloor(22, true)},
         {TexRoad, 128, 256, Road(23)},
         {TexTrack, 128, 256, Track(24)},
         {TexBark, 128, 256, Bark(25)},

@@ -6,29 +6,13 @@
 constexpr const char* TexDefault = "data\\default.pac";  // neutral surface
 constexpr const char* TexShadow = "data\\shadowC.pac";   // blob shadow, transparent outside
 
-// Terrain, 256 texels.
+// From the ground set (ground_textures.h), under the painting rules' default slot names;
+// some shapes wear them too.
 constexpr const char* TexWater = "data\\water1.pac";
-constexpr const char* TexSand = "data\\sand1.pac";
-constexpr const char* TexShore = "data\\shore1.pac";  // wet sand with pebbles
 constexpr const char* TexGrass1 = "data\\grass1.pac";
-constexpr const char* TexGrass2 = "data\\grass2.pac";
-constexpr const char* TexGrass3 = "data\\grass3.pac";
-constexpr const char* TexMeadow1 = "data\\meadow1.pac";
-constexpr const char* TexMeadow2 = "data\\meadow2.pac";
-constexpr const char* TexField1 = "data\\field1.pac";   // ploughed
-constexpr const char* TexForest = "data\\forest1.pac";  // forest floor
-constexpr const char* TexRock = "data\\rock1.pac";
 constexpr const char* TexScree = "data\\scree1.pac";
-constexpr const char* TexSnow = "data\\snow1.pac";
-constexpr const char* TexSummit = "data\\summit1.pac";  // bare summit with snow patches
-
-// Terrain, 128 texels.
-constexpr const char* TexWater2 = "data\\water2.pac";
-constexpr const char* TexSand2 = "data\\sand2.pac";
-constexpr const char* TexGrass4 = "data\\grass4.pac";
-constexpr const char* TexField2 = "data\\field2.pac";  // ripe grain
+constexpr const char* TexRock = "data\\rock1.pac";
 constexpr const char* TexRock2 = "data\\rock2.pac";
-constexpr const char* TexForest2 = "data\\forest2.pac";
 
 // Roads: u runs across the road (0 and 1 are the edges), v along it.
 constexpr const char* TexRoad = "data\\road1.pac";    // asphalt with edge and centre lines
@@ -51,13 +35,25 @@ constexpr const char* TexCursor1 = "data\\cursor1.pac";  // editor cursor: red a
 constexpr const char* TexCursor2 = "data\\cursor2.pac";  // editor cursor: yellow and black
 constexpr const char* TexCloud = "data\\cloud1.pac";     // transparent outside the cloud
 
-// Every generated texture, for tools that walk the set.
+// Every texture of the object set (texture_art.cpp), for tools that walk the set.
 constexpr const char* AllTextureNames[] = {
-    // clang-format off
-    TexDefault, TexShadow, TexWater, TexSand, TexShore, TexGrass1, TexGrass2, TexGrass3,
-    TexMeadow1, TexMeadow2, TexField1, TexForest, TexRock, TexScree, TexSnow, TexSummit,
-    TexWater2, TexSand2, TexGrass4, TexField2, TexRock2, TexForest2, TexRoad, TexTrack,
-    TexBark, TexFoliage, TexConifer, TexWallPlaster, TexWallBrick, TexWallWood, TexRoofTiles,
-    TexRoofSlate, TexWindow, TexDoor, TexHeli, TexTank, TexCursor1, TexCursor2, TexCloud,
-    // clang-format on
+    TexDefault,
+    TexShadow,
+    TexRoad,
+    TexTrack,
+    TexBark,
+    TexFoliage,
+    TexConifer,
+    TexWallPlaster,
+    TexWallBrick,
+    TexWallWood,
+    TexRoofTiles,
+    TexRoofSlate,
+    TexWindow,
+    TexDoor,
+    TexHeli,
+    TexTank,
+    TexCursor1,
+    TexCursor2,
+    TexCloud,
 };

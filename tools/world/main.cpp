@@ -25,7 +25,9 @@
 #include "content/texture_map.h"
 #include "core/safe_file.h"
 #include "engine/null_engine.h"
+#include "landscape/land_region.h"
 #include "landscape/landscape.h"
+#include "landscape/piece_file.h"
 #include "textures/texture_bank.h"
 
 using tools::AbsolutePath;
@@ -45,6 +47,14 @@ const char* const Usage =
     "  paint FILE.wrp [-rules=FILE]    ground textures from height, slope and water\n"
     "  export-textures FILE.wrp OUT.png  the cell textures as an indexed picture\n"
     "  import-textures FILE.wrp IN.png   the cell textures from such a picture\n"
+    "  export-piece FILE.wrp OUT.piece -cells=X0,Z0,X1,Z1\n"
+    "                                  cells X0..X1, Z0..Z1 (both included) as a piece: heights,\n"
+    "                                  textures and the shapes standing there (not road nets)\n"
+    "  import-piece FILE.wrp IN.piece -at=X,Z [-turn=DEGREES] [-mirror] [-absolute]\n"
+    "                                  the piece with its lowest corner on vertex X,Z, turned\n"
+    "                                  clockwise by 90, 180 or 270, mirrored east to west,\n"
+    "                                  its heights set on the ground there or absolute;\n"
+    "                                  cut at the map's edge; replaces the shapes it covers"
     "  -data=DIR                       the data folder the world's textures and shapes are in\n"
     "Heights are world units, 0 to 1474. See ostrel-world(6) for the rules file.\n";
 
@@ -125,6 +135,35 @@ void PrintInfo(const Landscape& land) {
         printf("  type %d (%s): %d nets, %zu nodes\n", type, typeName(type), count.first, count.second);
 }
 
+CellRect CellsOption(const Arguments& args) {
+    const std::optional<std::string> text = args.options.Text("cells");
+    std::vector<int64_t> v;
+    if (!text) Fail("export-piece needs -cells=X0,Z0,X1,Z1");
+    if (!tools::ParseWholeList(*text, 4, 0, Landscape::GridSize - 1, v))
+        Fail("-cells=" + *text + ": four cell numbers from 0 to 127, X0,Z0,X1,Z1");
+    return {int32_t(std::min(v[0], v[2])), int32_t(std::max(v[0], v[2]) + 1), int32_t(std::min(v[1], v[3])),
+            int32_t(std::max(v[1], v[3]) + 1)};
+}
+
+void ImportPiece(Landscape& land, const Arguments& args) {
+    const std::optional<std::string> at = args.options.Text("at");
+    std::vector<int64_t> corner;
+    if (!at) Fail("import-piece needs -at=X,Z");
+    if (!tools::ParseWholeList(*at, 2, -Landscape::GridSize, Landscape::GridSize, corner))
+        Fail("-at=" + *at + ": two vertex numbers from -128 to 128, X,Z");
+    const int64_t degrees = args.options.Whole("turn", 0, 270, "a turn").value_or(0);
+    if (degrees % 90 != 0) Fail("-turn=" + std::to_string(degrees) + ": a turn is 0, 90, 180 or 270 degrees");
+    LandRegion piece;
+    std::string problem;
+    if (!LoadPieceFile(args.files[1], piece, problem)) Fail(problem);
+    if (args.options.Switch("mirror")) piece = MirrorRegion(piece);
+    piece = TurnRegion(piece, int32_t(degrees / 90));
+    PastePlan plan;
+    if (!PlanPaste(land, piece, plan, problem)) Fail("Cannot place piece '" + args.files[1] + "': " + problem);
+    PasteRegion(land, piece, plan, int32_t(corner[1]), int32_t(corner[0]),
+                args.options.Switch("absolute") ? PasteHeights::Absolute : PasteHeights::Relative);
+}
+
 void RequireFiles(const Arguments& args, size_t count) {
     if (args.files.size() != count) Fail(args.command + " takes " + std::to_string(count) + " file name" +
                                          (count > 1 ? "s" : "") + " (ostrel-world -help)");
@@ -142,13 +181,18 @@ int Run(Arguments& args) {
         return 0;
     }
     const bool twoFiles = command == "export-heights" || command == "import-heights" ||
-                          command == "export-textures" || command == "import-textures";
+                          command == "export-textures" || command == "import-textures" ||
+                          command == "export-piece" || command == "import-piece";
     if (!twoFiles && command != "info" && command != "paint") Fail("unknown command '" + command + "' (ostrel-world -help)");
     RequireFiles(args, twoFiles ? 2 : 1);
     if (command == "import-heights")
         args.options.Allow({"data", "low", "high", "sea"}, command);
     else if (command == "paint")
         args.options.Allow({"data", "rules"}, command);
+    else if (command == "export-piece")
+        args.options.Allow({"data", "cells"}, command);
+    else if (command == "import-piece")
+        args.options.Allow({"data", "at", "turn", "mirror", "absolute"}, command);
     else
         args.options.Allow({"data"}, command);
     content::HeightImportOptions heightOptions{HeightOption(args, "low"), HeightOption(args, "high"),
@@ -178,6 +222,11 @@ int Run(Arguments& args) {
         SaveWorld(*land, world);
     } else if (command == "paint") {
         content::PaintLandscape(*land, rules);
+        SaveWorld(*land, world);
+    } else if (command == "export-piece") {
+        if (!SavePieceFile(args.files[1], CaptureRegion(*land, CellsOption(args)), problem)) Fail(problem);
+    } else if (command == "import-piece") {
+        ImportPiece(*land, args);
         SaveWorld(*land, world);
     }
     return 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/terrain_cell.h"
-#include "world_map.h"
+#include "landscape/world_map.h"
 
 namespace {
 
