@@ -41,7 +41,7 @@ Painter Meadow(uint32_t seed) {
         const float blades = Fbm(u, v, 64, 2, seed + 7);
         c = Mix(dark, light, Clamp01(0.25f + patches * 0.55f + (blades - 0.5f) * 0.6f));
         const Cell cell = Worley(u, v, 40, 40, seed + 21);
-        const float density = 0.4f + 0.5f * Fbm(u, v, 3, 2, seed + 4);
+        const float density = 0.15f + 0.45f * Fbm(u, v, 3, 2, seed + 4);
         if (Unit(cell.id >> 3) < density && cell.f1 < 0.18f)
             c = Mix(flowers[(cell.id >> 11) % 5], c, SmoothStep(0.08f, 0.18f, cell.f1));
     };
