@@ -256,8 +256,8 @@ std::vector<RgbaImage> VariantChain(const std::vector<RgbaImage>& first, const s
     return chain;
 }
 
-// The kinds whose variants are different things, not the same thing redrawn: fields are
-// ploughed or in grain and keep only the frame in common... and are never mixed anyway.
+// Fields' variants are different things (ploughed, in grain) and keep no frame in common:
+// fields keep a hard edge, so no other texture is drawn against theirs to match.
 bool WholeVariants(Ground kind) { return kind == Ground::Field; }
 
 }  // namespace
