@@ -10,32 +10,46 @@
 
 namespace {
 
-constexpr int32_t DemoFrames = 3600;
+constexpr int32_t DemoFrames = 3900;
 constexpr float DemoTimeStep = 1.0f / 60.0f;
 constexpr int32_t DemoWidth = 320;
 constexpr int32_t DemoHeight = 240;
 
-// Frames at 60 a second. North from the start meadow low over the village, west along the
-// main road while climbing with the hill, north along the track over the forest, climbing
-// towards the mountains, then round to the south-west and down to the lake at their foot.
+// Frames at 60 a second, a tour of the island's places: north over the start village with
+// the follower and the tank ahead, west along the main road to the second village, north
+// over the western forest and the fields to the lake in the cliffs at the foot of the
+// mountains.
 constexpr const char* FlightScript = R"(
-0-2940     key=Up                  # forward until the lake
-300-400    key=Left                # over the village: turn west onto the road
-420-810    key=PageUp key=A        # climb with the hill the road goes over
-1020-1120  key=Right               # north onto the track into the forest
-1140-1260  key=PageUp key=A
-1800-2280  key=PageUp key=A        # up towards the mountains
-2280-2450  key=Left                # turn back south-west
-2460-3000  key=PageDown key=Z      # down towards the lake
-2950-3040  key=Down                # brake over the water
-3000-3500  key=Z                   # and sink, hovering
+0-3899     key=Up                  # forward all the way
+250-370    key=Left                # over the village: west along the road
+1300-1330  key=Left                # on towards the second village
+2150-2300  key=Right               # north over the forest to the lake
 )";
+
+// The climbs, nose up (Page Up) and rotor pulling (A); between them short presses of Page
+// Down, 30 frames in every 90, keep the nose a little down, so the ground fills most of
+// the picture.
+constexpr int32_t Climbs[][2] = {{60, 180}, {700, 800}, {1500, 1600}, {2500, 2600}};
+
+std::string PitchPresses() {
+    std::string lines;
+    const auto span = [&](int32_t from, int32_t to, const char* key) {
+        lines += std::to_string(from) + "-" + std::to_string(to) + " key=" + key + "\n";
+    };
+    for (const auto& climb : Climbs) span(climb[0], climb[1], "PageUp key=A");
+    for (int32_t f = 20; f < DemoFrames; f += 90) {
+        bool climbing = false;
+        for (const auto& climb : Climbs) climbing = climbing || (f + 29 >= climb[0] && f <= climb[1] + 60);
+        if (!climbing) span(f, f + 29, "PageDown");
+    }
+    return lines;
+}
 
 bool GenerateDemo(const std::string& dataDir) {
     InputScript script;
     int32_t badLine = 0;
     std::string problem;
-    if (!script.Parse(FlightScript, badLine, problem)) {
+    if (!script.Parse(FlightScript + PitchPresses(), badLine, problem)) {
         fprintf(stderr, "demo: script line %d: %s\n", int(badLine), problem.c_str());
         return false;
     }

@@ -34,14 +34,14 @@ Painter Grass(uint32_t seed) {
 }
 
 Painter Meadow(uint32_t seed) {
-    const Rgb dark = Hex(0x40622A), light = Hex(0x8CAE50);
+    const Rgb dark = Hex(0x56702E), light = Hex(0xA8BC5E);
     const Rgb flowers[] = {Hex(0xE8D040), Hex(0xF0F0E8), Hex(0xE8C020), Hex(0x9A60C0), Hex(0xD04040)};
     return [=](float u, float v, Rgb& c, bool&) {
         const float patches = Fbm(u, v, 4, 4, seed);
         const float blades = Fbm(u, v, 64, 2, seed + 7);
         c = Mix(dark, light, Clamp01(0.25f + patches * 0.55f + (blades - 0.5f) * 0.6f));
         const Cell cell = Worley(u, v, 40, 40, seed + 21);
-        const float density = 0.2f + 0.5f * Fbm(u, v, 3, 2, seed + 4);
+        const float density = 0.15f + 0.45f * Fbm(u, v, 3, 2, seed + 4);
         if (Unit(cell.id >> 3) < density && cell.f1 < 0.18f)
             c = Mix(flowers[(cell.id >> 11) % 5], c, SmoothStep(0.08f, 0.18f, cell.f1));
     };
@@ -122,39 +122,60 @@ Painter Shore(uint32_t seed, int variant) {
 
 Painter Scree(uint32_t seed) {
     return [=](float u, float v, Rgb& c, bool&) {
-        const float wu = u + 0.03f * (Fbm(u, v, 8, 2, seed + 10) - 0.5f);
-        const float wv = v + 0.03f * (Fbm(u, v, 8, 2, seed + 11) - 0.5f);
-        const Cell cell = Worley(wu, wv, 20, 20, seed);
-        const float g = 0.38f + 0.3f * Unit(cell.id >> 5);
-        const Rgb stone{g * 1.03f, g, g * 0.94f};
-        const float lit = Clamp01(0.75f - (cell.dx + cell.dy) * 0.7f);
-        c = Scale(stone, 0.72f + 0.4f * lit);
-        const Rgb grit = Mix(Hex(0x2A2724), Hex(0x5A544C), Fbm(u, v, 128, 1, seed + 3));
-        c = Mix(grit, c, SmoothStep(0.03f, 0.14f, cell.f2 - cell.f1));
+        const float wu = u + 0.04f * (Fbm(u, v, 8, 2, seed + 10) - 0.5f);
+        const float wv = v + 0.04f * (Fbm(u, v, 8, 2, seed + 11) - 0.5f);
+        const Cell big = Worley(wu, wv, 11, 11, seed);
+        const Cell small = Worley(wu, wv, 26, 26, seed + 1);
+        const bool onBig = Unit(big.id >> 3) < 0.45f && big.f1 < 0.55f;
+        const Cell& stone = onBig ? big : small;
+        const float g = 0.34f + 0.34f * Unit(stone.id >> 5);
+        const float lit = Clamp01(0.75f - (stone.dx + stone.dy) * 0.8f);
+        c = Scale(Rgb{g * 1.04f, g, g * 0.93f}, 0.7f + 0.45f * lit);
+        const Rgb grit = Mix(Hex(0x3A3530), Hex(0x6A6258), Fbm(u, v, 128, 1, seed + 3));
+        c = Mix(grit, c, onBig ? SmoothStep(0.45f, 0.55f, 1.0f - big.f1 + 0.45f) : SmoothStep(0.03f, 0.16f, small.f2 - small.f1));
         // Streaks down the slope, light and dark, that stay visible when far.
-        c = Scale(c, 0.8f + 0.35f * Fbm(u, v, 6, 2, 2, seed + 4));
+        c = Scale(c, 0.78f + 0.38f * Fbm(u, v, 6, 2, 2, seed + 4));
     };
 }
 
+// Distance from u to x across the texture's wrap.
+float WrapDistance(float u, float x) {
+    const float d = std::fabs(u - x);
+    return std::min(d, 1.0f - d);
+}
+
 // A mountain face: strata in light and dark bands broad enough to survive the small levels,
-// fractures across them, ledges lit from above with shadow beneath. Steep faces are darker
-// and more broken.
+// ledges lit from above with shadow beneath, joints running across the strata (each
+// stratum broken at its own places, a few joints through all of them). Steep faces are
+// darker, with more and deeper joints.
 Painter RockFace(uint32_t seed, bool steep) {
-    const Rgb dark = steep ? Hex(0x3C3834) : Hex(0x4E4A44), light = steep ? Hex(0x8C867C) : Hex(0xA8A096);
+    const Rgb dark = steep ? Hex(0x3A3632) : Hex(0x4E4942), light = steep ? Hex(0x8E887E) : Hex(0xAAA296);
+    const int strata = steep ? 4 : 5, jointsPerStratum = steep ? 5 : 3;
     return [=](float u, float v, Rgb& c, bool&) {
         const float warp = Fbm(u, v, 2, 3, seed + 1);
-        const float layer = v * 5.0f + warp * 1.6f + 0.25f * Fbm(u, v, 8, 2, seed + 2);
+        const float layer = v * float(strata) + warp * 1.4f + 0.2f * Fbm(u, v, 8, 2, seed + 2);
         const float band = 0.5f + 0.5f * std::sin(2 * Pi * layer);
-        const float broad = 0.5f + 0.5f * std::sin(2 * Pi * (v * 2.0f + warp * 0.8f));
-        float shade = 0.15f + 0.45f * broad + 0.25f * band + 0.3f * (Fbm(u, v, 8, 4, seed) - 0.5f);
-        // A ledge at the top of every stratum: a lit line over a dark undercut.
+        const float broad = 0.5f + 0.5f * std::sin(2 * Pi * (v * 2.0f + warp * 0.7f));
+        float shade = 0.12f + 0.42f * broad + 0.25f * band + 0.35f * (Fbm(u, v, 8, 4, seed) - 0.5f);
         const float edge = layer - std::floor(layer);
-        shade += 0.25f * SmoothStep(0.9f, 0.97f, edge) - 0.35f * SmoothStep(0.0f, 0.06f, edge) * (1.0f - SmoothStep(0.06f, 0.2f, edge));
-        c = Mix(dark, light, Clamp01(shade));
-        // Fractures across the strata, mostly up and down the face.
-        const Cell block = Worley(u, v * 0.5f + 0.5f * std::floor(layer) / 5.0f, steep ? 10 : 7, steep ? 5 : 3, seed + 4);
-        const float crack = 1.0f - SmoothStep(0.0f, steep ? 0.09f : 0.06f, block.f2 - block.f1);
-        c = Mix(c, Scale(dark, 0.5f), crack * 0.8f);
+        shade += 0.28f * SmoothStep(0.88f, 0.97f, edge) - 0.4f * (1.0f - SmoothStep(0.0f, 0.12f, edge));
+        // Joints: lines down the face with a lit lip on one side and shadow on the other.
+        const uint32_t stratum = uint32_t(int(std::floor(layer)) + 64);
+        const float wobble = 0.06f * (Fbm(u, v, 4, 8, 2, seed + 3) - 0.5f) + 0.015f * (Fbm(u, v, 16, 2, seed + 9) - 0.5f);
+        const float broken = SmoothStep(0.35f, 0.55f, Fbm(u, v, 2, 6, 2, seed + 8));  // joints fade in and out
+        float joint = 0, lip = 0;
+        for (int i = 0; i < jointsPerStratum + 3; ++i) {
+            const bool through = i >= jointsPerStratum;  // the last three cross every stratum
+            const uint32_t h = Hash(uint32_t(i), through ? 0u : stratum, seed + 5);
+            const float at = Unit(h), width = (steep ? 0.012f : 0.008f) * (0.6f + Unit(h >> 8));
+            const float d = WrapDistance(u + wobble, at);
+            joint = std::max(joint, (1.0f - SmoothStep(0.0f, width, d)) * (through ? 1.0f : broken));
+            lip = std::max(lip, SmoothStep(width, width * 2.5f, d) * (1.0f - SmoothStep(width * 2.5f, width * 5, d)) *
+                                    float(std::fmod(u + wobble - at + 1.0f, 1.0f) < 0.5f));
+        }
+        c = Mix(dark, light, Clamp01(shade + 0.2f * lip));
+        c = Mix(c, Hex(0x76644E), 0.35f * SmoothStep(0.4f, 0.7f, Fbm(u, v, 3, 3, seed + 10)));  // iron stains
+        c = Mix(c, Scale(dark, 0.45f), joint * 0.85f);
         c = Mix(c, Hex(0x6E6A4A), SmoothStep(0.66f, 0.76f, Fbm(u, v, 8, 3, seed + 6)) * (steep ? 0.1f : 0.3f));
         c = Scale(c, 0.92f + 0.16f * Fbm(u, v, 64, 2, seed + 7));
     };
@@ -168,11 +189,13 @@ Painter Snow(uint32_t seed) {
         c = Mix(Hex(0xA4B0C4), Hex(0xF2F4F8), SmoothStep(0.2f, 0.75f, drift));
         const float wind = std::sin(2 * Pi * (u * 5.0f + Fbm(u, v, 2, 3, seed + 1) * 2.0f));
         c = Mix(c, Hex(0xC4CEDC), SmoothStep(0.6f, 1.0f, wind) * 0.3f);
-        const float outcrop = SmoothStep(0.6f, 0.66f, Fbm(u, v, 4, 4, seed + 9));
+        const float ridge = Fbm(u, v, 4, 4, seed + 9);
+        c = Mix(c, Hex(0x98A6BC), SmoothStep(0.56f, 0.62f, ridge) * 0.5f);  // shadow where the rock breaks through
+        const float outcrop = SmoothStep(0.62f, 0.67f, ridge);
         if (outcrop > 0) {
             Rgb r;
             rock(u, v, r, opaque);
-            c = Mix(c, Scale(r, 0.8f), outcrop);
+            c = Mix(c, Scale(r, 0.85f), outcrop);
         }
     };
 }
@@ -233,8 +256,8 @@ std::vector<RgbaImage> VariantChain(const std::vector<RgbaImage>& first, const s
     return chain;
 }
 
-// The kinds whose variants are different things, not the same thing redrawn: fields are
-// ploughed or in grain and keep only the frame in common... and are never mixed anyway.
+// Fields' variants are different things (ploughed, in grain) and keep no frame in common:
+// fields keep a hard edge, so no other texture is drawn against theirs to match.
 bool WholeVariants(Ground kind) { return kind == Ground::Field; }
 
 }  // namespace
