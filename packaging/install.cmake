@@ -28,6 +28,9 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/ostrel.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/${OSTREL_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${OSTREL_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${OSTREL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+# World bundles (*.ostrel) open with the game: their type, named in the desktop entry.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/ostrel.mime.xml
+        DESTINATION share/mime/packages RENAME ${OSTREL_APP_ID}.xml)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ostrel.bash-completion
         DESTINATION share/bash-completion/completions RENAME ostrel)
 
