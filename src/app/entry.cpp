@@ -7,11 +7,14 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/crash_report.h"
 #include "app/editor_session.h"
 #include "app/input_devices.h"
 #include "app/player_options.h"
 #include "app/program.h"
+#include "app/run_log.h"
 #include "app/run_session.h"
+#include "app/world_bundle_open.h"
 #include "app/world_location.h"
 #include "content/new_world.h"
 #include "core/app_flags.h"
@@ -53,6 +56,10 @@ void OnFatal(const char* message, bool isWarning) {
     if (!recovered.empty()) {
         fprintf(stderr, "%s\n", recovered.c_str());
         text += "\n" + recovered;
+    }
+    if (const std::string report = WriteFatalReport(message); !report.empty()) {
+        fprintf(stderr, "A report was written to '%s'.\n", report.c_str());
+        text += "\nA report was written to '" + report + "'.";
     }
     ShutdownAll();
     platform::Backend& backend = platform::Get();
@@ -165,9 +172,16 @@ void RunProgram(int argc, char** argv) {
     }
 
     SetFatalHandler(OnFatal);
+    const RunLog runLog = StartRunLog(RunLogWanted(commandLine.headless) ? RunLogFolder() : "");
+    WriteToRunLog(runLog, RunSetUpText(argc, argv, commandLine, settings));
+    InstallCrashReports(runLog.folder, runLog.fd);
     ChooseDataFolder();
     InstallStopSignalHandlers();
+    const std::string world = OpenWorldBundle(commandLine.worldFileName, UserWorldFolder());
+    snprintf(commandLine.worldFileName, sizeof commandLine.worldFileName, "%s", world.c_str());
     const std::string worldNotice = PlaceWorld();
+    UseWorldFiles(commandLine.worldFileName);
+    NoteRunWorld(commandLine.worldFileName, commandLine.editorMode);
     if (commandLine.newWorld) MakeNewWorldFile();
     // The process ends inside the loops below, so the session lives as long as the run.
     RunSession session;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bundle_commands.h"
 #include "content/heightmap.h"
 #include "content/new_world.h"
 #include "content/png_image.h"
@@ -222,8 +223,9 @@ int Run(Arguments& args) {
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-help" || arg == "--help" || arg == "-h") return fputs(Usage, stdout), 0;
+        if (arg == "-help" || arg == "--help" || arg == "-h") return fputs(Usage, stdout), fputs(BundleUsage, stdout), 0;
     }
+    if (argc > 1 && IsBundleCommand(argv[1])) return RunBundleCommand(argc, argv);
     Arguments args;
     if (!ParseArguments(argc, argv, args)) return fputs(Usage, stderr), 1;
     return Run(args);
