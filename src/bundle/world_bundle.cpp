@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -63,7 +64,7 @@ bool IsLink(zip_t* zip, zip_uint64_t index) {
 bool SameBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string existing;
     return ReadWholeFile(path, existing) && existing.size() == bytes.size() &&
-           std::equal(bytes.begin(), bytes.end(), existing.begin());
+           (bytes.empty() || memcmp(existing.data(), bytes.data(), bytes.size()) == 0);
 }
 
 }  // namespace

@@ -182,4 +182,19 @@ TEST(CommandLineHelp, ListsEverySwitch) {
     EXPECT_NE(std::string(VersionText()).find(OSTREL_VERSION), std::string::npos);
 }
 
+// The desktop hands a world bundle over by its absolute path: that is no switch, while any
+// other unknown token starting with '/' still is one (and ignored).
+TEST_F(CommandLineTest, AnAbsoluteBundlePathIsTheWorld) {
+    struct Row {
+        const char* token;
+        const char* world;
+    };
+    for (const Row& row : {Row{"/home/me/Downloads/island.ostrel", "/home/me/Downloads/island.ostrel"},
+                           Row{"/tmp/A.OSTREL", "/tmp/A.OSTREL"}, Row{"/home/me/island.wrp", "Worlds\\test.wrp"}}) {
+        commandLine = CommandLine{};
+        Parse(row.token);
+        EXPECT_STREQ(commandLine.worldFileName, row.world) << row.token;
+    }
+}
+
 }  // namespace

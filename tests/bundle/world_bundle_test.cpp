@@ -33,7 +33,7 @@ bundle::Bundle MineBundle() {
     made.manifest.author = "someone";
     made.manifest.description = "an island with a house";
     made.manifest.world = "mine.wrp";
-    made.files = {{"mine.wrp", Bytes("the world")},
+    made.files = {{"mine.wrp", Bytes("the world\xC0")},  // a byte above 127 compares as such
                   {"mine/data3d/house.p3d", Bytes("a house")},
                   {"mine/sound/vrtulnik.wav", Bytes("a rotor")}};
     return made;
@@ -156,7 +156,7 @@ TEST(WorldBundleTest, UnpacksOnceAndReplacesOnlyWhenForced) {
     other.files.push_back({"mine/data/new.pac", Bytes("new")});
     EXPECT_FALSE(bundle::UnpackBundle(other, worlds, false, result, problem));
     EXPECT_NE(problem.find("-force"), std::string::npos) << problem;
-    EXPECT_EQ(ReadAll(worlds + "/mine.wrp"), "the world");
+    EXPECT_EQ(ReadAll(worlds + "/mine.wrp"), "the world\xC0");
     EXPECT_EQ(ReadAll(worlds + "/mine/data3d/house.p3d"), "a house");
     EXPECT_FALSE(fs::exists(worlds + "/mine/data/new.pac"));
 
