@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two set-up commands are `make run` and `make test`; everything builds in build/.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `make install` and the Debian package put where. Included at the end of the top
 # CMakeLists.txt, once every program target exists.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-world COMMAND FILE.wrp [ARGUMENTS] [-data=DIR]
 //
 // Works on a world file through the program's own world reader and writer: makes a new
