@@ -23,6 +23,7 @@
 
 #include "app/world_location.h"
 #include "bundle/world_bundle.h"
+#include "common/tool_args.h"
 #include "core/file_path.h"
 #include "core/safe_file.h"
 #include "engine/null_engine.h"
@@ -35,43 +36,12 @@
 #include "textures/texture_bank.h"
 
 namespace fs = std::filesystem;
+using tools::Fail;
 
 namespace {
 
 constexpr size_t TextureHeapBytes = size_t(32) << 20;
 constexpr const char* DefaultFilesList = "default-files.txt";
-
-struct BundleArguments {
-    std::vector<std::string> files;
-    std::map<std::string, std::string> options;  // "-name=value" without the dash; "-force" as "force"
-};
-
-[[noreturn]] void Fail(const std::string& problem) {
-    fprintf(stderr, "ostrel-world: %s\n", problem.c_str());
-    exit(1);
-}
-
-BundleArguments ParseBundleArguments(int argc, char** argv, const std::vector<std::string>& allowed) {
-    BundleArguments args;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.size() < 2 || arg[0] != '-') {
-            args.files.push_back(arg);
-            continue;
-        }
-        const size_t equals = arg.find('=');
-        const std::string name = arg.substr(1, equals == std::string::npos ? std::string::npos : equals - 1);
-        if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-            Fail("unknown option " + arg + " for " + argv[1] + " (ostrel-world -help)");
-        args.options[name] = equals == std::string::npos ? "" : arg.substr(equals + 1);
-    }
-    return args;
-}
-
-std::string Option(const BundleArguments& args, const std::string& name, const std::string& otherwise) {
-    const auto found = args.options.find(name);
-    return found == args.options.end() ? otherwise : found->second;
-}
 
 // A name as the data gives it ("data3d\House.p3d") with slashes ("data3d/House.p3d").
 std::string WithSlashes(std::string name) {
@@ -127,11 +97,11 @@ std::set<std::string> FilesUsed(const Landscape& land, Engine& engine) {
     return names;
 }
 
-int Pack(int argc, char** argv) {
-    const BundleArguments args = ParseBundleArguments(argc, argv, {"name", "author", "description", "data"});
-    if (args.files.size() != 2) Fail("pack takes a world file and the bundle to write (ostrel-world -help)");
-    const std::string world = fs::absolute(args.files[0]).lexically_normal().string();
-    const std::string out = fs::absolute(args.files[1]).string();
+int Pack(const std::vector<std::string>& files, const tools::ToolArgs& options) {
+    options.Allow({"name", "author", "description", "data"}, "pack");
+    if (files.size() != 2) Fail("pack takes a world file and the bundle to write (ostrel-world -help)");
+    const std::string world = fs::path(tools::AbsolutePath(files[0])).lexically_normal().string();
+    const std::string out = tools::AbsolutePath(files[1]);
     if (!FileExists(world)) Fail("no world file " + world);
     const std::string stem = fs::path(world).stem().string();
     if (stem.empty() || fs::path(world).extension() != ".wrp") Fail(world + ": a world file's name ends in .wrp");
@@ -139,7 +109,7 @@ int Pack(int argc, char** argv) {
     // The world's textures and shapes are found as the program finds them: in the world's own
     // folder, then in its data folder.
     const size_t worlds = world.rfind("/Worlds/");
-    const std::string data = Option(args, "data", worlds == std::string::npos ? "." : world.substr(0, worlds));
+    const std::string data = options.Text("data").value_or(worlds == std::string::npos ? "." : world.substr(0, worlds));
     if (chdir(data.c_str()) != 0) Fail("cannot enter the data folder " + data);
     const std::string ownFolder = WorldFilesFolderOf(world);
     if (fs::is_directory(ownFolder)) SetWorldFilesFolder(ownFolder);
@@ -151,9 +121,9 @@ int Pack(int argc, char** argv) {
 
     bundle::Bundle made;
     made.manifest.programVersion = OSTREL_VERSION;
-    made.manifest.name = Option(args, "name", stem);
-    made.manifest.author = Option(args, "author", "");
-    made.manifest.description = Option(args, "description", "");
+    made.manifest.name = options.Text("name").value_or(stem);
+    made.manifest.author = options.Text("author").value_or("");
+    made.manifest.description = options.Text("description").value_or("");
     made.manifest.world = stem + ".wrp";
     for (const std::string* text : {&made.manifest.name, &made.manifest.author, &made.manifest.description})
         if (text->find_first_of("\r\n") != std::string::npos) Fail("the name, author and description are one line each");
@@ -178,16 +148,16 @@ int Pack(int argc, char** argv) {
     return 0;
 }
 
-int Unpack(int argc, char** argv) {
-    const BundleArguments args = ParseBundleArguments(argc, argv, {"force", "to"});
-    if (args.files.size() != 1) Fail("unpack takes one bundle (ostrel-world -help)");
-    const std::string& in = args.files[0];
+int Unpack(const std::vector<std::string>& files, const tools::ToolArgs& options) {
+    options.Allow({"force", "to"}, "unpack");
+    if (files.size() != 1) Fail("unpack takes one bundle (ostrel-world -help)");
+    const std::string& in = files[0];
     bundle::Bundle read;
     std::string problem;
     if (!bundle::ReadBundle(in, read, problem)) Fail(in + ": " + problem + "; nothing was written");
-    const std::string to = Option(args, "to", UserWorldFolder() + "/Worlds");
+    const std::string to = options.Text("to").value_or(UserWorldFolder() + "/Worlds");
     bundle::UnpackResult result;
-    if (!bundle::UnpackBundle(read, to, args.options.count("force") > 0, result, problem))
+    if (!bundle::UnpackBundle(read, to, options.Switch("force"), result, problem))
         Fail(in + ": " + problem + "; nothing was written");
     const bundle::Manifest& about = read.manifest;
     printf("%s%s%s (made with Ostrel %s)\n", about.name.c_str(), about.author.empty() ? "" : " by ", about.author.c_str(),
@@ -200,15 +170,8 @@ int Unpack(int argc, char** argv) {
 
 }  // namespace
 
-const char* const BundleUsage =
-    "World bundles (.ostrel):\n"
-    "  pack FILE.wrp OUT.ostrel [-name=TEXT] [-author=TEXT] [-description=TEXT] [-data=DIR]\n"
-    "                                  the world and its own textures, shapes and sounds as\n"
-    "                                  one bundle to give to others\n"
-    "  unpack IN.ostrel [-force] [-to=FOLDER]\n"
-    "                                  a bundle into ${XDG_DATA_HOME:-~/.local/share}/Ostrel/Worlds;\n"
-    "                                  -force replaces files there that differ\n";
+bool IsBundleCommand(const std::string& command) { return command == "pack" || command == "unpack"; }
 
-bool IsBundleCommand(const char* command) { return strcmp(command, "pack") == 0 || strcmp(command, "unpack") == 0; }
-
-int RunBundleCommand(int argc, char** argv) { return strcmp(argv[1], "pack") == 0 ? Pack(argc, argv) : Unpack(argc, argv); }
+int RunBundleCommand(const std::string& command, const std::vector<std::string>& files, const tools::ToolArgs& options) {
+    return command == "pack" ? Pack(files, options) : Unpack(files, options);
+}

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "bundle_commands.h"
+#include "common/tool_args.h"
 #include "content/heightmap.h"
 #include "content/new_world.h"
 #include "content/png_image.h"
@@ -30,12 +30,15 @@
 #include "landscape/landscape.h"
 #include "textures/texture_bank.h"
 
+using tools::AbsolutePath;
+using tools::Fail;
+
 namespace {
 
 constexpr size_t TextureHeapBytes = size_t(32) << 20;
 
 const char* const Usage =
-    "usage: ostrel-world COMMAND FILE.wrp [ARGUMENTS] [-data=DIR]\n"
+    "usage: ostrel-world COMMAND FILE [ARGUMENTS] [-data=DIR]\n"
     "  new FILE.wrp [-height=H]        a flat world at height H (default 10) with a sea border\n"
     "  info FILE.wrp                   heights, texture slots used, shapes, road nets\n"
     "  export-heights FILE.wrp OUT.png the heights as a 128x128 16-bit grey picture\n"
@@ -44,63 +47,29 @@ const char* const Usage =
     "  paint FILE.wrp [-rules=FILE]    ground textures from height, slope and water\n"
     "  export-textures FILE.wrp OUT.png  the cell textures as an indexed picture\n"
     "  import-textures FILE.wrp IN.png   the cell textures from such a picture\n"
+    "  pack FILE.wrp OUT.ostrel [-name=TEXT] [-author=TEXT] [-description=TEXT]\n"
+    "                                  the world and its own textures, shapes and sounds as\n"
+    "                                  one bundle to give to others\n"
+    "  unpack IN.ostrel [-force] [-to=FOLDER]\n"
+    "                                  a bundle into ${XDG_DATA_HOME:-~/.local/share}/Ostrel/Worlds;\n"
+    "                                  -force replaces files there that differ\n"
     "  -data=DIR                       the data folder the world's textures and shapes are in\n"
     "Heights are world units, 0 to 1474. See ostrel-world(6) for the rules file.\n";
 
 struct Arguments {
     std::string command;
     std::vector<std::string> files;
-    std::map<std::string, std::string> options;  // "-name=value" without the dash
+    tools::ToolArgs options;
 };
 
-[[noreturn]] void Fail(const std::string& problem) {
-    fprintf(stderr, "ostrel-world: %s\n", problem.c_str());
-    exit(1);
-}
-
-bool ParseArguments(int argc, char** argv, Arguments& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.size() > 1 && arg[0] == '-') {
-            const size_t equals = arg.find('=');
-            if (equals == std::string::npos) return false;
-            args.options[arg.substr(1, equals - 1)] = arg.substr(equals + 1);
-        } else if (args.command.empty()) {
-            args.command = arg;
-        } else {
-            args.files.push_back(arg);
-        }
-    }
-    return !args.command.empty();
-}
-
 // The option as a height in world units; nothing when not given.
-std::optional<int32_t> HeightOption(const Arguments& args, const std::string& name) {
-    const auto found = args.options.find(name);
-    if (found == args.options.end()) return std::nullopt;
-    char* end = nullptr;
-    const long value = strtol(found->second.c_str(), &end, 10);
-    if (found->second.empty() || *end != 0 || value < 0 || value > Landscape::MaxHeight)
-        Fail("-" + name + "=" + found->second + ": a height is a whole number from 0 to " +
-             std::to_string(Landscape::MaxHeight));
-    return int32_t(value);
-}
-
-void AllowOptions(const Arguments& args, const std::vector<std::string>& allowed) {
-    for (const auto& [name, value] : args.options)
-        if (name != "data" && std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-            Fail("unknown option -" + name + " for " + args.command);
-}
-
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
+std::optional<int32_t> HeightOption(const Arguments& args, std::string_view name) {
+    const std::optional<int64_t> height = args.options.Whole(name, 0, Landscape::MaxHeight, "a height");
+    return height ? std::optional<int32_t>(int32_t(*height)) : std::nullopt;
 }
 
 std::string DataFolderOf(const std::string& world, const Arguments& args) {
-    if (const auto data = args.options.find("data"); data != args.options.end()) return data->second;
+    if (const std::optional<std::string> data = args.options.Text("data")) return *data;
     const size_t at = world.rfind("Worlds/");
     return at == std::string::npos || at == 0 ? "." : world.substr(0, at - 1);
 }
@@ -113,7 +82,7 @@ struct ToolEngine {
 
 // Enters the data folder; every file name given is made absolute first.
 void EnterDataFolder(Arguments& args) {
-    for (std::string& file : args.files) file = Absolute(file);
+    for (std::string& file : args.files) file = AbsolutePath(file);
     const std::string data = DataFolderOf(args.files[0], args);
     if (chdir(data.c_str()) != 0) Fail("cannot enter the data folder " + data);
 }
@@ -172,7 +141,7 @@ void RequireFiles(const Arguments& args, size_t count) {
 int Run(Arguments& args) {
     const std::string& command = args.command;
     if (command == "new") {
-        RequireFiles(args, 1), AllowOptions(args, {"height"});
+        RequireFiles(args, 1), args.options.Allow({"data", "height"}, command);
         content::NewWorld world;
         world.landHeight = HeightOption(args, "height").value_or(world.landHeight);
         EnterDataFolder(args);
@@ -184,16 +153,19 @@ int Run(Arguments& args) {
                           command == "export-textures" || command == "import-textures";
     if (!twoFiles && command != "info" && command != "paint") Fail("unknown command '" + command + "' (ostrel-world -help)");
     RequireFiles(args, twoFiles ? 2 : 1);
-    AllowOptions(args, command == "import-heights" ? std::vector<std::string>{"low", "high", "sea"}
-                       : command == "paint"        ? std::vector<std::string>{"rules"}
-                                                   : std::vector<std::string>{});
+    if (command == "import-heights")
+        args.options.Allow({"data", "low", "high", "sea"}, command);
+    else if (command == "paint")
+        args.options.Allow({"data", "rules"}, command);
+    else
+        args.options.Allow({"data"}, command);
     content::HeightImportOptions heightOptions{HeightOption(args, "low"), HeightOption(args, "high"),
                                                HeightOption(args, "sea")};
     content::PaintRules rules;
-    if (const auto found = args.options.find("rules"); found != args.options.end()) {
+    if (const std::optional<std::string> rulesFile = args.options.Text("rules")) {
         std::string text, problem;
-        if (!ReadWholeFile(found->second, text)) Fail("cannot read the rules file " + found->second);
-        if (!content::ParsePaintRules(text, rules, problem)) Fail(found->second + ": " + problem);
+        if (!ReadWholeFile(*rulesFile, text)) Fail("cannot read the rules file " + *rulesFile);
+        if (!content::ParsePaintRules(text, rules, problem)) Fail(*rulesFile + ": " + problem);
     }
     EnterDataFolder(args);
     ToolEngine tool;
@@ -222,12 +194,9 @@ int Run(Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-help" || arg == "--help" || arg == "-h") return fputs(Usage, stdout), fputs(BundleUsage, stdout), 0;
-    }
-    if (argc > 1 && IsBundleCommand(argv[1])) return RunBundleCommand(argc, argv);
-    Arguments args;
-    if (!ParseArguments(argc, argv, args)) return fputs(Usage, stderr), 1;
+    tools::ToolArgs options(argc, argv, Usage);
+    if (options.Words().empty()) options.FailUsage();
+    Arguments args{options.Words()[0], {options.Words().begin() + 1, options.Words().end()}, options};
+    if (IsBundleCommand(args.command)) return RunBundleCommand(args.command, args.files, args.options);
     return Run(args);
 }
