@@ -5,10 +5,15 @@
 # The tools users run; those not built in this tree are skipped.
 set(OSTREL_USER_TOOLS world texture model sound replay view map spectrogram)
 
+# What the packages hold, without the tests: a package build with nocheck builds only this.
+add_custom_target(package-files)
+add_dependencies(package-files ostrel data icons)
+
 install(TARGETS ostrel DESTINATION ${OSTREL_INSTALL_BINDIR})
 foreach(tool ${OSTREL_USER_TOOLS})
   if(TARGET ostrel-${tool})
     install(TARGETS ostrel-${tool} DESTINATION ${OSTREL_INSTALL_BINDIR})
+    add_dependencies(package-files ostrel-${tool})
   endif()
 endforeach()
 
