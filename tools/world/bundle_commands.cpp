@@ -5,7 +5,7 @@
 // pack: the world and every file it uses that the default data set does not have, or that the
 // world's own folder holds: its ground textures, its placed shapes and their textures, and the
 // shapes and sounds of every run (helicopter, tank, rotor, engine, music), as a world bundle.
-// The default data set's names are listed in its "default-files.txt".
+// The default data set's names are listed in its "default-files.list".
 // unpack: a bundle into the user's Worlds folder; nothing is written when anything is wrong.
 #include "bundle_commands.h"
 
@@ -41,7 +41,7 @@ using tools::Fail;
 namespace {
 
 constexpr size_t TextureHeapBytes = size_t(32) << 20;
-constexpr const char* DefaultFilesList = "default-files.txt";
+constexpr const char* DefaultFilesList = "default-files.list";
 
 // A name as the data gives it ("data3d\House.p3d") with slashes ("data3d/House.p3d").
 std::string WithSlashes(std::string name) {
