@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two set-up commands are `make run` and `make test`; everything builds in build/.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
@@ -71,12 +72,14 @@ install: configure
 uninstall:
 	cmake --build $(BUILD) --target uninstall
 
-# The Debian package, built in $(BUILD) (nothing is compiled again when it is up to date) and
-# moved from the parent folder, where dpkg-buildpackage writes it, to $(BUILD)/deb/.
+# The Debian packages (ostrel and ostrel-data), built in $(BUILD) (nothing is compiled again
+# when it is up to date) and moved from the parent folder, where dpkg-buildpackage writes them,
+# to $(BUILD)/deb/.
 deb: configure
 	dpkg-buildpackage -us -uc -b -j$(JOBS)
 	mkdir -p $(BUILD)/deb
-	mv ../ostrel_$(VERSION)_*.deb ../ostrel_$(VERSION)_*.buildinfo ../ostrel_$(VERSION)_*.changes $(BUILD)/deb/
+	mv ../ostrel_$(VERSION)_*.deb ../ostrel-data_$(VERSION)_all.deb ../ostrel_$(VERSION)_*.buildinfo \
+		../ostrel_$(VERSION)_*.changes $(BUILD)/deb/
 	@ls $(BUILD)/deb/*.deb
 
 bench: all

@@ -1,13 +1,19 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `make install` and the Debian package put where. Included at the end of the top
 # CMakeLists.txt, once every program target exists.
 
 # The tools users run; those not built in this tree are skipped.
 set(OSTREL_USER_TOOLS world texture model sound replay view map spectrogram)
 
+# What the packages hold, without the tests: a package build with nocheck builds only this.
+add_custom_target(package-files)
+add_dependencies(package-files ostrel data icons)
+
 install(TARGETS ostrel DESTINATION ${OSTREL_INSTALL_BINDIR})
 foreach(tool ${OSTREL_USER_TOOLS})
   if(TARGET ostrel-${tool})
     install(TARGETS ostrel-${tool} DESTINATION ${OSTREL_INSTALL_BINDIR})
+    add_dependencies(package-files ostrel-${tool})
   endif()
 endforeach()
 
@@ -28,6 +34,9 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/ostrel.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/${OSTREL_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${OSTREL_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${OSTREL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+# World bundles (*.ostrel) open with the game: their type, named in the desktop entry.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/ostrel.mime.xml
+        DESTINATION share/mime/packages RENAME ${OSTREL_APP_ID}.xml)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ostrel.bash-completion
         DESTINATION share/bash-completion/completions RENAME ostrel)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/command_line.h"
 
 #include <algorithm>
@@ -102,6 +103,9 @@ void ParseArgument(const char* begin, const char* end) {
         commandLine.help = true;
     } else if (EqualsNoCase(sw, "version") || EqualsNoCase(sw, "-version")) {
         commandLine.version = true;
+    } else if (token[0] == '/' && token.size() > 7 && EqualsNoCase(token.substr(token.size() - 7), ".ostrel")) {
+        // An absolute path, as the desktop hands a world bundle over, is no switch.
+        SetWorldFileName(token);
     }
     // Anything else is ignored.
 }
@@ -137,7 +141,9 @@ void ParseCommandLine(int argc, char** argv) {
 const char* CommandLineHelp() {
     return "Usage: ostrel [world file] [switches]\n"
            "\n"
-           "  world file   the world to load (default: Worlds\\test.wrp)\n"
+           "  world file   the world to load (default: Worlds\\test.wrp), or a world bundle\n"
+           "               (NAME.ostrel, from ostrel-world pack), unpacked into the user's\n"
+           "               worlds first when its files are not there yet\n"
            "\n"
            "Switches start with '-' or '/' and ignore case:\n"
            "  -x=WIDTH     requested display width (default 320)\n"
@@ -227,7 +233,10 @@ const char* CommandLineHelp() {
            "  A world name is then looked up from the working directory, in\n"
            "  ${XDG_DATA_HOME:-$HOME/.local/share}/Ostrel/, then in the installed data set; an\n"
            "  installed world opened with -editor is copied to that folder and saved there.\n"
-           "Set OSTREL_TRACE=1 for trace lines on stderr (audio and video drivers included).\n";
+           "Set OSTREL_TRACE=1 for trace lines on stderr (audio and video drivers included).\n"
+           "Runs with a display keep a log in ${XDG_STATE_HOME:-$HOME/.local/state}/Ostrel/ostrel.log\n"
+           "  (the two before as .1 and .2; OSTREL_LOG=1 in headless runs too, 0 never); a fatal\n"
+           "  error or a crash writes a crash-DATE_TIME.txt report beside it and names it.\n";
 }
 
 const char* VersionText() { return "ostrel " OSTREL_VERSION "\n"; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <fenv.h>
 #include <sys/resource.h>
 
@@ -7,11 +8,14 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/crash_report.h"
 #include "app/editor_session.h"
 #include "app/input_devices.h"
 #include "app/program.h"
+#include "app/run_log.h"
 #include "app/run_session.h"
 #include "app/window_placement.h"
+#include "app/world_bundle_open.h"
 #include "app/world_location.h"
 #include "content/new_world.h"
 #include "core/app_flags.h"
@@ -35,6 +39,10 @@ void OnFatal(RunSession& session, const char* message, bool isWarning) {
     if (!recovered.empty()) {
         fprintf(stderr, "%s\n", recovered.c_str());
         text += "\n" + recovered;
+    }
+    if (const std::string report = WriteFatalReport(message); !report.empty()) {
+        fprintf(stderr, "A report was written to '%s'.\n", report.c_str());
+        text += "\nA report was written to '" + report + "'.";
     }
     session.Shutdown();
     platform::Backend& backend = platform::Get();
@@ -149,9 +157,16 @@ void RunProgram(int argc, char** argv, FrameWatch afterFrame) {
     RunSession session;
     session.afterFrame = std::move(afterFrame);
     SetFatalHandler([&session](const char* message, bool isWarning) { OnFatal(session, message, isWarning); });
+    const RunLog runLog = StartRunLog(RunLogWanted(commandLine.headless) ? RunLogFolder() : "");
+    WriteToRunLog(runLog, RunSetUpText(argc, argv, commandLine, settings));
+    InstallCrashReports(runLog.folder, runLog.fd);
     ChooseDataFolder();
     InstallStopSignalHandlers();
+    const std::string world = OpenWorldBundle(commandLine.worldFileName, UserWorldFolder());
+    snprintf(commandLine.worldFileName, sizeof commandLine.worldFileName, "%s", world.c_str());
     const std::string worldNotice = PlaceWorld();
+    UseWorldFiles(commandLine.worldFileName);
+    NoteRunWorld(commandLine.worldFileName, commandLine.editorMode);
     if (commandLine.newWorld) MakeNewWorldFile();
     session.options.KeepFileSettings(settings);
     if (!commandLine.logFile.empty() && !session.objectLog.Open(commandLine.logFile.c_str()))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/file_path.h"
 
 #include <dirent.h>
@@ -35,6 +36,11 @@ std::string& DataFolderSetting() {
     return folder;
 }
 
+std::string& WorldFilesFolderSetting() {
+    static std::string folder;
+    return folder;
+}
+
 // A path with slashes, looked up component by component without regard to case.
 std::string ResolvePath(const std::string& path) {
     if (path.empty() || Exists(path)) return path;
@@ -65,8 +71,13 @@ std::string ResolveDataPath(const std::string& name) {
     std::string path = name;
     for (char& c : path)
         if (c == '\\') c = '/';
+    if (path.empty() || path[0] == '/') return ResolvePath(path);
+    if (const std::string& own = WorldFilesFolderSetting(); !own.empty()) {
+        const std::string inWorldFiles = ResolvePath(own + "/" + path);
+        if (Exists(inWorldFiles)) return inWorldFiles;
+    }
     const std::string& folder = DataFolder();
-    if (folder.empty() || path.empty() || path[0] == '/') return ResolvePath(path);
+    if (folder.empty()) return ResolvePath(path);
     const std::string inData = ResolvePath(folder + "/" + path);
     if (Exists(inData)) return inData;
     const std::string inWorkingDirectory = ResolvePath(path);
@@ -75,6 +86,17 @@ std::string ResolveDataPath(const std::string& name) {
 
 void SetDataFolder(const std::string& folder) { DataFolderSetting() = folder; }
 const std::string& DataFolder() { return DataFolderSetting(); }
+
+std::string WorldFilesFolderOf(const std::string& worldPath) {
+    std::string path = worldPath;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    const size_t dot = path.size() >= 4 ? path.size() - 4 : std::string::npos;
+    if (dot != std::string::npos && strcasecmp(path.c_str() + dot, ".wrp") == 0) return path.substr(0, dot);
+    return path + ".files";
+}
+
+void SetWorldFilesFolder(const std::string& folder) { WorldFilesFolderSetting() = folder; }
 
 bool HoldsDataSet(const std::string& folder) { return Exists((folder.empty() ? "." : folder) + "/data2d"); }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdio>
 #include <string>
@@ -6,7 +7,7 @@
 // ("data\default.pac"): backslashes become slashes, paths are relative to the working
 // directory, and a component that does not exist with its exact case is looked up without
 // regard to case. When a data folder was set, relative names are looked up in it first and,
-// when not found there, in the working directory.
+// when not found there, in the working directory; the world's own files come before both.
 std::string ResolveDataPath(const std::string& name);
 FILE* OpenDataFile(const std::string& name, const char* mode);
 
@@ -14,6 +15,13 @@ FILE* OpenDataFile(const std::string& name, const char* mode);
 // started inside a data set), else an installed data set.
 void SetDataFolder(const std::string& folder);
 const std::string& DataFolder();
+
+// A world's own files (textures, shapes, sounds that are not the data set's, as a world
+// bundle brings them): the folder named as the world file without its ".wrp", beside it
+// ("Worlds/mine/" for "Worlds/mine.wrp"). Relative names are looked up there before the
+// data folder while it is set; set once at start, before any other thread runs.
+std::string WorldFilesFolderOf(const std::string& worldPath);
+void SetWorldFilesFolder(const std::string& folder);
 
 // Whether `folder` holds a data set (it has the title pictures' folder "data2d").
 bool HoldsDataSet(const std::string& folder);

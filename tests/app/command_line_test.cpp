@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -180,6 +181,21 @@ TEST(CommandLineHelp, ListsEverySwitch) {
                            "-record=FILE", "-playback=FILE", "-timedemo"})
         EXPECT_NE(help.find(sw), std::string::npos) << sw;
     EXPECT_NE(std::string(VersionText()).find(OSTREL_VERSION), std::string::npos);
+}
+
+// The desktop hands a world bundle over by its absolute path: that is no switch, while any
+// other unknown token starting with '/' still is one (and ignored).
+TEST_F(CommandLineTest, AnAbsoluteBundlePathIsTheWorld) {
+    struct Row {
+        const char* token;
+        const char* world;
+    };
+    for (const Row& row : {Row{"/home/me/Downloads/island.ostrel", "/home/me/Downloads/island.ostrel"},
+                           Row{"/tmp/A.OSTREL", "/tmp/A.OSTREL"}, Row{"/home/me/island.wrp", "Worlds\\test.wrp"}}) {
+        commandLine = CommandLine{};
+        Parse(row.token);
+        EXPECT_STREQ(commandLine.worldFileName, row.world) << row.token;
+    }
 }
 
 }  // namespace

@@ -156,4 +156,26 @@ TEST_F(FilePathTest, DataFolderComesFirstThenTheWorkingDirectory) {
     EXPECT_FALSE(HoldsDataSet("nowhere"));
 }
 
+// A world's own folder comes before the data folder and the working directory; what it
+// lacks is found there as before.
+TEST_F(FilePathTest, TheWorldsOwnFilesComeFirst) {
+    for (const char* folder : {"installed", "installed/data3d", "Worlds", "Worlds/Mine", "Worlds/Mine/Data3D"})
+        ASSERT_EQ(mkdir(folder, 0755), 0) << folder;
+    Write("installed/data3d/house.p3d", "default house");
+    Write("installed/data3d/tank.p3d", "default tank");
+    Write("Worlds/Mine/Data3D/House.p3d", "the world's house");
+
+    EXPECT_EQ(WorldFilesFolderOf("Worlds\\Mine.WRP"), "Worlds/Mine");
+    EXPECT_EQ(WorldFilesFolderOf("/home/me/island.wrp"), "/home/me/island");
+    EXPECT_EQ(WorldFilesFolderOf("odd.world"), "odd.world.files");
+
+    SetDataFolder(dir_.File("installed"));
+    SetWorldFilesFolder(WorldFilesFolderOf(dir_.File("Worlds/Mine.wrp")));
+    EXPECT_EQ(ResolveDataPath("data3d\\house.p3d"), dir_.File("Worlds/Mine/Data3D/House.p3d"));
+    EXPECT_EQ(ResolveDataPath("data3d\\tank.p3d"), dir_.File("installed/data3d/tank.p3d"));
+    SetWorldFilesFolder("");
+    EXPECT_EQ(ResolveDataPath("data3d\\house.p3d"), dir_.File("installed/data3d/house.p3d"));
+    SetDataFolder("");
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-world COMMAND FILE.wrp [ARGUMENTS] [-data=DIR]
 //
 // Works on a world file through the program's own world reader and writer: makes a new
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bundle_commands.h"
 #include "common/tool_args.h"
 #include "content/heightmap.h"
 #include "content/new_world.h"
@@ -38,7 +40,7 @@ namespace {
 constexpr size_t TextureHeapBytes = size_t(32) << 20;
 
 const char* const Usage =
-    "usage: ostrel-world COMMAND FILE.wrp [ARGUMENTS] [-data=DIR]\n"
+    "usage: ostrel-world COMMAND FILE [ARGUMENTS] [-data=DIR]\n"
     "  new FILE.wrp [-height=H]        a flat world at height H (default 10) with a sea border\n"
     "  info FILE.wrp                   heights, texture slots used, shapes, road nets\n"
     "  export-heights FILE.wrp OUT.png the heights as a 128x128 16-bit grey picture\n"
@@ -54,7 +56,13 @@ const char* const Usage =
     "                                  the piece with its lowest corner on vertex X,Z, turned\n"
     "                                  clockwise by 90, 180 or 270, mirrored east to west,\n"
     "                                  its heights set on the ground there or absolute;\n"
-    "                                  cut at the map's edge; replaces the shapes it covers"
+    "                                  cut at the map's edge; replaces the shapes it covers\n"
+    "  pack FILE.wrp OUT.ostrel [-name=TEXT] [-author=TEXT] [-description=TEXT]\n"
+    "                                  the world and its own textures, shapes and sounds as\n"
+    "                                  one bundle to give to others\n"
+    "  unpack IN.ostrel [-force] [-to=FOLDER]\n"
+    "                                  a bundle into ${XDG_DATA_HOME:-~/.local/share}/Ostrel/Worlds;\n"
+    "                                  -force replaces files there that differ\n"
     "  -data=DIR                       the data folder the world's textures and shapes are in\n"
     "Heights are world units, 0 to 1474. See ostrel-world(6) for the rules file.\n";
 
@@ -238,5 +246,6 @@ int main(int argc, char** argv) {
     tools::ToolArgs options(argc, argv, Usage);
     if (options.Words().empty()) options.FailUsage();
     Arguments args{options.Words()[0], {options.Words().begin() + 1, options.Words().end()}, options};
+    if (IsBundleCommand(args.command)) return RunBundleCommand(args.command, args.files, args.options);
     return Run(args);
 }
