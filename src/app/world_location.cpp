@@ -36,19 +36,6 @@ std::string PathInside(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-std::string UserWorldFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::filesystem::path folder;
-    if (xdg && xdg[0])
-        folder = xdg;
-    else if (home && home[0])
-        folder = std::filesystem::path(home) / ".local" / "share";
-    else
-        folder = ".local/share";
-    return (folder / "Ostrel").string();
-}
-
 WorldLocation LocateWorld(const std::string& name, const std::string& dataFolder, const std::string& userFolder,
                           bool editing) {
     const std::string path = WithSlashes(name);

@@ -1,12 +1,11 @@
 #pragma once
 #include <string>
 
+#include "core/file_path.h"
+
 // Where the world file of a run is. A run inside a data set uses the name as given. A run on
 // the installed data set never writes below the install prefix: the user's own folder comes
 // first, and an editor run on a world of the installed data set works on a copy of it there.
-
-// ${XDG_DATA_HOME:-$HOME/.local/share}/Ostrel, from the environment as it is now.
-std::string UserWorldFolder();
 
 struct WorldLocation {
     std::string path;      // the world file the run reads and an editor run writes

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -116,4 +117,17 @@ std::string ChooseDataSet(const std::string& folder) {
 
 FILE* OpenDataFile(const std::string& name, const char* mode) {
     return fopen(ResolveDataPath(name).c_str(), mode);
+}
+
+std::string UserWorldFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path folder;
+    if (xdg && xdg[0])
+        folder = xdg;
+    else if (home && home[0])
+        folder = std::filesystem::path(home) / ".local" / "share";
+    else
+        folder = ".local/share";
+    return (folder / "Ostrel").string();
 }

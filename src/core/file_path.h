@@ -33,3 +33,7 @@ std::string InstalledDataFolder();
 // `folder` ("" for the working directory) when it holds a data set, else the installed data
 // set when there is one, else `folder`: where a program or tool not told otherwise reads.
 std::string ChooseDataSet(const std::string& folder);
+
+// The user's own data folder, ${XDG_DATA_HOME:-$HOME/.local/share}/Ostrel, from the environment
+// as it is now: worlds, pieces and unpacked bundles go there.
+std::string UserWorldFolder();

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "app/world_location.h"
 #include "bundle/world_bundle.h"
 #include "common/tool_args.h"
 #include "core/file_path.h"
