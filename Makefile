@@ -101,7 +101,7 @@ WEB_PORT  ?= 8067
 WEB_ENV    = NODE_PATH=/usr/share/nodejs
 
 web: configure
-	@scripts/setup --web
+	@WEB_BUILD=$(WEB_BUILD) scripts/setup --web
 	cmake --build $(BUILD) -j $(JOBS) --target data
 	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 		-DOSTREL_WEB_DATA=$(abspath $(BUILD))/data >/dev/null

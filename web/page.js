@@ -176,6 +176,9 @@
       startButton.textContent = 'Start';
       startButton.onclick = start;
     },
+    onAbort: function(what) {
+      showMessage('Ostrel', 'The program stopped: ' + what);
+    },
     onExit: function(code) {
       Module.exitCode = code;
       if (stagedWorld && code === 0) keepStagedWorld();

@@ -8,7 +8,6 @@ if(NOT OSTREL_WEB_DATA OR NOT EXISTS ${OSTREL_WEB_DATA}/Worlds)
   message(FATAL_ERROR "OSTREL_WEB_DATA must name a generated data set (make all makes build/data).")
 endif()
 
-add_compile_options(-O2)
 if(OSTREL_WEB_SIMD)
   add_compile_options(-msimd128 -msse2)
 endif()
@@ -50,6 +49,7 @@ set(web_link
   # The program's own waits (title pictures, the frame's present, the pause) hand the page
   # back to the browser and resume from its callbacks.
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
+  -sASYNCIFY_IMPORTS=[ostrel_web_next_frame,ostrel_web_yield,ostrel_web_sleep]
   --js-library ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js
   --pre-js ${PROJECT_SOURCE_DIR}/web/user_files.js
   --preload-file ${OSTREL_WEB_DATA}@/data

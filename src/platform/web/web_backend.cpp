@@ -23,7 +23,7 @@ void ostrel_web_present(const uint32_t* rgba, int32_t width, int32_t height, int
 void ostrel_web_set_pointer_lock(int32_t locked);
 void ostrel_web_set_full_screen(int32_t full);
 int32_t ostrel_web_is_full_screen();
-int32_t ostrel_web_page_active();
+int32_t ostrel_web_page_visible();
 void ostrel_web_set_cursor_visible(int32_t visible);
 void ostrel_web_show_message(const char* caption, const char* text);
 }
@@ -132,13 +132,13 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*) {
 }
 
 EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
-    SetActive(type == EMSCRIPTEN_EVENT_FOCUS && ostrel_web_page_active());
+    SetActive(type == EMSCRIPTEN_EVENT_FOCUS && ostrel_web_page_visible());
     return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     Events().queue.push_back({event->hidden ? MessageKind::SizeMinimized : MessageKind::SizeRestored});
-    SetActive(!event->hidden && ostrel_web_page_active());
+    SetActive(!event->hidden);
     return EM_FALSE;
 }
 
@@ -165,12 +165,13 @@ public:
 
 class WebWindow : public Window {
 public:
-    bool Create(bool fullScreen, int32_t, int32_t) override {
+    // The canvas is the program's screen; the page itself goes full screen only when the user
+    // asks (the button, Alt+Enter), as browsers expect.
+    bool Create(bool, int32_t, int32_t) override {
         exists_ = true;
         ListenToPage();
         Send({MessageKind::Create});
-        if (fullScreen) SetFullScreen(true);
-        SetActive(ostrel_web_page_active() != 0);
+        SetActive(ostrel_web_page_visible() != 0);
         return true;
     }
     bool Exists() const override { return exists_; }

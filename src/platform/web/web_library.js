@@ -55,8 +55,8 @@ mergeInto(LibraryManager.library, {
   },
   ostrel_web_is_full_screen__sig: 'i',
   ostrel_web_is_full_screen: function() { return document.fullscreenElement ? 1 : 0; },
-  ostrel_web_page_active__sig: 'i',
-  ostrel_web_page_active: function() { return document.visibilityState === 'visible' && document.hasFocus() ? 1 : 0; },
+  ostrel_web_page_visible__sig: 'i',
+  ostrel_web_page_visible: function() { return document.visibilityState === 'visible' ? 1 : 0; },
   ostrel_web_set_cursor_visible__sig: 'vi',
   ostrel_web_set_cursor_visible: function(visible) {
     if (Module['canvas']) Module['canvas'].style.cursor = visible ? '' : 'none';
