@@ -44,8 +44,8 @@ set(web_link
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
   -sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS,ENV]
   -sFORCE_FILESYSTEM=1 -lidbfs.js
-  -sINITIAL_MEMORY=268435456 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2147483648
-  -sSTACK_SIZE=4194304
+  -sINITIAL_MEMORY=536870912
+  -sTOTAL_STACK=4194304
   # The program's own waits (title pictures, the frame's present, the pause) hand the page
   # back to the browser and resume from its callbacks.
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/app_flags.h"
+#include "core/float_math.h"
 #include "engine/engine.h"
 #include "landscape/terrain_buffers.h"
 #include "textures/texture_bank.h"
@@ -111,7 +112,7 @@ float Landscape::SurfaceVertexHeight(int32_t z, int32_t x, bool* isWater) const 
     float height = VertexHeight(z, x);
     if (water) {
         const float phase = WaveFrequency * (float(x + z) + WaveSpeed * totalTime);
-        height += WaveAmplitude * (sinf(phase) + 1.0f);
+        height += WaveAmplitude * (SinF(phase) + 1.0f);
     }
     return height;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/float_math.h"
 #include "core/report_error.h"
 #include "landscape/landscape.h"
 #include "objects/input_state.h"
@@ -63,7 +64,7 @@ float KeepOnMap(float v) {
 
 // The heading of a placed shape in degrees, as PlaceShape takes it.
 float HeadingDegrees(const Matrix4& m) {
-    return float(std::atan2(m.m[0][2], m.m[2][2]) * RadiansToNegativeDegrees);
+    return float(Atan2F(m.m[0][2], m.m[2][2]) * RadiansToNegativeDegrees);
 }
 
 // The non-empty cache slot after (direction 1) or before (−1) the slot holding `shape`, or −1.
@@ -256,7 +257,7 @@ void EditorCursor::BrushTerrain(Step& step) {
             if (!InsideGrid(x) || !InsideGrid(z)) continue;
             const float dx = float(x - gx), dz = float(z - gz);
             const float r = std::min(std::sqrt(dx * dx + dz * dz) * 0.5f, 1.0f);
-            const float w = (std::cos(Pi * r) + 1) / 2;
+            const float w = (CosF(Pi * r) + 1) / 2;
             AddToHeight(z, x, lrintf(w * amount));
         }
     }
