@@ -105,7 +105,7 @@ web: configure
 	cmake --build $(BUILD) -j $(JOBS) --target data
 	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 		-DOSTREL_WEB_DATA=$(abspath $(BUILD))/data >/dev/null
-	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target ostrel
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target ostrel page
 
 serve-web: web
 	python3 web/serve.py $(WEB_BUILD) --port $(WEB_PORT)

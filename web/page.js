@@ -132,7 +132,8 @@
 
   function commandLine() {
     var args = (params.get('args') || '').split(' ').filter(function(arg) { return arg; });
-    if (stagedWorld) args.unshift(stagedWorld);
+    // By its name from its folder: the program takes a word starting with '/' for a switch.
+    if (stagedWorld) args.unshift(stagedWorld.substring(stagedWorld.lastIndexOf('/') + 1));
     if (document.getElementById('editor').checked) args.push('-editor');
     return args;
   }
@@ -151,7 +152,7 @@
     say('');
     canvas.focus();
     chooseThreads();
-    FS.chdir(Module.userHome);
+    FS.chdir(stagedWorld ? stagedWorld.substring(0, stagedWorld.lastIndexOf('/')) : Module.userHome);
     Module.callMain(commandLine());
   }
 

@@ -64,6 +64,11 @@ set_target_properties(ostrel PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js;${PROJECT_SOURCE_DIR}/web/user_files.js;${OSTREL_WEB_DATA}/.stamp")
 
 # The page and its scripts beside the program.
-add_custom_command(TARGET ostrel POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
-          ${PROJECT_SOURCE_DIR}/web/page.css ${PROJECT_SOURCE_DIR}/web/controls.html ${CMAKE_BINARY_DIR})
+set(page_outputs)
+foreach(file index.html page.js page.css controls.html)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})
+  list(APPEND page_outputs ${CMAKE_BINARY_DIR}/${file})
+endforeach()
+add_custom_target(page ALL DEPENDS ${page_outputs})

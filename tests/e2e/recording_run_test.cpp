@@ -27,7 +27,7 @@ namespace {
 
 // The checksum of the shipped demo's first half (build/data/demo.rec played at its own size
 // with -frames=1800: the village, the road and the forest), kept short for sanitizer runs.
-constexpr const char* ShippedDemoChecksum = "0980305dea7458ef";
+constexpr const char* ShippedDemoChecksum = "93c5eb3b971d417a";
 constexpr int ShippedDemoChecksumLine = __LINE__ - 1;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;

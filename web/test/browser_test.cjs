@@ -2,6 +2,7 @@
 // file chosen for upload, a reload. NODE_PATH names the folder holding puppeteer-core.
 //   node browser_test.cjs all URL EXPECTED_CHECKSUM NATIVE_DATA WORK_FOLDER
 //   node browser_test.cjs timedemo URL THREADS WxH     (prints the page's timedemo line)
+// WEB_TEST_ONLY=REGEX runs only the checks whose names match.
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
@@ -206,7 +207,9 @@ async function main() {
     }
     const context = {browser, url, expected: rest[0], data: rest[1], work: rest[2]};
     let passed = 0, failed = 0;
+    const only = new RegExp(process.env.WEB_TEST_ONLY || '');
     for (const [name, check] of Object.entries(checks)) {
+      if (!only.test(name)) continue;
       try {
         await check(context);
         ++passed;
