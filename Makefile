@@ -111,7 +111,7 @@ serve-web: web
 	python3 web/serve.py $(WEB_BUILD) --port $(WEB_PORT)
 
 test-web: web
-	$(WEB_ENV) web/test/run $(WEB_BUILD) $(BUILD)
+	web/test/run $(WEB_BUILD) $(BUILD)
 
 bench-web: web
 	cmake --build $(BUILD) -j $(JOBS) --target ostrel

@@ -2,7 +2,6 @@
 # into ostrel.js, ostrel.wasm and ostrel.data (the data set, preloaded read-only at /data),
 # beside our own page. The data set comes from the desktop build's generator (OSTREL_WEB_DATA).
 set(OSTREL_WEB_DATA "" CACHE PATH "the generated data set to package (build/data)")
-option(OSTREL_WEB_THREADS "Render threads as pthreads (the page must be cross-origin isolated)" ON)
 option(OSTREL_WEB_SIMD "Span routines on WebAssembly SIMD (through the SSE headers)" ON)
 if(NOT OSTREL_WEB_DATA OR NOT EXISTS ${OSTREL_WEB_DATA}/Worlds)
   message(FATAL_ERROR "OSTREL_WEB_DATA must name a generated data set (make all makes build/data).")
@@ -11,10 +10,10 @@ endif()
 if(OSTREL_WEB_SIMD)
   add_compile_options(-msimd128 -msse2)
 endif()
-if(OSTREL_WEB_THREADS)
-  add_compile_options(-pthread)
-  add_link_options(-pthread)
-endif()
+# The program's threads (render bands, texture loader, music stream, autosave writer) are
+# pthreads in Web Workers: the page must be cross-origin isolated.
+add_compile_options(-pthread)
+add_link_options(-pthread)
 
 ostrel_library(core)
 ostrel_library(platform ostrel_core)
@@ -34,8 +33,7 @@ get_target_property(content_srcs ostrel_content SOURCES)
 list(FILTER content_srcs EXCLUDE REGEX "/(sound_import|png_image|picture_file|model_export|model_import|texture_import|texture_export|music_import|heightmap)\\.cpp$")
 set_target_properties(ostrel_content PROPERTIES SOURCES "${content_srcs}")
 # The data set is the preloaded package at /data; the user's files live in the home folder.
-set_property(SOURCE src/core/file_path.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-  OSTREL_DATA_FROM_PROGRAM="/data" OSTREL_FIXED_DATA_FOLDER="/data")
+set_property(SOURCE src/core/file_path.cpp APPEND PROPERTY COMPILE_DEFINITIONS OSTREL_FIXED_DATA_FOLDER="/data")
 
 add_executable(ostrel src/app/main.cpp)
 target_link_libraries(ostrel PRIVATE ostrel_app)
@@ -54,11 +52,9 @@ set(web_link
   --pre-js ${PROJECT_SOURCE_DIR}/web/user_files.js
   --preload-file ${OSTREL_WEB_DATA}@/data
   --exclude-file ${OSTREL_WEB_DATA}/.stamp)
-if(OSTREL_WEB_THREADS)
-  # Render threads, texture loader, music stream and autosave writer start at once from the
-  # pool: the program's thread must never wait for a worker to be made.
-  list(APPEND web_link -sPTHREAD_POOL_SIZE=12)
-endif()
+# Every thread starts at once from the pool: the program's thread must never wait for a
+# worker to be made, which happens only while the page is given back.
+list(APPEND web_link -sPTHREAD_POOL_SIZE=12)
 target_link_options(ostrel PRIVATE ${web_link})
 set_target_properties(ostrel PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js;${PROJECT_SOURCE_DIR}/web/user_files.js;${OSTREL_WEB_DATA}/.stamp")
