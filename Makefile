@@ -12,7 +12,7 @@ VERSION    := $(shell sed -n '/^project/s/.*VERSION \([0-9.]*\).*/\1/p' CMakeLis
 CHECK_CMAKE = cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
 
 .PHONY: all setup configure run test test-sanitize bench clean soak soak-ci soak-build fuzz fuzz-ci \
-	install uninstall deb
+	install uninstall deb web serve-web test-web bench-web
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -96,5 +96,29 @@ fuzz: setup
 fuzz-ci: all
 	FUZZ_DATA=$(BUILD)/data JOBS=$(JOBS) scripts/fuzz --ci
 
+# The browser build in build-web/ (the data set from the desktop build's generator), served on
+# 127.0.0.1 with the headers that let it run threads, and tested and timed in headless chromium.
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8067
+# Emscripten finds its own JavaScript modules only with this path.
+WEB_ENV    = NODE_PATH=/usr/share/nodejs
+
+web: configure
+	@WEB_BUILD=$(WEB_BUILD) scripts/setup --web
+	cmake --build $(BUILD) -j $(JOBS) --target data
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DOSTREL_WEB_DATA=$(abspath $(BUILD))/data >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target ostrel page
+
+serve-web: web
+	python3 web/serve.py $(WEB_BUILD) --port $(WEB_PORT)
+
+test-web: web
+	web/test/run $(WEB_BUILD) $(BUILD)
+
+bench-web: web
+	cmake --build $(BUILD) -j $(JOBS) --target ostrel
+	web/test/run --bench $(WEB_BUILD) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD)

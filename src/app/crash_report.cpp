@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/crash_report.h"
 
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,22 @@ namespace {
 
 constexpr size_t PathSize = 4096;
 constexpr int BacktraceFrames = 64;
+
+// The browser build's C library has no backtrace: its reports go without one.
+#if __has_include(<execinfo.h>)
+void WriteBacktrace(int fd) {
+    WriteBacktrace(fd);
+}
+// The first backtrace loads the unwinder, which may allocate: done at installation, not in a
+// handler.
+void LoadUnwinder() {
+    void* frame[1];
+    backtrace(frame, 1);
+}
+#else
+void WriteBacktrace(int) {}
+void LoadUnwinder() {}
+#endif
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // What the report needs, prepared before any crash: a signal handler can reach it only here.
@@ -120,8 +138,7 @@ bool WriteReport(const char* reason, char* path) {
     WriteText(fd, "Ostrel " OSTREL_VERSION " crash report\n");
     WriteText(fd, reason);
     WriteText(fd, "\n\nBacktrace, innermost call first (addr2line -f -C -e PROGRAM OFFSET names an offset):\n");
-    void* frames[BacktraceFrames];
-    backtrace_symbols_fd(frames, backtrace(frames, BacktraceFrames), fd);
+    WriteBacktrace(fd);
     if (const char* edits = NewestUnsavedEdits()) {
         WriteText(fd, "\nThe editor's unsaved edits are in '");
         WriteText(fd, edits);
@@ -187,9 +204,7 @@ void InstallCrashReports(const std::string& folder, int logFd) {
     const time_t now = time(nullptr);
     tm local{};
     if (localtime_r(&now, &local)) prepared.utcOffsetSeconds = local.tm_gmtoff;
-    // The first backtrace loads the unwinder, which may allocate: done here, not in a handler.
-    void* frame[1];
-    backtrace(frame, 1);
+    LoadUnwinder();
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;

@@ -141,7 +141,9 @@ void RunProgram(int argc, char** argv, FrameWatch afterFrame) {
     RaisePriority();
     // Round to nearest with every exception masked: the defaults here, relied on throughout.
     if (fegetround() != FE_TONEAREST) fesetround(FE_TONEAREST);
+#if defined(__GLIBC__)  // the mask is glibc's; WebAssembly has no floating-point traps
     if (fegetexcept() != 0) fedisableexcept(FE_ALL_EXCEPT);
+#endif
     ReadSettings();
     ParseCommandLine(argc, argv);
     if (commandLine.help) {

@@ -15,6 +15,11 @@ std::string OpenWorldBundle(const std::string& name, const std::string& userFold
     const size_t extension = std::char_traits<char>::length(bundle::Extension);
     if (name.size() <= extension || strcasecmp(name.c_str() + name.size() - extension, bundle::Extension) != 0)
         return name;
+#if defined(__EMSCRIPTEN__)
+    // The page has no zip library: a bundle is unpacked by the desktop program or ostrel-world.
+    (void)userFolder;
+    ReportError("Cannot open the world bundle '%s' in the browser: open its world file instead.", name.c_str());
+#else
     bundle::Bundle read;
     std::string problem;
     if (!bundle::ReadBundle(name, read, problem)) ReportError("Cannot open the world bundle '%s': %s.", name.c_str(), problem.c_str());
@@ -26,6 +31,7 @@ std::string OpenWorldBundle(const std::string& name, const std::string& userFold
     if (!unpacked.written.empty())
         fprintf(stderr, "The world bundle '%s' was unpacked to '%s'.\n", name.c_str(), unpacked.worldPath.c_str());
     return unpacked.worldPath;
+#endif
 }
 
 void UseWorldFiles(const std::string& worldPath) {

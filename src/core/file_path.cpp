@@ -102,11 +102,15 @@ void SetWorldFilesFolder(const std::string& folder) { WorldFilesFolderSetting() 
 bool HoldsDataSet(const std::string& folder) { return Exists((folder.empty() ? "." : folder) + "/data2d"); }
 
 std::string InstalledDataFolder() {
+#if defined(OSTREL_FIXED_DATA_FOLDER)
+    return OSTREL_FIXED_DATA_FOLDER;  // a build whose data set always lies in one place
+#else
     char program[4096];
     const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
     if (length <= 0) return {};
     const std::filesystem::path programFolder = std::filesystem::path(std::string(program, size_t(length))).parent_path();
     return (programFolder / OSTREL_DATA_FROM_PROGRAM).lexically_normal().string();
+#endif
 }
 
 std::string ChooseDataSet(const std::string& folder) {

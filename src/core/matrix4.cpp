@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/float_math.h"
+
 Vector3 Normalized(const Vector3& v) {
     float s = v.z * v.z + v.y * v.y + v.x * v.x;
     if (s == 0.0f) return v;
@@ -27,7 +29,7 @@ void Matrix4::SetTranslation(const Vector3& t) {
 
 void Matrix4::SetRotationX(float a) {
     SetIdentity();
-    float c = cosf(a), s = sinf(a);
+    float c = CosF(a), s = SinF(a);
     m[1][1] = c;
     m[1][2] = -s;
     m[2][1] = s;
@@ -36,7 +38,7 @@ void Matrix4::SetRotationX(float a) {
 
 void Matrix4::SetRotationY(float a) {
     SetIdentity();
-    float c = cosf(a), s = sinf(a);
+    float c = CosF(a), s = SinF(a);
     m[0][0] = c;
     m[0][2] = -s;
     m[2][0] = s;
@@ -45,7 +47,7 @@ void Matrix4::SetRotationY(float a) {
 
 void Matrix4::SetRotationZ(float a) {
     SetIdentity();
-    float c = cosf(a), s = sinf(a);
+    float c = CosF(a), s = SinF(a);
     m[0][0] = c;
     m[0][1] = -s;
     m[1][0] = s;

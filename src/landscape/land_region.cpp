@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/float_math.h"
 #include "core/file_path.h"
 #include "landscape/landscape.h"
 
@@ -15,7 +16,7 @@ constexpr double RadiansToNegativeDegrees = -57.29577791868204;
 constexpr int32_t ShortestShapeFile = 28;  // a shape file's header
 
 float HeadingDegrees(const Matrix4& m) {
-    return float(std::atan2(m.m[0][2], m.m[2][2]) * RadiansToNegativeDegrees);
+    return float(Atan2F(m.m[0][2], m.m[2][2]) * RadiansToNegativeDegrees);
 }
 
 // Headings kept in -180 .. 180, so that turning a region four times gives its own values back.

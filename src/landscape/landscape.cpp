@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/float_math.h"
 #include "engine/engine.h"
 #include "landscape/terrain_buffers.h"
 #include "textures/texture_bank.h"
@@ -110,7 +111,7 @@ float Landscape::SurfaceVertexHeight(int32_t z, int32_t x, bool* isWater) const 
     float height = VertexHeight(z, x);
     if (water) {
         const float phase = WaveFrequency * (float(x + z) + WaveSpeed * timeSeconds);
-        height += WaveAmplitude * (sinf(phase) + 1.0f);
+        height += WaveAmplitude * (SinF(phase) + 1.0f);
     }
     return height;
 }

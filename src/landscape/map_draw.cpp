@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/float_math.h"
 #include "core/terrain_cell.h"
 #include "landscape/world_map.h"
 
@@ -134,6 +135,6 @@ void DrawMap(const MapWorld& world, int32_t scale, std::vector<uint8_t>& rgb, in
     // The start spot: a white ring.
     for (int32_t k = 0; k < 32; ++k) {
         const float a = float(k) * 0.19634954f;
-        canvas.Dot(StartX + 0.8f * std::cos(a), StartZ + 0.8f * std::sin(a), 0, 0xFFFFFF);
+        canvas.Dot(StartX + 0.8f * CosF(a), StartZ + 0.8f * SinF(a), 0, 0xFFFFFF);
     }
 }

@@ -161,7 +161,7 @@ float BrushSettings::Weight(int32_t dz, int32_t dx) const {
     if (hard) return distance <= float(radius) ? 1.0f : 0.0f;
     // The editor's own bell: at the default radius of 2 exactly its weights.
     const float r = std::min(distance / float(radius), 1.0f);
-    return (std::cos(std::numbers::pi_v<float> * r) + 1) / 2;
+    return (CosF(std::numbers::pi_v<float> * r) + 1) / 2;
 }
 
 bool BrushSettings::CoversCell(int32_t dz, int32_t dx) const {

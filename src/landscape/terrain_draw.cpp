@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/float_math.h"
 #include "core/settings.h"
 #include "engine/engine.h"
 #include "landscape/crt_random.h"
@@ -226,7 +227,7 @@ void PrepareMarkedVertices(const Landscape& land, const Camera& camera, const Ve
             if (!b.marked[i]) continue;
             b.view.normals[i] = VertexNormal(land, g, b, z, x);
             const bool water = b.water[size_t(g.MarginIndex(z, x))];
-            const float w = water ? WaveShift * sinf(float(x + z) + WaveShiftSpeed * land.timeSeconds) : 0;
+            const float w = water ? WaveShift * SinF(float(x + z) + WaveShiftSpeed * land.timeSeconds) : 0;
             float ju, jv;
             VertexJitter(land, z, x, ju, jv);
             b.u[i] = float(x) + 0.5f * w + ju;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/file_path.h"
+#include "core/float_math.h"
 #include "core/report_error.h"
 #include "core/safe_file.h"
 #include "landscape/landscape.h"
@@ -138,7 +139,7 @@ bool NearbyAngleRebuilding(const Matrix4& m, float angle, float& found) {
 float RotationDegrees(const Matrix4& m) {
     // + 0.0f: an unturned shape is written as +0, not -0.
     const float computed =
-        float(double(atan2f(m.m[0][2], m.m[2][2])) * DegreesPerRadianTurned) + 0.0f;
+        float(double(Atan2F(m.m[0][2], m.m[2][2])) * DegreesPerRadianTurned) + 0.0f;
     float found = computed;
     for (float turn : {0.0f, 360.0f, -360.0f})
         if (NearbyAngleRebuilding(m, computed + turn, found)) return found;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/float_math.h"
 #include "core/report_error.h"
 #include "landscape/landscape.h"
 #include "objects/input_state.h"
@@ -61,7 +62,7 @@ float KeepOnMap(float v) {
 
 // The heading of a placed shape in degrees, as PlaceShape takes it.
 float HeadingDegrees(const Matrix4& m) {
-    return float(std::atan2(m.m[0][2], m.m[2][2]) * RadiansToNegativeDegrees);
+    return float(Atan2F(m.m[0][2], m.m[2][2]) * RadiansToNegativeDegrees);
 }
 
 // The non-empty cache slot after (direction 1) or before (−1) the slot holding `shape`, or −1.

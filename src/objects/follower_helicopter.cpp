@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/float_math.h"
 #include "objects/motion.h"
 #include "shapes/scene.h"
 
@@ -54,13 +55,13 @@ void FollowerHelicopter::Follow(const Helicopter& leader) {
     const Vector3 u = RotateVector(attitudeInverse, velocity);
     Vector3 c;
     if (e > NearDistance2) {
-        const float bearing = std::atan2(d.x, d.z);  // positive to the right
+        const float bearing = Atan2F(d.x, d.z);  // positive to the right
         targetBank =
             MapRange(bearing, -BearingRange, BearingRange, MaxBankCommand, -MaxBankCommand);
         if (std::fabs(bearing) > BearingRange) wanted = Scaled(wanted, 0.5f);
         wanted.z = std::max(wanted.z, 0.0f);
         c = {0, wanted.y - u.y, wanted.z - u.z};  // no sideways push
-        const float elevation = std::atan2(d.y, d.z);
+        const float elevation = Atan2F(d.y, d.z);
         targetPitch = 0;
         if (std::fabs(elevation) < ElevationRange) {
             targetPitch = pitchAngle - elevation;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/float_math.h"
 #include "objects/motion.h"
 #include "shapes/scene.h"
 #include "shapes/shape.h"
@@ -43,7 +44,7 @@ void Tank::DriveToward(const Vector3& target) {
     const Matrix4& toTank = GetInverse();
     const Vector3 l = TransformPoint(toTank, target);
     const Vector3 u = RotateVector(toTank, velocity);
-    const float bearing = std::atan2(l.x, l.z);  // positive to the right
+    const float bearing = Atan2F(l.x, l.z);  // positive to the right
     const float e = l.x * l.x + l.z * l.z;
     const float ahead = ApproachRate * l.z;
     const float wantedSpeed = MapRange(e, BackUpStart, ForwardOnly, ahead, std::max(ahead, 0.0f));

@@ -6,7 +6,11 @@
 
 #include "core/report_error.h"
 #include "platform/headless/headless.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/web_backend.h"
+#else
 #include "platform/sdl/sdl_backend.h"
+#endif
 
 namespace platform {
 namespace {
@@ -21,7 +25,11 @@ void Start(bool headless) {
     if (headless)
         StartHeadless(Current());
     else
+#if defined(__EMSCRIPTEN__)
+        StartWeb(Current());
+#else
         StartSdl(Current());
+#endif
 }
 
 void Stop() {
@@ -31,7 +39,9 @@ void Stop() {
     backend.display.reset();
     backend.window.reset();
     backend.clock.reset();
+#if !defined(__EMSCRIPTEN__)
     StopSdl();
+#endif
 }
 
 Backend& Get() { return Current(); }

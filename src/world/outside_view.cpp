@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/float_math.h"
+
 namespace {
 // Below this the forward axis is taken as vertical: its heading is not defined.
 constexpr float LeastHorizontalLength = 1e-3f;
 constexpr float TwoPi = 6.2831853f;
 
 // The share of the remaining way covered in `dt` seconds at `rate` per second.
-float FollowShare(float rate, float dt) { return 1 - std::exp(-rate * std::max(dt, 0.0f)); }
+float FollowShare(float rate, float dt) { return 1 - ExpF(-rate * std::max(dt, 0.0f)); }
 }  // namespace
 
 float HeadingOf(const Matrix4& object, float fallback) {
     const float x = object.m[0][2], z = object.m[2][2];
-    if (!(std::hypot(x, z) > LeastHorizontalLength)) return fallback;
-    return std::atan2(x, z);
+    if (!(HypotF(x, z) > LeastHorizontalLength)) return fallback;
+    return Atan2F(x, z);
 }
 
 void OutsideView::Snap(const Matrix4& target, const GroundHeight& ground) {
@@ -35,8 +37,8 @@ void OutsideView::Follow(const Matrix4& target, float dt, const GroundHeight& gr
 }
 
 void OutsideView::PlaceEye(const Vector3& targetPosition, const GroundHeight& ground) {
-    eye_ = {targetPosition.x - std::sin(heading_) * Behind, height_,
-            targetPosition.z - std::cos(heading_) * Behind};
+    eye_ = {targetPosition.x - SinF(heading_) * Behind, height_,
+            targetPosition.z - CosF(heading_) * Behind};
     if (ground) eye_.y = std::max(eye_.y, ground(eye_.x, eye_.z) + GroundClearance);
 }
 
