@@ -172,7 +172,8 @@ void RunProgram(int argc, char** argv) {
     // The process ends inside the loops below, so the session lives as long as the run.
     RunSession session;
     runningSession = &session;
-    session.options.KeepFileSettings(settings);
+    session.options.KeepFileSettings(settings, ReadBindingsFile());
+    UseKeptDisplayMode(settings.player);
     if (!commandLine.logFile.empty() && !session.objectLog.Open(commandLine.logFile.c_str()))
         ReportError("Cannot create log file %s.", commandLine.logFile.c_str());
     if (!commandLine.inputFile.empty()) session.inputScript = LoadInputScript(commandLine.inputFile);
@@ -186,6 +187,7 @@ void RunProgram(int argc, char** argv) {
         currentEngine = new SoftEngineWindow(640, 480);
     else
         currentEngine = new SoftEngineFull(640, 480);
+    DressWindow(settings.player);
     ApplyPlayerOptions(settings.player);
 
     if (!commandLine.editorMode) {

@@ -32,12 +32,13 @@ World* worldShuttingDown = nullptr;
     std::exit(code);
 }
 
-void HandleMessage(const platform::Message& message) {
+void HandleMessage(RunSession& session, const platform::Message& message) {
     if (message.kind == platform::MessageKind::Quit) EndProcess(message.param);
     platform::Get().window->Dispatch(message);
     if (appFlags.modeChangePending) {
         if (currentEngine) currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
         appFlags.modeChangePending = false;
+        KeepDisplayMode(session);
     }
     if (appFlags.running && currentEngine && appFlags.restorePending) {
         currentEngine->OnRestore();
@@ -55,7 +56,7 @@ bool PlayRecordedKeyDown(RunSession& session) {
     int32_t key = 0;
     bool hasKey = false;
     if (!session.NextRecordedKeyDown(key, hasKey)) return false;
-    if (hasKey) HandleMessage({platform::MessageKind::KeyDown, key});
+    if (hasKey) HandleMessage(session, {platform::MessageKind::KeyDown, key});
     return true;
 }
 
@@ -107,7 +108,7 @@ void PumpMessages(RunSession& session, bool noIdle) {
     platform::Window& window = *platform::Get().window;
     platform::Message message;
     if (window.Peek(message)) {
-        HandleMessage(message);
+        HandleMessage(session, message);
         return;
     }
     if (appFlags.running && session.PlaybackActive() && PlayRecordedKeyDown(session)) return;
@@ -158,9 +159,11 @@ void DrawFrame(RunSession& session) {
         currentEngine->ShowNotice(WriteUserScreenshot(), UserScreenshotNoticeMs);
     }
     if (framesRun < INT32_MAX) ++framesRun;
-    // -frames=N: quit as if Escape were pressed once N frames are on screen.
+    // -frames=N: quit as if Escape were pressed once N frames are on screen. With the menu
+    // open, Escape would only close it: the run is closed as Escape would close it.
     if (commandLine.frameLimit >= 0 && framesRun == commandLine.frameLimit)
-        platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkEscape});
+        platform::Get().window->Post(session.options.screen.IsOpen() ? platform::Message{platform::MessageKind::Close}
+                                                                     : platform::Message{platform::MessageKind::KeyDown, platform::VkEscape});
 }
 
 void ShutdownAll() {

@@ -6,10 +6,13 @@
 #include <thread>
 
 #include "app/command_line.h"
+#include "app/input_devices.h"
+#include "app/options_view.h"
 #include "app/program.h"
 #include "app/recording_file.h"
 #include "app/run_session.h"
 #include "core/app_flags.h"
+#include "content/app_icon.h"
 #include "core/report_error.h"
 #include "engine/engine_dd.h"
 
@@ -40,6 +43,7 @@ void ApplyPlayerOptions(const PlayerOptions& options) {
     platform::Backend& backend = platform::Get();
     if (backend.window && backend.display)
         backend.display->SetPresentation(PresentationFor(options, backend.window->IsFullScreen(), commandLine.timedemo));
+    if (currentEngine) currentEngine->uiScaleSetting = options.uiScale;
     if (backend.audio) {
         backend.audio->SetGroupVolume(platform::VolumeGroup::Sound, options.soundVolume);
         backend.audio->SetGroupVolume(platform::VolumeGroup::Music, options.musicVolume);
@@ -102,48 +106,149 @@ void RememberWindowPlacement() {
         player = remembered.player;
 }
 
+Bindings ReadBindingsFile() {
+    const std::string path = SettingsFilePath();
+    return path.empty() ? Bindings{} : ReadBindings(ReadSettingsText(path), path);
+}
+
+void UseKeptDisplayMode(const PlayerOptions& options) {
+    if (commandLine.frameSizeGiven || !commandLine.playbackFile.empty() || options.displayWidth <= 0) return;
+    commandLine.requestedWidth = options.displayWidth;
+    commandLine.requestedHeight = options.displayHeight;
+}
+
+void DressWindow(const PlayerOptions& options) {
+    platform::Window& window = *platform::Get().window;
+    constexpr int32_t IconSize = 64;
+    window.SetIcon(IconSize, app_icon::Rasterize(app_icon::IconDrawing(), IconSize));
+    if (options.fullScreen == 0 && !commandLine.windowed && commandLine.playbackFile.empty()) window.SetFullScreen(false);
+}
+
 namespace {
-void CloseOptionsScreen(OptionsMenu& options) {
-    options.fileSettings = options.screen.Edited();
-    const SettingTexts changed = options.screen.ChangedSince(options.savedTexts);
-    if (changed.empty()) return;
+
+// Writes these lines into the settings file and takes them as what it holds; a failure is
+// told on stderr and on the frame, and the changes stay for the run.
+bool WriteSettingsLines(OptionsMenu& options, const SettingTexts& changed) {
+    if (changed.empty()) return true;
     std::string problem;
     if (RewriteSettingsFile(SettingsFilePath(), changed, problem)) {
-        options.savedTexts = SettingsAsText(options.fileSettings);
-        return;
+        for (const auto& line : changed)
+            for (auto& saved : options.savedTexts)
+                if (saved.first == line.first) saved.second = line.second;
+        return true;
     }
-    // The changes stay in effect and are written the next time the screen closes.
     const std::string text = "Settings not saved: " + problem;
     fprintf(stderr, "%s\n", text.c_str());
     if (currentEngine) currentEngine->ShowNotice(text, OptionsNoticeMs);
+    options.screen.SetMessage(text);
+    return false;
+}
+
+void CloseOptionsScreen(RunSession& session) {
+    OptionsMenu& options = session.options;
+    options.fileSettings = options.screen.Edited();
+    WriteSettingsLines(options, options.screen.ChangedSince(options.savedTexts));
+    // The pointer was the menu's; the game takes the mouse back.
+    if (appFlags.cursorHidden) platform::Get().window->SetCursorVisible(false);
+    if (commandLine.windowed) AcquireInputByClick();
+}
+
+void OpenOptionsScreen(RunSession& session) {
+    OptionsScreen::Context context;
+    context.editor = commandLine.editorMode;
+    context.current = {currentEngine->GetWidth(), currentEngine->GetHeight()};
+    if (platform::Get().display) context.modes = platform::Get().display->EnumerateModes();
+    session.options.screen.Open(session.options.fileSettings, session.options.bindings, std::move(context));
+    UnacquireInput();
+    platform::Get().window->SetCursorVisible(true);
+}
+
+// What the menu changed, at once: the player's options, the bindings, the display mode and
+// full screen.
+void TakeMenuChanges(RunSession& session) {
+    const OptionsScreen& screen = session.options.screen;
+    TakeRunningOptions(screen.Edited(), settings, !session.RecorderActive());
+    session.options.bindings = screen.EditedBindings();
+    const PlayerOptions& wanted = screen.Edited().player;
+    platform::Window& window = *platform::Get().window;
+    if (wanted.fullScreen != PlayerOptions::FullScreenAsStarted && (wanted.fullScreen == 1) != window.IsFullScreen())
+        window.SetFullScreen(wanted.fullScreen == 1);
+    if (wanted.displayWidth > 0 && (wanted.displayWidth != currentEngine->GetWidth() || wanted.displayHeight != currentEngine->GetHeight())) {
+        commandLine.requestedWidth = wanted.displayWidth;
+        commandLine.requestedHeight = wanted.displayHeight;
+        appFlags.modeChangePending = true;
+    }
+    ApplyPlayerOptions(settings.player);
+}
+
+bool TakeOutcome(RunSession& session, OptionsScreen::Outcome outcome) {
+    TakeMenuOutcome(session, outcome);
+    return true;
 }
 }  // namespace
 
-bool HandleOptionsKey(RunSession& session, int32_t virtualKey) {
+void TakeMenuOutcome(RunSession& session, OptionsScreen::Outcome outcome) {
+    switch (outcome) {
+    case OptionsScreen::Outcome::Changed: TakeMenuChanges(session); break;
+    case OptionsScreen::Outcome::Closed: CloseOptionsScreen(session); break;
+    case OptionsScreen::Outcome::None: break;
+    }
+}
+
+void KeepDisplayMode(RunSession& session) {
+    // A test run or a playback keeps nothing of the player's.
+    if (platform::Get().headless || session.PlaybackActive() || !currentEngine) return;
+    PlayerOptions& kept = session.options.fileSettings.player;
+    kept.displayWidth = currentEngine->GetWidth();
+    kept.displayHeight = currentEngine->GetHeight();
+    kept.fullScreen = platform::Get().window->IsFullScreen() ? 1 : 0;
+    settings.player.displayWidth = kept.displayWidth;
+    settings.player.displayHeight = kept.displayHeight;
+    settings.player.fullScreen = kept.fullScreen;
+    SettingTexts changed;
+    for (const auto& line : SettingsAsText(session.options.fileSettings))
+        if (line.first == "Display Mode" || line.first == "Full Screen") changed.push_back(line);
+    WriteSettingsLines(session.options, changed);
+}
+
+bool HandleOptionsKey(RunSession& session, const platform::Message& message) {
     OptionsMenu& options = session.options;
-    if (virtualKey == platform::VkAltReturn) {
+    if (message.param == platform::VkAltReturn) {
         ToggleFullScreen();
+        KeepDisplayMode(session);
         return true;
     }
     if (!options.screen.IsOpen()) {
         // A playback replays the settings it was recorded with.
-        if (virtualKey != platform::VkF10 || !appFlags.running || session.PlaybackActive() || !currentEngine)
+        if (message.param != platform::VkF10 || !appFlags.running || session.PlaybackActive() || !currentEngine)
             return false;
-        options.screen.Open(options.fileSettings);
+        OpenOptionsScreen(session);
         return true;
     }
-    switch (options.screen.OnKey(virtualKey)) {
-    case OptionsScreen::Outcome::Changed:
-        TakeRunningOptions(options.screen.Edited(), settings, !session.RecorderActive());
-        ApplyPlayerOptions(settings.player);
-        break;
-    case OptionsScreen::Outcome::Closed: CloseOptionsScreen(options); break;
-    case OptionsScreen::Outcome::None: break;
+    return TakeOutcome(session, options.screen.OnKey(message.param, message.keyCode));
+}
+
+bool HandleOptionsPointer(RunSession& session, const platform::Message& message) {
+    OptionsScreen& screen = session.options.screen;
+    if (!screen.IsOpen() || !currentEngine) return false;
+    const MenuLayout layout = LayOutMenu(currentEngine->TextFont(), currentEngine->GetWidth(), currentEngine->GetHeight(),
+                                         currentEngine->UiScale(), screen.CurrentView());
+    switch (message.kind) {
+    case platform::MessageKind::MouseMove: screen.PointAt(LineAt(layout, message.x, message.y)); return true;
+    case platform::MessageKind::MouseWheel: return TakeOutcome(session, screen.OnWheel(message.param));
+    case platform::MessageKind::MouseButtonDown: {
+        const int32_t section = SectionAt(layout, message.x, message.y);
+        if (section >= 0 && !screen.WaitingForBinding()) {
+            screen.ChooseSection(size_t(section));
+            return true;
+        }
+        return TakeOutcome(session, screen.OnClick(message.param, LineAt(layout, message.x, message.y)));
     }
-    return true;
+    default: return false;
+    }
 }
 
 void ShowOptionsScreen(const OptionsMenu& options, EngineDD& engine) {
-    const OptionsScreen& screen = options.screen;
-    engine.ShowTextPanel(screen.IsOpen() ? screen.Lines() : std::vector<std::string>{}, screen.Marked());
+    const OptionsScreen* screen = &options.screen;
+    engine.drawMenu = screen->IsOpen() ? std::function<void(EngineDD&)>([screen](EngineDD& e) { DrawMenu(e, *screen); }) : nullptr;
 }

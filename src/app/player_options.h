@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "app/bindings.h"
 #include "app/options_screen.h"
 #include "core/settings.h"
 #include "platform/platform.h"
@@ -47,22 +48,38 @@ void ToggleFullScreen();
 // changed since the file was read.
 void RememberWindowPlacement();
 
-// The options screen of a run and the settings it edits: the file's values (which a playback
-// and the engine do not change) with the run's changes.
+// The menu of a run and what it edits: the file's values (which a playback and the engine do
+// not change) with the run's changes, and the bindings in use.
 struct OptionsMenu {
     OptionsScreen screen;
     Settings fileSettings;
+    Bindings bindings;
     SettingTexts savedTexts;                     // what the settings file holds for them
-    platform::ControllerState controllerBefore;  // for the D-pad's presses on the screen
-    // Takes the settings just read as what the screen shows and what the file holds.
-    void KeepFileSettings(const Settings& read) {
+    platform::ControllerState controllerBefore;  // for the D-pad's presses on the menu
+    // Takes the settings and bindings just read as what the menu shows and the file holds.
+    void KeepFileSettings(const Settings& read, const Bindings& readBindings) {
         fileSettings = read;
-        savedTexts = SettingsAsText(read);
+        bindings = readBindings;
+        savedTexts = OptionsScreen::AsText(read, readBindings);
     }
 };
 
-// F10, Alt+Enter and every key while the options screen is open: handled here, never
-// recorded. False for any other key.
-bool HandleOptionsKey(RunSession& session, int32_t virtualKey);
-// Puts the screen over the frames the engine ends from now on, or takes it away.
+// The bindings of the settings file (see bindings.h), problems told on stderr.
+Bindings ReadBindingsFile();
+// Before the engine: a display mode kept in the settings file is the one asked for when the
+// command line gives no -x/-y and no recording is played.
+void UseKeptDisplayMode(const PlayerOptions& options);
+// Once the window exists: a window rather than full screen when that was kept, and the icon.
+void DressWindow(const PlayerOptions& options);
+// Keeps the display mode or full screen just chosen (F11/F12, Alt+Enter) for the next start.
+void KeepDisplayMode(RunSession& session);
+
+// F10, Alt+Enter and every key while the menu is open: handled here, never recorded. False
+// for any other key.
+bool HandleOptionsKey(RunSession& session, const platform::Message& message);
+// Applies what the menu did: its changes at once, its closing with the file written.
+void TakeMenuOutcome(RunSession& session, OptionsScreen::Outcome outcome);
+// Mouse messages while the menu is open (pointing, clicks, the wheel); false when closed.
+bool HandleOptionsPointer(RunSession& session, const platform::Message& message);
+// Puts the menu over the frames the engine ends from now on, or takes it away.
 void ShowOptionsScreen(const OptionsMenu& options, EngineDD& engine);

@@ -37,7 +37,11 @@ TEST(InputScriptTest, KeyNamesMapToTheirKeyCodes) {
     const std::vector<std::pair<const char*, uint8_t>> names = {
         {"Up", KeyUp}, {"Down", KeyDown}, {"Left", KeyLeft}, {"Right", KeyRight}, {"PageUp", KeyPageUp}, {"PageDown", KeyPageDown}, {"Home", KeyHome}, {"End", KeyEnd}, {"A", KeyA}, {"Z", KeyZ}, {"LCtrl", KeyLeftCtrl}, {"LShift", KeyLeftShift}, {"LAlt", KeyLeftAlt}, {"F1", KeyF1}, {"F2", KeyF2}, {"F3", KeyF3}, {"KP0", KeyPad0}, {"KP3", KeyPad3}, {"KP9", KeyPad9}, {"KPPeriod", KeyPadDecimal}, {"Escape", KeyEscape}, {"F", KeyF}, {"F11", KeyF11}, {"F12", KeyF12}, {"F9", KeyF9}, {"V", KeyV}};
     for (const auto& [name, code] : names) EXPECT_EQ(ScriptKeyCode(name), code) << name;
-    for (const char* unknown : {"", "up", "UP", "Q", "F4", "RCtrl", "KP1"}) EXPECT_EQ(ScriptKeyCode(unknown), 0) << unknown;
+    // Every other key the backends fill has a name too; names are exact.
+    for (const auto& [name, code] : std::vector<std::pair<const char*, uint8_t>>{
+             {"Q", KeyQ}, {"F4", KeyF4}, {"RCtrl", KeyRightCtrl}, {"KP1", KeyPad1}, {"Space", KeySpace}, {"0", Key0}})
+        EXPECT_EQ(ScriptKeyCode(name), code) << name;
+    for (const char* unknown : {"", "up", "UP", "Mouse1", "F13"}) EXPECT_EQ(ScriptKeyCode(unknown), 0) << unknown;
 }
 
 TEST(InputScriptTest, SpansAddUpFrameByFrame) {
