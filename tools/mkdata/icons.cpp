@@ -16,6 +16,7 @@ namespace {
 
 using app_icon::Outline;
 using app_icon::Point;
+using app_icon::Fill;
 using app_icon::Rgb;
 
 uint8_t Byte(float v) { return uint8_t(lrintf((v < 0 ? 0 : (v > 1 ? 1 : v)) * 255)); }
