@@ -8,11 +8,11 @@
 // the map with the program's message. Texture and shape names are resolved in the data
 // directory: -data, or the parent of the file's "Worlds" folder. -area keeps only the grid
 // rectangle X0..X1, Z0..Z1 (grid units).
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "common/tool_args.h"
 #include "core/file_path.h"
 #include "core/png_writer.h"
 #include "world_map.h"
@@ -25,16 +25,16 @@ std::string DataDirOf(const std::string& file) {
     return at == 0 ? "." : file.substr(0, at - 1);
 }
 
-void Usage() {
-    fprintf(stderr, "usage: ostrel-map FILE.wrp [-out=map.png] [-scale=N] [-data=DIR] [-area=X0,Z0,X1,Z1]\n");
-}
+const char* const Usage = "usage: ostrel-map FILE.wrp [-out=map.png] [-scale=N] [-data=DIR] [-area=X0,Z0,X1,Z1]\n";
 
 struct Area {
     int32_t x0 = 0, z0 = 0, x1 = MapWorld::GridSize, z1 = MapWorld::GridSize;
 };
 
 bool ParseArea(const std::string& text, Area& area) {
-    if (sscanf(text.c_str(), "%d,%d,%d,%d", &area.x0, &area.z0, &area.x1, &area.z1) != 4) return false;
+    std::vector<int64_t> corners;
+    if (!tools::ParseWholeList(text, 4, 0, MapWorld::GridSize, corners)) return false;
+    area = {int32_t(corners[0]), int32_t(corners[1]), int32_t(corners[2]), int32_t(corners[3])};
     return area.x0 >= 0 && area.z0 >= 0 && area.x1 <= MapWorld::GridSize &&
            area.z1 <= MapWorld::GridSize && area.x0 < area.x1 && area.z0 < area.z1;
 }
@@ -55,28 +55,19 @@ void Crop(std::vector<uint8_t>& rgb, int32_t& width, int32_t& height, int32_t sc
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string input, out = "map.png", dataDir;
-    int32_t scale = 4;
+    const tools::ToolArgs args(argc, argv, Usage);
+    args.Allow({"out", "scale", "data", "area"});
+    if (args.Words().size() != 1) args.FailUsage();
+    const std::string input = args.Words()[0];
+    const int32_t scale = int32_t(args.Whole("scale", 1, 16, "a scale").value_or(4));
     Area area;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("-out=", 0) == 0)
-            out = arg.substr(5);
-        else if (arg.rfind("-scale=", 0) == 0)
-            scale = atoi(arg.c_str() + 7);
-        else if (arg.rfind("-data=", 0) == 0)
-            dataDir = arg.substr(6);
-        else if (arg.rfind("-area=", 0) == 0) {
-            if (!ParseArea(arg.substr(6), area)) return Usage(), 2;
-        } else if (arg[0] != '-' && input.empty())
-            input = arg;
-        else
-            return Usage(), 2;
-    }
-    if (input.empty() || scale < 1 || scale > 16) return Usage(), 2;
+    if (const std::optional<std::string> text = args.Text("area"); text && !ParseArea(*text, area))
+        tools::Fail("-area=" + *text + ": the area is X0,Z0,X1,Z1 in grid units, 0 to " +
+                    std::to_string(MapWorld::GridSize) + ", each first corner below the second");
+    std::string dataDir = args.Text("data").value_or("");
     if (dataDir.empty()) dataDir = ChooseDataSet(DataDirOf(input));
     // Loading enters the data folder: the picture goes where it was asked for from here.
-    out = std::filesystem::absolute(out).string();
+    const std::string out = tools::AbsolutePath(args.Text("out").value_or("map.png"));
 
     MapWorld world;
     LoadMapWorld(input, dataDir, world);
@@ -84,9 +75,6 @@ int main(int argc, char** argv) {
     int32_t width = 0, height = 0;
     DrawMap(world, scale, rgb, width, height);
     Crop(rgb, width, height, scale, area);
-    if (!WritePngRgb(out, width, height, rgb.data())) {
-        fprintf(stderr, "ostrel-map: cannot write %s\n", out.c_str());
-        return 1;
-    }
+    if (!WritePngRgb(out, width, height, rgb.data())) tools::Fail("cannot write " + out);
     return 0;
 }

@@ -1,32 +1,29 @@
 // ostrel-mkdata DIR: writes the default data set into DIR, the same bytes on every run.
 // ostrel-mkdata -icons=ID DIR: writes the desktop icons named ID into DIR/hicolor instead.
-#include <cstdio>
-#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "common/tool_args.h"
 #include "mkdata/generator.h"
 #include "mkdata/icons.h"
 
 std::map<std::string, GeneratorFunction>& Generators();
 
+const char* const Usage = "usage: ostrel-mkdata DATA_DIR\n       ostrel-mkdata -icons=ID ICON_DIR\n";
+
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strncmp(argv[1], "-icons=", 7) == 0 && argv[1][7]) {
-        if (WriteIcons(argv[2], argv[1] + 7)) return 0;
-        fprintf(stderr, "ostrel-mkdata: cannot write the icons into %s\n", argv[2]);
-        return 1;
+    const tools::ToolArgs args(argc, argv, Usage);
+    args.Allow({"icons"});
+    if (args.Words().size() != 1) args.FailUsage();
+    const std::string& folder = args.Words()[0];
+    if (const std::optional<std::string> icons = args.Text("icons")) {
+        if (icons->empty()) args.FailUsage();
+        if (!WriteIcons(folder, *icons)) tools::Fail("cannot write the icons into " + folder);
+        return 0;
     }
-    if (argc != 2) {
-        fprintf(stderr, "usage: ostrel-mkdata DATA_DIR\n       ostrel-mkdata -icons=ID ICON_DIR\n");
-        return 2;
-    }
-    const std::string dataDir = argv[1];
-    MakeDataSubdir(dataDir, ".");
-    for (const auto& [name, generate] : Generators()) {
-        if (!generate(dataDir)) {
-            fprintf(stderr, "ostrel-mkdata: %s failed\n", name.c_str());
-            return 1;
-        }
-    }
+    MakeDataSubdir(folder, ".");
+    for (const auto& [name, generate] : Generators())
+        if (!generate(folder)) tools::Fail(name + " failed");
     return 0;
 }

@@ -8,17 +8,19 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/tool_args.h"
 #include "content/model_export.h"
 #include "content/model_import.h"
 #include "engine/null_engine.h"
 #include "landscape/landscape.h"
 #include "shapes/shape.h"
 #include "textures/texture_bank.h"
+
+using tools::Fail;
 
 namespace {
 
@@ -40,48 +42,30 @@ constexpr const char* Help =
     "  -data=DIR  the data folder the names in shapes and worlds are relative to (default:\n"
     "             the folder above the shape's data3d folder, else the shape's own folder)\n";
 
-int Fail(const std::string& message) {
-    fprintf(stderr, "ostrel-model: %s\n", message.c_str());
-    return 1;
-}
-
-int Usage() {
-    fputs(Help, stderr);
-    return 1;
-}
-
 struct Switches {
     content::ModelImportOptions options;
     std::string dataFolder;
     float angle = 0;
 };
 
-// The problem with a switch, or "".
-std::string ReadSwitch(const std::string& arg, Switches& switches) {
-    if (arg.rfind("-scale=", 0) == 0) {
-        char* end = nullptr;
-        switches.options.scale = strtof(arg.c_str() + 7, &end);
-        if (end == arg.c_str() + 7 || *end || !(switches.options.scale > 0) || !std::isfinite(switches.options.scale))
-            return "-scale takes a positive number";
-    } else if (arg == "-up=y" || arg == "-up=z") {
-        switches.options.zUp = arg == "-up=z";
-    } else if (arg.rfind("-angle=", 0) == 0) {
-        char* end = nullptr;
-        switches.angle = strtof(arg.c_str() + 7, &end);
-        if (end == arg.c_str() + 7 || *end || !std::isfinite(switches.angle)) return "-angle takes a number of degrees";
-    } else if (arg.rfind("-data=", 0) == 0) {
-        switches.dataFolder = arg.substr(6);
-    } else {
-        return "unknown switch " + arg + " (see -help)";
+Switches ReadSwitches(const tools::ToolArgs& args) {
+    args.Allow({"scale", "up", "angle", "data"});
+    Switches switches;
+    switches.options.scale = float(args.PositiveNumber("scale", "a scale").value_or(switches.options.scale));
+    if (const std::optional<std::string> up = args.Text("up")) {
+        if (*up != "y" && *up != "z") Fail("-up=" + *up + ": the up axis is y or z");
+        switches.options.zUp = *up == "z";
     }
-    return "";
+    switches.angle = float(args.Number("angle", -HUGE_VAL, HUGE_VAL, "an angle in degrees").value_or(0));
+    switches.dataFolder = args.Text("data").value_or("");
+    return switches;
 }
 
 int Import(const std::string& in, const std::string& out, const Switches& switches) {
     const std::string dataFolder = switches.dataFolder.empty() ? content::DataFolderOf(out) : switches.dataFolder;
     content::ImportedModel model;
     const std::string problem = content::ImportModel(in, out, switches.options, dataFolder, model);
-    if (!problem.empty()) return Fail(problem);
+    if (!problem.empty()) Fail(problem);
     printf("%s: %zu vertices, %zu faces", out.c_str(), model.shape.vertices.size(), model.shape.faces.size());
     for (const std::string& texture : model.textureFiles) printf(", %s", texture.c_str());
     printf("\n");
@@ -92,44 +76,44 @@ int Import(const std::string& in, const std::string& out, const Switches& switch
 // their headers: the levels are read for the pictures), in the data folder the names are
 // relative to.
 int Export(const std::string& in, const std::string& out, const Switches& switches) {
-    const std::string shapePath = std::filesystem::absolute(in).string();
-    const std::string objPath = std::filesystem::absolute(out).string();
+    const std::string shapePath = tools::AbsolutePath(in);
+    const std::string objPath = tools::AbsolutePath(out);
     const std::string dataFolder = switches.dataFolder.empty() ? content::DataFolderOf(in) : switches.dataFolder;
-    if (chdir(dataFolder.c_str()) != 0) return Fail("cannot enter the data folder " + dataFolder);
-    if (access(shapePath.c_str(), R_OK) != 0) return Fail("cannot read " + in);
+    if (chdir(dataFolder.c_str()) != 0) Fail("cannot enter the data folder " + dataFolder);
+    if (access(shapePath.c_str(), R_OK) != 0) Fail("cannot read " + in);
     TextBankRamp bank(nullptr, PixelFormat{}, size_t(1) << 20);
     NullEngine engine(&bank);
     Shape* shape = new Shape;
     shape->Load(&engine, shapePath.c_str());
     const std::string problem = content::ExportModel(*shape, objPath);
     shape->Release();
-    if (!problem.empty()) return Fail(problem);
+    if (!problem.empty()) Fail(problem);
     return 0;
 }
 
 // The world is read and saved by the program's own world reader and writer (the old file
 // kept as .bak), in the data folder its names are relative to.
 int Place(const std::string& world, const std::string& shape, const std::string& at, const Switches& switches) {
-    float x = 0, z = 0;
-    char end = 0;
     const float edge = float((Landscape::GridSize - 1) * Landscape::CellSize);
-    if (sscanf(at.c_str(), "%f,%f%c", &x, &z, &end) != 2 || !(x >= 0 && x <= edge) || !(z >= 0 && z <= edge))
-        return Fail("the place is X,Z in world units, each from 0 to " + std::to_string(int(edge)));
+    std::vector<double> place;
+    if (!tools::ParseNumberList(at, 2, place) || !(place[0] >= 0 && place[0] <= edge) || !(place[1] >= 0 && place[1] <= edge))
+        Fail("the place is X,Z in world units, each from 0 to " + std::to_string(int(edge)));
+    const float x = float(place[0]), z = float(place[1]);
     const std::string dataFolder = switches.dataFolder.empty() ? content::DataFolderOf(shape) : switches.dataFolder;
     const std::string shapeName = content::DataName(shape, dataFolder);
-    if (shapeName.empty()) return Fail(shape + " is not inside the data folder " + dataFolder);
+    if (shapeName.empty()) Fail(shape + " is not inside the data folder " + dataFolder);
     if (shapeName.size() > size_t(content::ShapeFileNameMax))
-        return Fail("the shape name " + shapeName + " is longer than " + std::to_string(content::ShapeFileNameMax) +
+        Fail("the shape name " + shapeName + " is longer than " + std::to_string(content::ShapeFileNameMax) +
                     " characters");
-    const std::string worldPath = std::filesystem::absolute(world).string();
-    if (access(worldPath.c_str(), R_OK) != 0) return Fail("cannot read " + world);
-    if (access(std::filesystem::absolute(shape).c_str(), R_OK) != 0) return Fail("cannot read " + shape);
-    if (chdir(dataFolder.c_str()) != 0) return Fail("cannot enter the data folder " + dataFolder);
+    const std::string worldPath = tools::AbsolutePath(world);
+    if (access(worldPath.c_str(), R_OK) != 0) Fail("cannot read " + world);
+    if (access(tools::AbsolutePath(shape).c_str(), R_OK) != 0) Fail("cannot read " + shape);
+    if (chdir(dataFolder.c_str()) != 0) Fail("cannot enter the data folder " + dataFolder);
     TextBankRamp bank(nullptr, PixelFormat{}, size_t(16) << 20);
     NullEngine engine(&bank);
     Landscape land(&engine, worldPath.c_str(), false);
     land.AddPlacedShape(x, land.GroundHeightAt(x, z), z, switches.angle, shapeName.c_str());
-    if (!land.TrySaveWorld(worldPath.c_str())) return Fail("cannot save " + world);
+    if (!land.TrySaveWorld(worldPath.c_str())) Fail("cannot save " + world);
     printf("%s: %s placed at %g,%g\n", world.c_str(), shapeName.c_str(), x, z);
     return 0;
 }
@@ -137,24 +121,12 @@ int Place(const std::string& world, const std::string& shape, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> files;
-    Switches switches;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-help" || arg == "--help" || arg == "-h") {
-            fputs(Help, stdout);
-            return 0;
-        }
-        if (arg.size() > 1 && arg[0] == '-') {
-            const std::string problem = ReadSwitch(arg, switches);
-            if (!problem.empty()) return Fail(problem);
-        } else {
-            files.push_back(arg);
-        }
-    }
+    const tools::ToolArgs args(argc, argv, Help);
+    const Switches switches = ReadSwitches(args);
+    const std::vector<std::string>& files = args.Words();
     if (files.size() == 4 && files[0] == "place") return Place(files[1], files[2], files[3], switches);
-    if (files.size() != 3) return Usage();
+    if (files.size() != 3) args.FailUsage();
     if (files[0] == "import") return Import(files[1], files[2], switches);
     if (files[0] == "export") return Export(files[1], files[2], switches);
-    return Usage();
+    args.FailUsage();
 }

@@ -6,8 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include <time.h>
 
+#include "common/tool_args.h"
 #include "core/png_writer.h"
 #include "engine/prtl_scene.h"
 #include "raster/band_renderer.h"
@@ -142,44 +142,25 @@ double LoadAverage() {
     return a;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S] [-frames=N] [-threads=N]\n");
-    return 2;
-}
+const char* const Usage = "usage: ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S] [-frames=N] [-threads=N]\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
-    const std::string path = argv[1];
-    int width = 0, height = 0;
-    if (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 || width > 16384 ||
-        height > 16384)
-        return Usage();
-    std::string outPath;
-    double seconds = 3.0;
-    int threads = 1;
-    int frames = 0;  // 0: as many as fit in `seconds`
-    for (int i = 3; i < argc; ++i) {
-        if (std::strncmp(argv[i], "-out=", 5) == 0)
-            outPath = argv[i] + 5;
-        else if (std::strncmp(argv[i], "-seconds=", 9) == 0)
-            seconds = std::atof(argv[i] + 9);
-        else if (std::strncmp(argv[i], "-frames=", 8) == 0)
-            frames = std::atoi(argv[i] + 8);
-        else if (std::strncmp(argv[i], "-threads=", 9) == 0)
-            threads = std::atoi(argv[i] + 9);
-        else
-            return Usage();
-    }
-    if (threads < 1 || threads > BandRenderer::MaxThreads || frames < 0) return Usage();
+    const tools::ToolArgs args(argc, argv, Usage);
+    args.Allow({"out", "seconds", "frames", "threads"});
+    int32_t width = 0, height = 0;
+    if (args.Words().size() != 2 || !tools::ParseSize(args.Words()[1], 1, 16384, width, height)) args.FailUsage();
+    const std::string path = args.Words()[0];
+    const std::string outPath = args.Text("out").value_or("");
+    const double seconds = args.Number("seconds", 0, HUGE_VAL, "a time in seconds").value_or(3.0);
+    const int threads = int(args.Whole("threads", 1, BandRenderer::MaxThreads, "a number of threads").value_or(1));
+    // 0: as many as fit in `seconds`
+    const int frames = int(args.Whole("frames", 0, INT32_MAX, "a number of frames").value_or(0));
 
     PrtlScene scene;
     std::string error;
-    if (!ReadPrtl(path, scene, error)) {
-        std::fprintf(stderr, "ostrel-replay: %s\n", error.c_str());
-        return 1;
-    }
+    if (!ReadPrtl(path, scene, error)) tools::Fail(error);
 
     const PixelFormat format{11, 5, 0, 31, 63, 31};
     ShadeTableCache cache(format);
@@ -264,10 +245,8 @@ int main(int argc, char** argv) {
     const double bestFps = 1.0 / *std::min_element(frameSeconds.begin(), frameSeconds.end());
     std::printf("fastest frame: fps=%.1f mpix=%.1f\n", bestFps, double(pixelsPerFrame) * bestFps / 1e6);
     if (!outPath.empty() &&
-        !WritePng16(outPath, width, height, colour.data(), width * 2, 11, 5, 0, 5, 6, 5)) {
-        std::fprintf(stderr, "ostrel-replay: cannot write %s\n", outPath.c_str());
-        return 1;
-    }
+        !WritePng16(outPath, width, height, colour.data(), width * 2, 11, 5, 0, 5, 6, 5))
+        tools::Fail("cannot write " + outPath);
     std::printf("fps=%.1f mpix=%.1f\n", fps, double(pixelsPerFrame) * fps / 1e6);
     return 0;
 }

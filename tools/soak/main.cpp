@@ -8,16 +8,18 @@
 
 #include <chrono>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/tool_args.h"
+#include "core/safe_file.h"
 #include "engine/null_engine.h"
 #include "input_plan.h"
 #include "landscape/landscape.h"
@@ -61,34 +63,30 @@ private:
     Landscape land_{&engine_};
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-    if (argc < 3) return false;
-    options.program = fs::absolute(argv[1]).string();
-    options.dataDir = argv[2];
-    options.seed = std::random_device{}();
-    options.workDir = (fs::temp_directory_path() / ("ostrel-soak-" + std::to_string(getpid()))).string();
-    for (int i = 3; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const std::string value = arg.substr(arg.find('=') + 1);
-        if (arg.starts_with("-seed="))
-            options.seed = strtoull(value.c_str(), nullptr, 10);
-        else if (arg.starts_with("-play-minutes="))
-            options.playMinutes = atof(value.c_str());
-        else if (arg.starts_with("-editor-minutes="))
-            options.editorMinutes = atof(value.c_str());
-        else if (arg.starts_with("-work="))
-            options.workDir = fs::absolute(value).string();
-        else
-            return false;
-    }
-    return options.playMinutes >= 0 && options.editorMinutes >= 0;
+const char* const Usage =
+    "usage: ostrel-soak PROGRAM DATA_DIR [-seed=N] [-play-minutes=M] [-editor-minutes=M] [-work=DIR]\n";
+
+Options ReadOptions(const tools::ToolArgs& args) {
+    args.Allow({"seed", "play-minutes", "editor-minutes", "work"});
+    if (args.Words().size() != 2) args.FailUsage();
+    Options options;
+    options.program = tools::AbsolutePath(args.Words()[0]);
+    options.dataDir = args.Words()[1];
+    options.seed = uint64_t(args.Whole("seed", 0, INT64_MAX, "a seed").value_or(std::random_device{}()));
+    options.playMinutes = args.Number("play-minutes", 0, HUGE_VAL, "a time in minutes").value_or(options.playMinutes);
+    options.editorMinutes =
+        args.Number("editor-minutes", 0, HUGE_VAL, "a time in minutes").value_or(options.editorMinutes);
+    const std::optional<std::string> work = args.Text("work");
+    options.workDir = work ? tools::AbsolutePath(*work)
+                           : (fs::temp_directory_path() / ("ostrel-soak-" + std::to_string(getpid()))).string();
+    return options;
 }
 
+// The whole file; empty when it cannot be read.
 std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    std::string bytes;
+    ReadWholeFile(path.string(), bytes);
+    return bytes;
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -187,12 +185,7 @@ bool RunEditor(const Options& options, std::mt19937_64& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        fprintf(stderr,
-                "usage: ostrel-soak PROGRAM DATA_DIR [-seed=N] [-play-minutes=M] [-editor-minutes=M] [-work=DIR]\n");
-        return 2;
-    }
+    const Options options = ReadOptions(tools::ToolArgs(argc, argv, Usage));
     printf("Soak seed %" PRIu64 " (-seed=%" PRIu64 " repeats it); work folder %s\n", options.seed, options.seed,
            options.workDir.c_str());
     fflush(stdout);

@@ -5,15 +5,19 @@
 // the program's forms: 16-bit PCM WAV for sound effects, and for the music stream headerless
 // 16-bit stereo at 22050 frames a second with its loop section in "OUT.loop" beside it. On
 // any error nothing is written and the exit code is 1.
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "common/tool_args.h"
 #include "content/music_import.h"
 #include "core/safe_file.h"
 #include "content/sound_import.h"
 #include "sound/music_loop.h"
+
+using tools::Fail;
 
 namespace {
 
@@ -27,18 +31,6 @@ const char* const Usage =
     "        repeats from the loop start (seconds; the end defaults to the end of the music).\n"
     "        The loop, in frames, is printed and written to OUT.loop beside the music.\n";
 
-[[noreturn]] void Fail(const std::string& problem) {
-    fprintf(stderr, "ostrel-sound: %s\n", problem.c_str());
-    exit(1);
-}
-
-double Seconds(const std::string& name, const std::string& text) {
-    char* end = nullptr;
-    const double value = strtod(text.c_str(), &end);
-    if (text.empty() || *end != 0) Fail("-" + name + "=" + text + ": not a number of seconds");
-    return value;
-}
-
 content::DecodedSound Decode(const std::string& path) {
     content::DecodedSound sound;
     std::string problem;
@@ -46,20 +38,12 @@ content::DecodedSound Decode(const std::string& path) {
     return sound;
 }
 
-int Import(const std::string& in, const std::string& out, const std::map<std::string, std::string>& options) {
+int Import(const std::string& in, const std::string& out, const tools::ToolArgs& args) {
+    args.Allow({"mono", "rate"}, "import");
     content::SoundImportOptions import;
-    for (const auto& [name, value] : options) {
-        if (name == "mono" && value.empty())
-            import.mono = true;
-        else if (name == "rate") {
-            char* end = nullptr;
-            const long rate = strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != 0 || rate < content::MinSoundRate || rate > content::MaxSoundRate)
-                Fail("-rate=" + value + ": a rate is a whole number of Hz from 100 to 100000");
-            import.rate = int32_t(rate);
-        } else
-            Fail("unknown option -" + name + " for import");
-    }
+    import.mono = args.Switch("mono");
+    import.rate = int32_t(args.Whole("rate", content::MinSoundRate, content::MaxSoundRate, "a rate in Hz")
+                              .value_or(import.rate));
     std::vector<uint8_t> wav;
     std::string problem;
     if (!content::ImportSound(Decode(in), import, wav, problem)) Fail(in + ": " + problem);
@@ -67,18 +51,13 @@ int Import(const std::string& in, const std::string& out, const std::map<std::st
     return 0;
 }
 
-int Music(const std::string& in, const std::string& out, const std::map<std::string, std::string>& options) {
+int Music(const std::string& in, const std::string& out, const tools::ToolArgs& args) {
+    args.Allow({"loop-start", "loop-end"}, "music");
     content::MusicImportOptions music;
-    bool hasStart = false;
-    for (const auto& [name, value] : options) {
-        if (name == "loop-start")
-            music.loopStartSeconds = Seconds(name, value), hasStart = true;
-        else if (name == "loop-end")
-            music.loopEndSeconds = Seconds(name, value);
-        else
-            Fail("unknown option -" + name + " for music");
-    }
-    if (!hasStart) Fail("music needs -loop-start=SECONDS (0 loops the whole music)");
+    const std::optional<double> loopStart = args.Number("loop-start", -HUGE_VAL, HUGE_VAL, "a time in seconds");
+    if (!loopStart) Fail("music needs -loop-start=SECONDS (0 loops the whole music)");
+    music.loopStartSeconds = *loopStart;
+    music.loopEndSeconds = args.Number("loop-end", -HUGE_VAL, HUGE_VAL, "a time in seconds");
     std::vector<uint8_t> raw;
     MusicLoop loop;
     std::string problem;
@@ -95,21 +74,8 @@ int Music(const std::string& in, const std::string& out, const std::map<std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string command;
-    std::vector<std::string> files;
-    std::map<std::string, std::string> options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-help" || arg == "--help" || arg == "-h") return fputs(Usage, stdout), 0;
-        if (arg.size() > 1 && arg[0] == '-') {
-            const size_t equals = arg.find('=');
-            options[arg.substr(1, equals == std::string::npos ? std::string::npos : equals - 1)] =
-                equals == std::string::npos ? "" : arg.substr(equals + 1);
-        } else if (command.empty())
-            command = arg;
-        else
-            files.push_back(arg);
-    }
-    if ((command != "import" && command != "music") || files.size() != 2) return fputs(Usage, stderr), 1;
-    return command == "import" ? Import(files[0], files[1], options) : Music(files[0], files[1], options);
+    const tools::ToolArgs args(argc, argv, Usage);
+    const std::vector<std::string>& words = args.Words();
+    if (words.size() != 3 || (words[0] != "import" && words[0] != "music")) args.FailUsage();
+    return words[0] == "import" ? Import(words[1], words[2], args) : Music(words[1], words[2], args);
 }

@@ -9,12 +9,14 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/tool_args.h"
 #include "core/png_writer.h"
+#include "core/safe_file.h"
 
 namespace {
 
@@ -33,16 +35,8 @@ struct SoundData {
     std::vector<float> samples;  // interleaved, -1..1
 };
 
-std::vector<uint8_t> ReadFile(const char* path) {
-    std::vector<uint8_t> bytes;
-    FILE* file = fopen(path, "rb");
-    if (!file) return bytes;
-    uint8_t buffer[65536];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + count);
-    fclose(file);
-    return bytes;
-}
+const char* const Usage =
+    "usage: ostrel-spectrogram INPUT OUTPUT.png [-from=S] [-length=S] [-top=HZ] [-loop=START,END]\n";
 
 uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -195,11 +189,20 @@ void PrintSeam(const SoundData& sound, size_t start, size_t end) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        fprintf(stderr, "usage: ostrel-spectrogram INPUT OUTPUT.png [-from=S] [-length=S] [-top=HZ] [-loop=START,END]\n");
-        return 2;
-    }
-    const std::vector<uint8_t> bytes = ReadFile(argv[1]);
+    const tools::ToolArgs args(argc, argv, Usage);
+    args.Allow({"from", "length", "top", "loop"});
+    if (args.Words().size() != 2) args.FailUsage();
+    const std::string input = args.Words()[0], output = args.Words()[1];
+    const double from = args.Number("from", 0, HUGE_VAL, "a time in seconds").value_or(0);
+    const double length = args.Number("length", 0, HUGE_VAL, "a time in seconds").value_or(1e9);
+    const double topHz = args.PositiveNumber("top", "a frequency in Hz").value_or(1e9);
+    std::vector<int64_t> seam;
+    if (const std::optional<std::string> loop = args.Text("loop"); loop && !tools::ParseWholeList(*loop, 2, 0, INT64_MAX, seam))
+        tools::Fail("-loop=" + *loop + ": the loop is START,END in frames");
+
+    std::string text;
+    ReadWholeFile(input, text);  // a file that cannot be read has no samples
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     SoundData sound;
     const bool isWav = ParseWav(bytes, sound);
     if (!isWav) {
@@ -207,32 +210,14 @@ int main(int argc, char** argv) {
         AppendPcm16(sound, bytes.data(), bytes.size());
     }
     const size_t frames = sound.samples.size() / size_t(std::max(1, sound.channels));
-    if (frames == 0) {
-        fprintf(stderr, "ostrel-spectrogram: no samples in %s\n", argv[1]);
-        return 1;
-    }
-    double from = 0, length = 1e9, topHz = 1e9;
-    size_t loopStart = 0, loopEnd = isWav ? frames : 0;
-    for (int i = 3; i < argc; ++i) {
-        unsigned long start = 0, end = 0;
-        if (sscanf(argv[i], "-from=%lf", &from) == 1 || sscanf(argv[i], "-length=%lf", &length) == 1 ||
-            sscanf(argv[i], "-top=%lf", &topHz) == 1)
-            continue;
-        if (sscanf(argv[i], "-loop=%lu,%lu", &start, &end) == 2) {
-            loopStart = start, loopEnd = end;
-            continue;
-        }
-        fprintf(stderr, "ostrel-spectrogram: unknown option %s\n", argv[i]);
-        return 2;
-    }
+    if (frames == 0) tools::Fail("no samples in " + input);
+    const size_t loopStart = seam.empty() ? 0 : size_t(seam[0]);
+    const size_t loopEnd = seam.empty() ? (isWav ? frames : 0) : size_t(seam[1]);
     const size_t first = std::min(frames - 1, size_t(from * sound.rate));
     const size_t count = std::min(frames - first, size_t(std::min(length, 1e7) * sound.rate));
     PrintLevels(sound);
     PrintStereo(sound);
     if (loopEnd > 0) PrintSeam(sound, loopStart, loopEnd);
-    if (!DrawSpectrogram(sound, first, count, float(topHz), argv[2])) {
-        fprintf(stderr, "ostrel-spectrogram: cannot write %s\n", argv[2]);
-        return 1;
-    }
+    if (!DrawSpectrogram(sound, first, count, float(topHz), output.c_str())) tools::Fail("cannot write " + output);
     return 0;
 }

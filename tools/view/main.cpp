@@ -7,14 +7,13 @@
 // resolved in the data directory: -data, or the parent of the file's "data3d" folder.
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/tool_args.h"
 #include "core/file_path.h"
 #include "core/png_writer.h"
 #include "core/settings.h"
@@ -25,13 +24,6 @@
 #include "world/world.h"
 
 namespace {
-
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
-}
 
 std::string BaseName(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
@@ -48,51 +40,29 @@ std::string DataDirOf(const std::string& file) {
     return at == std::string::npos ? std::string() : file.substr(0, at);
 }
 
-void Usage() {
-    fprintf(stderr,
-            "usage: ostrel-view FILE.p3d... [-size=WxH] [-out=DIR] [-data=DIR] [-sheet=FILE.png]\n");
-}
+const char* const Usage = "usage: ostrel-view FILE.p3d... [-size=WxH] [-out=DIR] [-data=DIR] [-sheet=FILE.png]\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tools::ToolArgs args(argc, argv, Usage);
+    args.Allow({"size", "out", "data", "sheet"});
+    if (args.Words().empty()) args.FailUsage();
     int32_t width = 320, height = 240;
-    std::string outDir = ".", dataDir, sheetPath;
+    if (const std::optional<std::string> size = args.Text("size");
+        size && !tools::ParseSize(*size, 16, 4096, width, height))
+        tools::Fail("-size=" + *size + ": the size is WxH, each side from 16 to 4096");
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("-size=", 0) == 0) {
-            if (sscanf(arg.c_str() + 6, "%dx%d", &width, &height) != 2 || width < 16 || height < 16 ||
-                width > 4096 || height > 4096) {
-                Usage();
-                return 2;
-            }
-        } else if (arg.rfind("-out=", 0) == 0) {
-            outDir = arg.substr(5);
-        } else if (arg.rfind("-data=", 0) == 0) {
-            dataDir = arg.substr(6);
-        } else if (arg.rfind("-sheet=", 0) == 0) {
-            sheetPath = arg.substr(7);
-        } else if (!arg.empty() && arg[0] == '-') {
-            Usage();
-            return 2;
-        } else {
-            files.push_back(Absolute(arg));
-        }
-    }
-    if (files.empty()) {
-        Usage();
-        return 2;
-    }
+    for (const std::string& file : args.Words()) files.push_back(tools::AbsolutePath(file));
+    std::string outDir = args.Text("out").value_or(".");
     std::error_code dirError;
     std::filesystem::create_directories(outDir, dirError);  // a missing output folder is made
-    outDir = Absolute(outDir);
-    if (!sheetPath.empty()) sheetPath = Absolute(sheetPath);
+    outDir = tools::AbsolutePath(outDir);
+    std::string sheetPath = args.Text("sheet").value_or("");
+    if (!sheetPath.empty()) sheetPath = tools::AbsolutePath(sheetPath);
+    std::string dataDir = args.Text("data").value_or("");
     if (dataDir.empty()) dataDir = ChooseDataSet(DataDirOf(files[0]));
-    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
-        fprintf(stderr, "ostrel-view: cannot enter %s\n", dataDir.c_str());
-        return 1;
-    }
+    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) tools::Fail("cannot enter " + dataDir);
 
     InstallOutOfMemoryHandler();
     ReadSettings();

@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/tool_args.h"
 #include "content/heightmap.h"
 #include "content/new_world.h"
 #include "content/png_image.h"
@@ -27,6 +27,9 @@
 #include "engine/null_engine.h"
 #include "landscape/landscape.h"
 #include "textures/texture_bank.h"
+
+using tools::AbsolutePath;
+using tools::Fail;
 
 namespace {
 
@@ -48,57 +51,17 @@ const char* const Usage =
 struct Arguments {
     std::string command;
     std::vector<std::string> files;
-    std::map<std::string, std::string> options;  // "-name=value" without the dash
+    tools::ToolArgs options;
 };
 
-[[noreturn]] void Fail(const std::string& problem) {
-    fprintf(stderr, "ostrel-world: %s\n", problem.c_str());
-    exit(1);
-}
-
-bool ParseArguments(int argc, char** argv, Arguments& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.size() > 1 && arg[0] == '-') {
-            const size_t equals = arg.find('=');
-            if (equals == std::string::npos) return false;
-            args.options[arg.substr(1, equals - 1)] = arg.substr(equals + 1);
-        } else if (args.command.empty()) {
-            args.command = arg;
-        } else {
-            args.files.push_back(arg);
-        }
-    }
-    return !args.command.empty();
-}
-
 // The option as a height in world units; nothing when not given.
-std::optional<int32_t> HeightOption(const Arguments& args, const std::string& name) {
-    const auto found = args.options.find(name);
-    if (found == args.options.end()) return std::nullopt;
-    char* end = nullptr;
-    const long value = strtol(found->second.c_str(), &end, 10);
-    if (found->second.empty() || *end != 0 || value < 0 || value > Landscape::MaxHeight)
-        Fail("-" + name + "=" + found->second + ": a height is a whole number from 0 to " +
-             std::to_string(Landscape::MaxHeight));
-    return int32_t(value);
-}
-
-void AllowOptions(const Arguments& args, const std::vector<std::string>& allowed) {
-    for (const auto& [name, value] : args.options)
-        if (name != "data" && std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-            Fail("unknown option -" + name + " for " + args.command);
-}
-
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
+std::optional<int32_t> HeightOption(const Arguments& args, std::string_view name) {
+    const std::optional<int64_t> height = args.options.Whole(name, 0, Landscape::MaxHeight, "a height");
+    return height ? std::optional<int32_t>(int32_t(*height)) : std::nullopt;
 }
 
 std::string DataFolderOf(const std::string& world, const Arguments& args) {
-    if (const auto data = args.options.find("data"); data != args.options.end()) return data->second;
+    if (const std::optional<std::string> data = args.options.Text("data")) return *data;
     const size_t at = world.rfind("Worlds/");
     return at == std::string::npos || at == 0 ? "." : world.substr(0, at - 1);
 }
@@ -111,7 +74,7 @@ struct ToolEngine {
 
 // Enters the data folder; every file name given is made absolute first.
 void EnterDataFolder(Arguments& args) {
-    for (std::string& file : args.files) file = Absolute(file);
+    for (std::string& file : args.files) file = AbsolutePath(file);
     const std::string data = DataFolderOf(args.files[0], args);
     if (chdir(data.c_str()) != 0) Fail("cannot enter the data folder " + data);
 }
@@ -170,7 +133,7 @@ void RequireFiles(const Arguments& args, size_t count) {
 int Run(Arguments& args) {
     const std::string& command = args.command;
     if (command == "new") {
-        RequireFiles(args, 1), AllowOptions(args, {"height"});
+        RequireFiles(args, 1), args.options.Allow({"data", "height"}, command);
         content::NewWorld world;
         world.landHeight = HeightOption(args, "height").value_or(world.landHeight);
         EnterDataFolder(args);
@@ -182,16 +145,19 @@ int Run(Arguments& args) {
                           command == "export-textures" || command == "import-textures";
     if (!twoFiles && command != "info" && command != "paint") Fail("unknown command '" + command + "' (ostrel-world -help)");
     RequireFiles(args, twoFiles ? 2 : 1);
-    AllowOptions(args, command == "import-heights" ? std::vector<std::string>{"low", "high", "sea"}
-                       : command == "paint"        ? std::vector<std::string>{"rules"}
-                                                   : std::vector<std::string>{});
+    if (command == "import-heights")
+        args.options.Allow({"data", "low", "high", "sea"}, command);
+    else if (command == "paint")
+        args.options.Allow({"data", "rules"}, command);
+    else
+        args.options.Allow({"data"}, command);
     content::HeightImportOptions heightOptions{HeightOption(args, "low"), HeightOption(args, "high"),
                                                HeightOption(args, "sea")};
     content::PaintRules rules;
-    if (const auto found = args.options.find("rules"); found != args.options.end()) {
+    if (const std::optional<std::string> rulesFile = args.options.Text("rules")) {
         std::string text, problem;
-        if (!ReadWholeFile(found->second, text)) Fail("cannot read the rules file " + found->second);
-        if (!content::ParsePaintRules(text, rules, problem)) Fail(found->second + ": " + problem);
+        if (!ReadWholeFile(*rulesFile, text)) Fail("cannot read the rules file " + *rulesFile);
+        if (!content::ParsePaintRules(text, rules, problem)) Fail(*rulesFile + ": " + problem);
     }
     EnterDataFolder(args);
     ToolEngine tool;
@@ -220,11 +186,8 @@ int Run(Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-help" || arg == "--help" || arg == "-h") return fputs(Usage, stdout), 0;
-    }
-    Arguments args;
-    if (!ParseArguments(argc, argv, args)) return fputs(Usage, stderr), 1;
+    tools::ToolArgs options(argc, argv, Usage);
+    if (options.Words().empty()) options.FailUsage();
+    Arguments args{options.Words()[0], {options.Words().begin() + 1, options.Words().end()}, options};
     return Run(args);
 }
