@@ -147,9 +147,9 @@ const OptionLine optionLines[] = {
      },
      [](Settings& s, Bindings&, int step, const Context& c) { StepDisplayMode(s.player, step, c); }},
     {"Full Screen", Section::Display, true, "Full screen or a window (Alt+Enter switches too); kept for the next start",
-     [](const Settings& s, const Bindings&, const Context&) {
-         return Choices(s.player.fullScreen == PlayerOptions::FullScreenAsStarted ? "as started" : s.player.fullScreen ? "full screen" : "window",
-                        "full screen, window");
+     [](const Settings& s, const Bindings&, const Context& c) {
+         const bool full = s.player.fullScreen == PlayerOptions::FullScreenAsStarted ? c.fullScreen : s.player.fullScreen == 1;
+         return Choices(full ? "full screen" : "window", "full screen, window");
      },
      [](Settings& s, Bindings&, int step, const Context&) { s.player.fullScreen = step > 0 ? 1 : 0; }},
     {"VSync", Section::Display, true, "Wait for the screen's refresh: by mode is on in full screen, off in a window",

@@ -34,6 +34,7 @@ public:
         bool editor = false;
         std::vector<platform::Size> modes;
         platform::Size current;  // the frame's size now
+        bool fullScreen = true;  // full screen now, not a window
     };
 
     // One line as shown: its name, its value (with range or choices), "after restart" when

@@ -157,6 +157,7 @@ void OpenOptionsScreen(RunSession& session) {
     OptionsScreen::Context context;
     context.editor = commandLine.editorMode;
     context.current = {currentEngine->GetWidth(), currentEngine->GetHeight()};
+    context.fullScreen = platform::Get().window->IsFullScreen();
     if (platform::Get().display) context.modes = platform::Get().display->EnumerateModes();
     session.options.screen.Open(session.options.fileSettings, session.options.bindings, std::move(context));
     UnacquireInput();

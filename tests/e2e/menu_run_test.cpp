@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
+std::string ReadMenuFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -53,7 +53,7 @@ protected:
     // How far the player's helicopter (object 0) went between the first and the last line of
     // a -log file, on the ground plane.
     double Travelled(const std::string& log) {
-        std::istringstream lines(ReadText(log));
+        std::istringstream lines(ReadMenuFile(log));
         std::string line;
         std::getline(lines, line);  // the header
         bool first = true;
@@ -109,7 +109,7 @@ TEST_F(MenuRunTest, ARecordingMadeWithABindingPlaysBackTheSameWithoutIt) {
                 Run(settings[i], {}, {"-playback=" + recording, "-log=" + Path("played.csv")});
             },
             testing::ExitedWithCode(0), "");
-        const std::string text = ReadText(out);
+        const std::string text = ReadMenuFile(out);
         lines[i] = text.substr(text.rfind("playback: frames="));
         EXPECT_GT(Travelled(Path("played.csv")), 5.0) << "the recorded flight went nowhere";
     }
@@ -150,7 +150,7 @@ TEST_F(MenuRunTest, TheKeptDisplayModeIsUsedUnlessTheCommandLineGivesOne) {
                             std::ofstream(sizeFile) << frame.width << "x" << frame.height;
                         }),
                     testing::ExitedWithCode(0), "");
-        EXPECT_EQ(ReadText(sizeFile), c.size);
+        EXPECT_EQ(ReadMenuFile(sizeFile), c.size);
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(MenuRunTest, TheMenusTextIsEnlargedByTheAutomaticFactor) {
                             if (frame == 3) std::ofstream(result) << TitleInkRows(f);
                         }),
                     testing::ExitedWithCode(0), "");
-        rows[i] = std::atoi(ReadText(result).c_str());
+        rows[i] = std::atoi(ReadMenuFile(result).c_str());
     }
     ASSERT_GT(rows[0], 4) << "no title drawn at 640x480";
     EXPECT_EQ(rows[1], 3 * rows[0]);  // auto: 3 at 1920x1080, 1 at 640x480
