@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/player_options.h"
+#include "app/frame_pacer.h"
 
 namespace {
 

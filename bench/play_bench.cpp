@@ -60,20 +60,22 @@ struct FrameTimes {
 };
 
 // One frame as the main loop runs it: input, simulation, then the drawn frame.
-FrameTimes PlayFrame(Engine& engine, World& world, int32_t frame) {
+FrameTimes PlayFrame(Engine& engine, World& world, int32_t frame, FrameValues& values) {
     const ObjectInput input = FlightInput(frame);
     const Clock::time_point start = Clock::now();
-    world.Simulate(FrameStep, input);
+    values.timeSeconds += FrameStep;
+    values = world.Simulate(values, FrameStep, input);
     const Clock::time_point simulated = Clock::now();
     engine.BeginFrame();
-    world.Draw();
+    world.Draw(values);
     engine.EndFrame();
     return {Seconds(start, simulated), Seconds(start, Clock::now())};
 }
 
 void FlyUntimed(Engine& engine) {
     World world(&engine, WorldFile, false);
-    for (int32_t frame = 0; frame < FlightFrames; ++frame) PlayFrame(engine, world, frame);
+    FrameValues values;
+    for (int32_t frame = 0; frame < FlightFrames; ++frame) PlayFrame(engine, world, frame, values);
 }
 
 void BM_PlayFrame(benchmark::State& state, ScreenSize size) {
@@ -89,8 +91,9 @@ void BM_PlayFrame(benchmark::State& state, ScreenSize size) {
     const int64_t loadsBefore = bank.BackgroundLoads();
     FrameTimes sum;
     int32_t frame = 0;
+    FrameValues values;
     for (auto _ : state) {
-        const FrameTimes t = PlayFrame(*engine, *world, frame++);
+        const FrameTimes t = PlayFrame(*engine, *world, frame++, values);
         state.SetIterationTime(t.frame);
         sum.simulation += t.simulation;
         sum.frame += t.frame;

@@ -9,9 +9,11 @@
 #include "app/command_line.h"
 #include "app/editor_session.h"
 #include "app/input_devices.h"
-#include "app/player_options.h"
+#include "app/options_keys.h"
+#include "app/options_menu.h"
 #include "app/program.h"
 #include "app/run_session.h"
+#include "app/window_placement.h"
 #include "app/world_location.h"
 #include "content/new_world.h"
 #include "core/app_flags.h"
@@ -26,35 +28,17 @@
 
 namespace {
 
-// The session of the running program, for MainLoopFrame; RunProgram owns it.
-const RunSession* runningSession = nullptr;
-
-// A fatal error must never write over the world file: the World leaves the global pointer
-// before anything else (so the shut-down below does not save it), and the edits of an editor
-// run go to "<name>.recover" instead. Returns the line that tells where, or empty.
-std::string RecoverWorld() {
-    World* world = TakeCurrentWorld();
-    // A fatal error while the World saves at the end of the run: its edits are still there.
-    const World* edited = world ? world : WorldShuttingDown();
-    std::string line;
-    if (edited) {
-        const std::string recovered = edited->SaveRecovery();
-        if (!recovered.empty()) line = "Your edits were saved to '" + recovered + "'.";
-    }
-    EndEditorSession();
-    delete world;  // without Shutdown: no save
-    return line;
-}
-
-// What ReportError and ReportWarning do between their message and the exit.
-void OnFatal(const char* message, bool isWarning) {
+// What ReportError and ReportWarning do between their message and the exit. A fatal error
+// must never write over the world file: the session lets the World go without its save
+// before it shuts down, and the edits of an editor run go to "<name>.recover" instead.
+void OnFatal(RunSession& session, const char* message, bool isWarning) {
     std::string text = message;
-    const std::string recovered = RecoverWorld();
+    const std::string recovered = session.RecoverWorld();
     if (!recovered.empty()) {
         fprintf(stderr, "%s\n", recovered.c_str());
         text += "\n" + recovered;
     }
-    ShutdownAll();
+    session.Shutdown();
     platform::Backend& backend = platform::Get();
     if (backend.window && backend.window->Exists()) {
         if (isWarning)
@@ -125,10 +109,9 @@ void MakeNewWorldFile() {
         ReportError("Cannot make the new world '%s': %s.", commandLine.worldFileName, problem.c_str());
 }
 
-void StartEditorSession(const RunSession& session) {
-    currentEditor = new EditorSession(*currentWorld, !session.PlaybackActive());
-    currentEditor->OfferRecovery(*currentEngine);
-    currentEngine->drawOverlay = [](EngineDD& engine) { currentEditor->DrawText(engine); };
+void StartEditorSession(RunSession& session) {
+    session.TakeEditor(std::make_unique<EditorSession>(*session.GetWorld(), !session.PlaybackActive()));
+    session.GetEditor()->OfferRecovery(*session.GetEngine());
 }
 
 // A stop signal ends the run as closing the window does.
@@ -147,7 +130,7 @@ void RaisePriority() {
 
 }  // namespace
 
-void RunProgram(int argc, char** argv) {
+void RunProgram(int argc, char** argv, FrameWatch afterFrame) {
     InstallOutOfMemoryHandler();
     RaisePriority();
     // Round to nearest with every exception masked: the defaults here, relied on throughout.
@@ -164,14 +147,14 @@ void RunProgram(int argc, char** argv) {
         std::exit(0);
     }
 
-    SetFatalHandler(OnFatal);
+    // The process ends inside the loops below, so the session lives as long as the run.
+    RunSession session;
+    session.afterFrame = std::move(afterFrame);
+    SetFatalHandler([&session](const char* message, bool isWarning) { OnFatal(session, message, isWarning); });
     ChooseDataFolder();
     InstallStopSignalHandlers();
     const std::string worldNotice = PlaceWorld();
     if (commandLine.newWorld) MakeNewWorldFile();
-    // The process ends inside the loops below, so the session lives as long as the run.
-    RunSession session;
-    runningSession = &session;
     session.options.KeepFileSettings(settings, ReadBindingsFile());
     UseKeptDisplayMode(settings.player);
     if (!commandLine.logFile.empty() && !session.objectLog.Open(commandLine.logFile.c_str()))
@@ -184,28 +167,28 @@ void RunProgram(int argc, char** argv) {
         [&session](const platform::Message& message) { WindowProcedure(session, message); });
     PlaceWindow(settings.player);
     if (commandLine.windowed)
-        currentEngine = new SoftEngineWindow(640, 480);
+        session.TakeEngine(std::make_unique<SoftEngineWindow>(640, 480));
     else
-        currentEngine = new SoftEngineFull(640, 480);
+        session.TakeEngine(std::make_unique<SoftEngineFull>(640, 480));
+    EngineDD& engine = *session.GetEngine();
     DressWindow(settings.player);
     ApplyPlayerOptions(settings.player);
 
     if (!commandLine.editorMode) {
-        ShowTitlePicture(*currentEngine, "data2d\\TitlScr1.pcc", 3000);
+        ShowTitlePicture(engine, "data2d\\TitlScr1.pcc", 3000);
         WaitTitle();
-        ShowTitlePicture(*currentEngine, "data2d\\TitlScr2.pcc", 2000);
+        ShowTitlePicture(engine, "data2d\\TitlScr2.pcc", 2000);
         WaitTitle();
     }
-    ShowTitlePicture(*currentEngine, "data2d\\TitlScr3.pcc", 5000);
+    ShowTitlePicture(engine, "data2d\\TitlScr3.pcc", 5000);
     // The world is built here, while the third picture is on screen.
-    currentWorld = new World(currentEngine, commandLine.worldFileName, commandLine.editorMode);
-    currentWorld->saveWorldAtExit = !session.PlaybackActive();
+    session.TakeWorld(std::make_unique<World>(&engine, commandLine.worldFileName, commandLine.editorMode));
+    session.GetWorld()->saveWorldAtExit = !session.PlaybackActive();
     if (!commandLine.editorMode) WaitTitle();
-    currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
+    engine.SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
 
-    if (session.RecorderActive())
-        currentEngine->frameClockMs = [&session] { return session.RecordedClockMs(); };
-    if (!worldNotice.empty()) currentEngine->ShowNotice(worldNotice, WorldCopyNoticeMs);
+    if (session.RecorderActive()) engine.frameClockMs = [&session] { return session.RecordedClockMs(); };
+    if (!worldNotice.empty()) engine.ShowNotice(worldNotice, WorldCopyNoticeMs);
     if (commandLine.editorMode) StartEditorSession(session);
     appFlags.running = true;
     RunMainLoop(session);
@@ -213,13 +196,11 @@ void RunProgram(int argc, char** argv) {
 
     // A run ended by a signal goes without the final picture.
     if (!commandLine.editorMode && !StopSignalReceived()) {
-        currentEngine->SetDisplayMode(640, 480);
-        ShowTitlePicture(*currentEngine, "data2d\\FinScr.pcc", 5000);
+        engine.SetDisplayMode(640, 480);
+        ShowTitlePicture(engine, "data2d\\FinScr.pcc", 5000);
         WaitTitle();
     }
     appFlags.exiting = true;
     platform::Get().window->Post({platform::MessageKind::Destroy});
     for (;;) PumpMessages(session, false);
 }
-
-int32_t MainLoopFrame() { return runningSession ? runningSession->framesRun : 0; }

@@ -1,225 +1,16 @@
 #include "app/flight_recorder.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <optional>
+#include <vector>
 
-#include "app/command_line.h"
-#include "app/program.h"
 #include "app/run_session.h"
-#include "core/frame_checksum.h"
-#include "core/report_error.h"
 #include "engine/engine_dd.h"
-#include "platform/platform.h"
 #include "textures/texture_bank.h"
 
-namespace {
-using SteadyClock = std::chrono::steady_clock;
-// Playback prints the checksum of every frame whose number is a multiple of this.
-constexpr int32_t ChecksumPrintInterval = 100;
-constexpr double MsPerSecond = 1000.0;
-}  // namespace
-
-struct RunSession::Recorder {
-    RecordingWriter writer;
-    float pendingTimeStep = 0;
-};
-
-struct RunSession::Playback {
-    Recording recording;
-    size_t next = 0;                      // the next entry to play
-    RecordedInput input;                  // of the frame being played
-    std::optional<int32_t> deliveredKey;  // a recorded key-down on its way to the procedure
-    bool endPosted = false;
-    int32_t frames = 0;
-    uint64_t runChecksum = Fnv1a64Start;
-    SteadyClock::time_point frameStart;
-    std::vector<double> frameSeconds;  // timedemo only
-    std::vector<uint64_t> rowHashes;   // of the frame shown last
-};
-
-namespace {
-RecordingHeader ThisRunHeader() {
-    RecordingHeader header;
-    std::string problem;
-    if (!MakeRunHeader(commandLine.worldFileName, commandLine.editorMode, commandLine.windowed,
-                       commandLine.requestedWidth, commandLine.requestedHeight, platform::UseRgb555(), header,
-                       problem))
-        ReportError("Cannot record or play back: %s.", problem.c_str());
-    return header;
-}
-
-// FrameRowHash of every row, the rows shared out evenly between the render threads: a
-// frame's checksum must not cost as much as drawing it.
-void HashFrameRows(Engine& engine, const uint16_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                   std::vector<uint64_t>& rowHashes) {
-    rowHashes.resize(size_t(std::max(height, 0)));
-    const auto* base = reinterpret_cast<const uint8_t*>(pixels);
-    engine.RunOnRenderThreads([&](int32_t part, int32_t parts) {
-        const int32_t endRow = int32_t(int64_t(height) * (part + 1) / parts);
-        for (int32_t y = int32_t(int64_t(height) * part / parts); y < endRow; ++y)
-            rowHashes[size_t(y)] =
-                FrameRowHash(reinterpret_cast<const uint16_t*>(base + size_t(y) * size_t(pitchBytes)), width);
-    });
-}
-
-Recording ReadRecording(const std::string& fileName) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(fileName, bytes)) ReportError("Cannot read recording %s.", fileName.c_str());
-    Recording recording;
-    std::string problem;
-    if (!ParseRecording(bytes, recording, problem))
-        ReportError("Cannot play back %s: %s.", fileName.c_str(), problem.c_str());
-    if (recording.truncated) fprintf(stderr, "Recording %s ends inside a frame; played up to it.\n", fileName.c_str());
-    return recording;
-}
-
-// Takes the recorded frame size unless one was asked for; a timedemo may time another size.
-void ApplyRecordedFrameSize(const RecordingHeader& recorded) {
-    if (!commandLine.frameSizeGiven) {
-        commandLine.requestedWidth = recorded.width;
-        commandLine.requestedHeight = recorded.height;
-        return;
-    }
-    if (commandLine.timedemo) return;
-    if (recorded.width != commandLine.requestedWidth || recorded.height != commandLine.requestedHeight)
-        ReportError(
-            "Cannot play back %s: it was made at %dx%d, this run asks for %dx%d (without -x and -y it "
-            "plays at its own size).",
-            commandLine.playbackFile.c_str(), int(recorded.width), int(recorded.height),
-            int(commandLine.requestedWidth), int(commandLine.requestedHeight));
-}
-
-void PrintTimedemoLine(int32_t frames, const std::vector<double>& frameSeconds, uint64_t runChecksum) {
-    const TimedemoFigures figures = TimedemoFiguresOf(frameSeconds);
-    printf(
-        "timedemo: frames=%d seconds=%.3f fps_mean=%.2f fps_median=%.2f fps_min=%.2f fps_1pct_low=%.2f "
-        "checksum=%s\n",
-        int(frames), figures.seconds, figures.fpsMean, figures.fpsMedian, figures.fpsMin,
-        figures.fps1PctLow, ChecksumText(runChecksum).c_str());
-}
-}  // namespace
-
-RunSession::RunSession() = default;
-RunSession::~RunSession() = default;
-
-void RunSession::StartRecorderAndPlayback() {
-    if (commandLine.timedemo && commandLine.playbackFile.empty())
-        ReportError("-timedemo plays a recording: give it with -playback=FILE.");
-    if (!commandLine.playbackFile.empty()) {
-        Recording recording = ReadRecording(commandLine.playbackFile);
-        const std::string difference = HeaderDifference(recording.header, ThisRunHeader());
-        if (!difference.empty())
-            ReportError("Cannot play back %s: %s.", commandLine.playbackFile.c_str(), difference.c_str());
-        ApplyRecordedFrameSize(recording.header);
-        playback_ = std::make_unique<Playback>();
-        playback_->recording = std::move(recording);
-    }
-    if (!commandLine.recordFile.empty()) {
-        recorder_ = std::make_unique<Recorder>();
-        if (!recorder_->writer.Open(commandLine.recordFile, ThisRunHeader()))
-            ReportError("Cannot create recording %s.", commandLine.recordFile.c_str());
-    }
-}
-
-void RunSession::RecordTimeStep(float timeStep) {
-    recordedClockMs_ += double(timeStep) * MsPerSecond;
-    if (recorder_) recorder_->pendingTimeStep = timeStep;
-}
-
-void RunSession::RecordDrawOnlyFrame() {
-    if (!recorder_) return;
-    RecordingEntry entry;
-    entry.simulated = false;
-    recorder_->writer.Write(entry);
-}
-
-void RunSession::RecordFrameInput(const RecordedInput& input) {
-    if (!recorder_) return;
-    RecordingEntry entry;
-    entry.timeStep = recorder_->pendingTimeStep;
-    entry.input = input;
-    recorder_->writer.Write(entry);
-}
-
-bool RunSession::NextRecordedKeyDown(int32_t& key, bool& hasKey) {
-    hasKey = false;
-    if (!playback_) return false;
-    const std::vector<RecordingEntry>& entries = playback_->recording.entries;
-    if (playback_->next < entries.size()) {
-        const RecordingEntry& entry = entries[playback_->next];
-        if (entry.kind != RecordingEntry::Kind::KeyDown) return false;
-        ++playback_->next;
-        key = entry.key;
-        hasKey = true;
-        playback_->deliveredKey = key;
-        return true;
-    }
-    // The recording is over: end as if Escape were pressed.
-    if (!playback_->endPosted) {
-        playback_->endPosted = true;
-        platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkEscape});
-    }
-    return true;
-}
-
-bool RunSession::TakeRecordedFrame(RecordingEntry& frame) {
-    if (!playback_) return false;
-    const std::vector<RecordingEntry>& entries = playback_->recording.entries;
-    if (playback_->next >= entries.size() || entries[playback_->next].kind != RecordingEntry::Kind::Frame)
-        return false;
-    frame = entries[playback_->next++];
-    playback_->input = frame.input;
-    return true;
-}
-
-const RecordedInput& RunSession::PlaybackInput() const { return playback_->input; }
-
-void RunSession::StartPlayedFrame() {
-    if (playback_) playback_->frameStart = SteadyClock::now();
-}
-
-void RunSession::EndPlayedFrame(int32_t frameNumber, Engine* shownOn) {
-    if (!playback_) return;
-    if (commandLine.timedemo) {
-        const std::chrono::duration<double> frameTime = SteadyClock::now() - playback_->frameStart;
-        playback_->frameSeconds.push_back(frameTime.count());
-    }
-    if (!shownOn) return;
-    platform::Display& display = *platform::Get().display;
-    const uint16_t* pixels = display.Colour();
-    if (!pixels) return;
-    const platform::Size size = display.FrameSize();
-    std::vector<uint64_t>& rows = playback_->rowHashes;
-    HashFrameRows(*shownOn, pixels, size.width, size.height, display.ColourPitch(), rows);
-    playback_->runChecksum = FoldFrameRows(rows.data(), rows.size(), playback_->runChecksum);
-    ++playback_->frames;
-    if (frameNumber % ChecksumPrintInterval == 0)
-        printf("playback: frame=%d checksum=%s\n", int(frameNumber),
-               ChecksumText(FoldFrameRows(rows.data(), rows.size())).c_str());
-}
-
-bool RunSession::AcceptKeyDown(int32_t key) {
-    if (playback_) {
-        const bool recorded = playback_->deliveredKey == key;
-        playback_->deliveredKey.reset();
-        if (!recorded && key != platform::VkEscape) return false;
-    }
-    if (recorder_) {
-        RecordingEntry entry;
-        entry.kind = RecordingEntry::Kind::KeyDown;
-        entry.key = key;
-        recorder_->writer.Write(entry);
-    }
-    return true;
-}
-
-uint32_t RunSession::RecordedClockMs() const { return uint32_t(uint64_t(std::llround(recordedClockMs_))); }
-
-SteadyTextureLoads::SteadyTextureLoads(const RunSession& session) {
-    TextBankRamp* bank = session.RecorderActive() && currentEngine ? currentEngine->GetTextureBank() : nullptr;
+SteadyTextureLoads::SteadyTextureLoads(const RunSession& session) : session_(session) {
+    EngineDD* engine = session.GetEngine();
+    TextBankRamp* bank = session.RecorderActive() && engine ? engine->GetTextureBank() : nullptr;
     if (!bank) return;
     bank->Loader().WaitUntilIdle();
     bank->Loader().Lock();
@@ -227,18 +18,8 @@ SteadyTextureLoads::SteadyTextureLoads(const RunSession& session) {
 }
 
 SteadyTextureLoads::~SteadyTextureLoads() {
-    if (held_ && currentEngine && currentEngine->GetTextureBank()) currentEngine->GetTextureBank()->Loader().Unlock();
-}
-
-void RunSession::FinishRecorderAndPlayback() {
-    if (recorder_ && !recorder_->writer.Close())
-        fprintf(stderr, "Cannot write recording %s completely.\n", commandLine.recordFile.c_str());
-    if (!playback_) return;
-    if (commandLine.timedemo)
-        PrintTimedemoLine(playback_->frames, playback_->frameSeconds, playback_->runChecksum);
-    else
-        printf("playback: frames=%d checksum=%s\n", int(playback_->frames), ChecksumText(playback_->runChecksum).c_str());
-    fflush(stdout);
+    EngineDD* engine = session_.GetEngine();
+    if (held_ && engine && engine->GetTextureBank()) engine->GetTextureBank()->Loader().Unlock();
 }
 
 TimedemoFigures TimedemoFiguresOf(std::vector<double> frameSeconds) {

@@ -17,6 +17,7 @@ public:
     SteadyTextureLoads& operator=(const SteadyTextureLoads&) = delete;
 
 private:
+    const RunSession& session_;
     bool held_ = false;
 };
 

@@ -10,7 +10,7 @@
 #include "app/command_line.h"
 #include "app/gamepad_input.h"
 #include "app/input_script.h"
-#include "app/player_options.h"
+#include "app/options_keys.h"
 #include "app/run_session.h"
 #include "app/time_step.h"
 #include "core/app_flags.h"
@@ -22,6 +22,10 @@
 namespace {
 bool devicesPresent = false;
 std::string pendingMessage;
+// The reader's results of the current frame, kept from frame to frame (a failed read keeps
+// the mouse of the last one); objects never read these, they get a copy (ObjectInput).
+InputState inputState;
+uint8_t keyState[256];  // by key code
 
 // Keys whose press also reaches the program as a key-down message.
 struct MessageKey {

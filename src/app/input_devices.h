@@ -13,8 +13,8 @@ class RunSession;
 // in a window.
 bool InitInput();
 // Reads main-loop frame `frame`'s input (devices, the session's game controller and -input
-// script, or its playback) into keyState and inputState, records it, and returns it for the
-// objects.
+// script, or its playback) into the key state and InputState, records it, and returns it for
+// the objects.
 ObjectInput ReadInput(RunSession& session, int32_t frame);
 // While the options screen is open: the script's key presses of this frame and the game
 // controller's D-pad and buttons, as key-down messages.

@@ -6,7 +6,8 @@
 #include "app/flight_recorder.h"
 #include "app/frame_dump_request.h"
 #include "app/input_devices.h"
-#include "app/player_options.h"
+#include "app/options_keys.h"
+#include "app/options_menu.h"
 #include "app/program.h"
 #include "app/run_session.h"
 #include "app/screenshot.h"
@@ -18,34 +19,30 @@
 #include "platform/platform.h"
 #include "world/world.h"
 
-EngineDD* currentEngine = nullptr;
-World* currentWorld = nullptr;
-EditorSession* currentEditor = nullptr;
-
 namespace {
-World* worldShuttingDown = nullptr;
 
-[[noreturn]] void EndProcess(int code) {
-    ShutdownAll();
+[[noreturn]] void EndProcess(RunSession& session, int code) {
+    session.Shutdown();
     if (appFlags.cursorHidden && platform::Get().window) platform::Get().window->SetCursorVisible(true);
     platform::Stop();
     std::exit(code);
 }
 
 void HandleMessage(RunSession& session, const platform::Message& message) {
-    if (message.kind == platform::MessageKind::Quit) EndProcess(message.param);
+    if (message.kind == platform::MessageKind::Quit) EndProcess(session, message.param);
     platform::Get().window->Dispatch(message);
+    EngineDD* engine = session.GetEngine();
     if (appFlags.modeChangePending) {
-        if (currentEngine) currentEngine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
+        if (engine) engine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
         appFlags.modeChangePending = false;
         KeepDisplayMode(session);
     }
-    if (appFlags.running && currentEngine && appFlags.restorePending) {
-        currentEngine->OnRestore();
+    if (appFlags.running && engine && appFlags.restorePending) {
+        engine->OnRestore();
         appFlags.restorePending = false;
     }
-    if (appFlags.running && currentEngine && appFlags.minimizePending) {
-        currentEngine->OnMinimize();
+    if (appFlags.running && engine && appFlags.minimizePending) {
+        engine->OnMinimize();
         appFlags.minimizePending = false;
     }
 }
@@ -61,16 +58,17 @@ bool PlayRecordedKeyDown(RunSession& session) {
 }
 
 void SimulateFrame(RunSession& session, float dt) {
-    totalTime += dt;
+    FrameValues& frame = session.frameValues;
+    frame.timeSeconds += dt;
     const ObjectInput input = ReadInput(session, session.framesRun);
-    if (currentWorld) {
-        currentWorld->Simulate(dt, input);
+    if (World* world = session.GetWorld()) {
+        frame = world->Simulate(frame, dt, input);
         // A held button keeps the stroke, drag or lift it started open.
-        if (currentEditor)
-            currentEditor->EndFrame(input.state.mouseLeft || input.state.mouseRight, currentEngine->FrameClockNow());
+        if (EditorSession* editor = session.GetEditor())
+            editor->EndFrame(input.state.mouseLeft || input.state.mouseRight, session.GetEngine()->FrameClockNow());
         // The log line carries the number of the frame this simulation belongs to, the one
         // -input and -screenshot use.
-        session.objectLog.WriteFrame(session.framesRun, totalTime, *currentWorld);
+        session.objectLog.WriteFrame(session.framesRun, frame.timeSeconds, *world);
     }
 }
 
@@ -90,7 +88,7 @@ bool RunRecordedFrame(RunSession& session) {
         }
         DrawFrame(session);
     }
-    session.EndPlayedFrame(frameNumber, session.framesRun != frameNumber ? currentEngine : nullptr);
+    session.EndPlayedFrame(frameNumber, session.framesRun != frameNumber ? session.GetEngine() : nullptr);
     return false;
 }
 
@@ -143,21 +141,24 @@ bool RunFrame(RunSession& session) {
 }
 
 void DrawFrame(RunSession& session) {
-    if (!appFlags.running || appFlags.minimized || !currentEngine) return;
-    if (currentWorld) currentWorld->UpdateSounds();
+    EngineDD* engine = session.GetEngine();
+    if (!appFlags.running || appFlags.minimized || !engine) return;
+    World* world = session.GetWorld();
+    if (world) world->UpdateSounds();
     int32_t& framesRun = session.framesRun;
-    FrameDumpRequest dump(*currentEngine, framesRun);
-    currentEngine->BeginFrame();
-    if (currentWorld) currentWorld->Draw();
-    ShowOptionsScreen(session.options, *currentEngine);
-    currentEngine->EndFrame();
+    FrameDumpRequest dump(*engine, framesRun);
+    engine->BeginFrame();
+    if (world) world->Draw(session.frameValues);
+    ShowOptionsScreen(session.options, *engine);
+    engine->EndFrame();
     dump.Write();
     for (const CommandLine::Screenshot& shot : commandLine.screenshots)
         if (shot.frame == framesRun) WriteScreenshot(shot.fileName);
     if (appFlags.screenshotRequested) {
         appFlags.screenshotRequested = false;
-        currentEngine->ShowNotice(WriteUserScreenshot(), UserScreenshotNoticeMs);
+        engine->ShowNotice(WriteUserScreenshot(), UserScreenshotNoticeMs);
     }
+    if (session.afterFrame) session.afterFrame({framesRun, world, session.frameValues.timeSeconds});
     if (framesRun < INT32_MAX) ++framesRun;
     // -frames=N: quit as if Escape were pressed once N frames are on screen. With the menu
     // open, Escape would only close it: the run is closed as Escape would close it.
@@ -165,36 +166,3 @@ void DrawFrame(RunSession& session) {
         platform::Get().window->Post(session.options.screen.IsOpen() ? platform::Message{platform::MessageKind::Close}
                                                                      : platform::Message{platform::MessageKind::KeyDown, platform::VkEscape});
 }
-
-void ShutdownAll() {
-    appFlags.running = false;
-    if (currentEngine) currentEngine->PrepareShutdown();
-    if (currentEditor) currentEditor->FinishAutosaves();
-    if (World* world = TakeCurrentWorld()) {
-        worldShuttingDown = world;
-        world->Shutdown();  // saves the world file in editor mode
-        worldShuttingDown = nullptr;
-        // Saved: the autosave's edits are in the world file now.
-        if (currentEditor && world->editorMode && world->saveWorldAtExit) currentEditor->RemoveAutosave();
-        EndEditorSession();
-        delete world;
-    }
-    EndEditorSession();
-    delete currentEngine;
-    currentEngine = nullptr;
-    ReleaseInput();
-}
-
-void EndEditorSession() {
-    if (currentEngine) currentEngine->drawOverlay = nullptr;
-    delete currentEditor;
-    currentEditor = nullptr;
-}
-
-World* TakeCurrentWorld() {
-    World* world = currentWorld;
-    currentWorld = nullptr;
-    return world;
-}
-
-World* WorldShuttingDown() { return worldShuttingDown; }

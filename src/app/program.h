@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
-class EditorSession;
 class EngineDD;
 class RunSession;
 class World;
@@ -10,36 +10,32 @@ namespace platform {
 struct Message;
 }
 
-// The engine the entry function created; null before it exists and after shutdown.
+// Views of what the run session owns (run_session.h), set and cleared by it: the engine,
+// null before it exists and after shutdown; the World of the run, null before it is built and
+// once it is taken down.
 extern EngineDD* currentEngine;
-// The World of the run; null before it is built and once it is taken down.
 extern World* currentWorld;
-// The editing session of an editor run (undo, autosave, status line); null otherwise.
-extern EditorSession* currentEditor;
-// Ends the editing session (its autosave under way is finished first).
-void EndEditorSession();
+
+// What a test may look at after each frame of the main loop is on screen (titles not
+// counted): the frame's number (from 0, the count -frames, -input and -screenshot use), the
+// World (null when there is none) and the run's time so far.
+struct FrameSeen {
+    int32_t number = 0;
+    World* world = nullptr;
+    float timeSeconds = 0;
+};
+using FrameWatch = std::function<void(const FrameSeen&)>;
 
 // The entry function: settings, command line, engine and window, title pictures, the main
-// loop, the final picture. Ends the process; never returns.
-[[noreturn]] void RunProgram(int argc, char** argv);
+// loop, the final picture. Ends the process; never returns. `afterFrame` is for tests.
+[[noreturn]] void RunProgram(int argc, char** argv, FrameWatch afterFrame = {});
 
 // One pass of the message pump: handles one waiting message, or runs one frame of the run
 // session when none is waiting (blocking while paused).
 void PumpMessages(RunSession& session, bool noIdle);
 // Runs one frame; true when paused and nothing was done.
 bool RunFrame(RunSession& session);
-// The number of the frame being run in the running program's session: frames of the main loop
-// are counted from 0, the same count for -frames, -input and -screenshot. For what cannot be
-// handed the session, such as a test's frame hook; 0 outside a run.
-int32_t MainLoopFrame();
 void DrawFrame(RunSession& session);
-// Releases the world (saving the world file in editor mode), the engine and the input devices.
-void ShutdownAll();
-// Takes the World out of the global pointer: a fatal report during its own shut-down then
-// finds none to shut down again.
-World* TakeCurrentWorld();
-// The World being shut down (and saving) at this moment, if any.
-World* WorldShuttingDown();
 
 // The window procedure (its key-downs go through the run session) and the clean-up of the
 // window's destruction.

@@ -5,9 +5,10 @@
 #include "app/command_line.h"
 #include "app/editor_session.h"
 #include "app/input_devices.h"
-#include "app/player_options.h"
+#include "app/options_keys.h"
 #include "app/program.h"
 #include "app/run_session.h"
+#include "app/window_placement.h"
 #include "core/app_flags.h"
 #include "core/report_error.h"
 #include "engine/engine_dd.h"
@@ -25,11 +26,11 @@ int CurrentModeIndex(const DisplayMode* modes, int32_t width, int32_t height) {
 namespace {
 
 // F11 steps back and F12 forward through the mode list, in its enumeration order.
-void StepDisplayMode(int step) {
-    if (!appFlags.running || !currentEngine) return;
-    auto modes = currentEngine->GetDisplayModes();
+void StepDisplayMode(EngineDD* engine, int step) {
+    if (!appFlags.running || !engine) return;
+    auto modes = engine->GetDisplayModes();
     if (!modes) return;
-    const int index = CurrentModeIndex(modes.get(), currentEngine->GetWidth(), currentEngine->GetHeight());
+    const int index = CurrentModeIndex(modes.get(), engine->GetWidth(), engine->GetHeight());
     const int next = index + step;
     if (next < 0 || modes[size_t(next)].width < 1) return;
     commandLine.requestedWidth = modes[size_t(next)].width;
@@ -37,25 +38,26 @@ void StepDisplayMode(int step) {
     appFlags.modeChangePending = true;
 }
 
-void OnKeyDown(int32_t key) {
+void OnKeyDown(const RunSession& session, int32_t key) {
     platform::Window& window = *platform::Get().window;
+    EngineDD* engine = session.GetEngine();
     switch (key) {
     case platform::VkEscape: window.Post({platform::MessageKind::Close}); break;
     case platform::VkF:
-        if (currentEngine) currentEngine->showFps = !currentEngine->showFps;
+        if (engine) engine->showFps = !engine->showFps;
         break;
     case platform::VkF9:
         // The next frame is written without the line that told where the last one went.
         appFlags.screenshotRequested = true;
-        if (currentEngine) currentEngine->ShowNotice("", 0);
+        if (engine) engine->ShowNotice("", 0);
         break;
     case platform::VkV:
-        if (currentWorld) currentWorld->ToggleOutsideView();
+        if (World* world = session.GetWorld()) world->ToggleOutsideView();
         break;
-    case platform::VkF11: StepDisplayMode(-1); break;
-    case platform::VkF12: StepDisplayMode(+1); break;
+    case platform::VkF11: StepDisplayMode(engine, -1); break;
+    case platform::VkF12: StepDisplayMode(engine, +1); break;
     default:
-        if (currentEditor && currentEngine) currentEditor->HandleKey(key, *currentEngine);
+        if (EditorSession* editor = session.GetEditor(); editor && engine) editor->HandleKey(key, *engine);
         break;
     }
 }
@@ -71,7 +73,8 @@ void CreateSoundSystem() {
 }  // namespace
 
 void WindowProcedure(RunSession& session, const platform::Message& message) {
-    if (currentEngine && !currentEngine->FilterMessage(message)) return;
+    EngineDD* engine = session.GetEngine();
+    if (engine && !engine->FilterMessage(message)) return;
     platform::Window& window = *platform::Get().window;
     using platform::MessageKind;
     switch (message.kind) {
@@ -114,7 +117,7 @@ void WindowProcedure(RunSession& session, const platform::Message& message) {
         if (HandleOptionsKey(session, message)) break;
         // The key the player pressed becomes the key of the action it is bound to.
         const int32_t key = TranslateKeyMessage(session.options.bindings, message.param, message.keyCode);
-        if (key != 0 && session.AcceptKeyDown(key)) OnKeyDown(key);
+        if (key != 0 && session.AcceptKeyDown(key)) OnKeyDown(session, key);
         break;
     }
     case MessageKind::MouseButtonDown:
@@ -124,14 +127,14 @@ void WindowProcedure(RunSession& session, const platform::Message& message) {
             break;
         }
         if (const int32_t key = MouseButtonMessage(session.options.bindings, message.param))
-            if (session.AcceptKeyDown(key)) OnKeyDown(key);
+            if (session.AcceptKeyDown(key)) OnKeyDown(session, key);
         break;
     case MessageKind::MouseMove:
     case MessageKind::MouseWheel: HandleOptionsPointer(session, message); break;
     case MessageKind::EnterMenuLoop:
         UnacquireInput();
         appFlags.inMenu = true;
-        if (appFlags.running && currentEngine) currentEngine->OnMinimize();
+        if (appFlags.running && engine) engine->OnMinimize();
         break;
     case MessageKind::ExitMenuLoop: appFlags.inMenu = false; break;
     default: break;

@@ -1,4 +1,3 @@
 #include "core/app_flags.h"
 
 AppFlags appFlags;
-float totalTime = 0.0f;

@@ -18,6 +18,3 @@ struct AppFlags {
 };
 
 extern AppFlags appFlags;
-
-// Sum of all clamped time steps so far, in seconds.
-extern float totalTime;

@@ -21,7 +21,6 @@
 #include "core/safe_file.h"
 
 Settings settings;
-float textureDropFactor = 0.0f;
 
 namespace {
 // Longest value text that is read; anything longer fails like an oversized value would.
@@ -266,7 +265,6 @@ std::string SettingsFilePath() {
 
 void ReadSettings() {
     settings = Settings{};
-    textureDropFactor = 0.0f;
 
     std::string path = SettingsFilePath();
     std::string file = path.empty() ? std::string() : ReadSettingsText(path);

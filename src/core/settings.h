@@ -70,11 +70,8 @@ struct Settings {
 
 extern Settings settings;
 
-// How fast the view changes; published by the player's helicopter, read by level selection.
-extern float textureDropFactor;
-
 // Fills `settings` from the settings file: ${XDG_CONFIG_HOME:-$HOME/.config}/Brenmar/Ostrel.conf,
-// or the file named by OSTREL_SETTINGS. Defaults first, `textureDropFactor` = 0. The file holds
+// or the file named by OSTREL_SETTINGS. Defaults first. The file holds
 // one value a line, "Name=text" ("Landscape Visibility=1000"); LF, CRLF and CR line ends are
 // accepted; the name is the text before the first '=' and compares without regard to ASCII case;
 // lines without '=' or with an unknown name are ignored; when a name appears twice the last line

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "core/app_flags.h"
 #include "core/settings.h"
 #include "landscape/crt_random.h"
 #include "landscape/landscape.h"
@@ -59,7 +58,7 @@ void Landscape::DrawClouds(Engine& engine, Scene& scene, int32_t clip) {
     const Vector3 eye = camera.transform.Translation();
     for (int32_t layer = 0; layer < 3; ++layer) {
         const CloudLayer& l = Layers[layer];
-        const float lx = l.driftX * totalTime, lz = l.driftZ * totalTime;
+        const float lx = l.driftX * timeSeconds, lz = l.driftZ * timeSeconds;
         const int32_t ox = int32_t(lrintf(lx - 0.5f)), oz = int32_t(lrintf(lz - 0.5f));
         const float fx = lx - float(ox), fz = lz - float(oz);
         for (int32_t r = rect.z0; r <= rect.z1; ++r) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/app_flags.h"
 #include "engine/engine.h"
 #include "landscape/terrain_buffers.h"
 #include "textures/texture_bank.h"
@@ -110,7 +109,7 @@ float Landscape::SurfaceVertexHeight(int32_t z, int32_t x, bool* isWater) const 
     if (isWater) *isWater = water;
     float height = VertexHeight(z, x);
     if (water) {
-        const float phase = WaveFrequency * (float(x + z) + WaveSpeed * totalTime);
+        const float phase = WaveFrequency * (float(x + z) + WaveSpeed * timeSeconds);
         height += WaveAmplitude * (sinf(phase) + 1.0f);
     }
     return height;

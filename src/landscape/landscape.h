@@ -123,6 +123,9 @@ public:
     Ref<Shape> shapeCache[CacheSlots];
     Ref<Shape> clouds[4];
     bool editorMode = false;
+    // The run's time (FrameValues), the clock of the waves and the clouds: the World sets it
+    // for each frame's simulation and drawing.
+    float timeSeconds = 0;
     std::unique_ptr<Net> nets[NetSlots];
     // Nets read while the table was full: built and drawn (their pieces carry them as tag),
     // never written back.

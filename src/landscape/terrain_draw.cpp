@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/app_flags.h"
 #include "core/settings.h"
 #include "engine/engine.h"
 #include "landscape/crt_random.h"
@@ -227,7 +226,7 @@ void PrepareMarkedVertices(const Landscape& land, const Camera& camera, const Ve
             if (!b.marked[i]) continue;
             b.view.normals[i] = VertexNormal(land, g, b, z, x);
             const bool water = b.water[size_t(g.MarginIndex(z, x))];
-            const float w = water ? WaveShift * sinf(float(x + z) + WaveShiftSpeed * totalTime) : 0;
+            const float w = water ? WaveShift * sinf(float(x + z) + WaveShiftSpeed * land.timeSeconds) : 0;
             float ju, jv;
             VertexJitter(land, z, x, ju, jv);
             b.u[i] = float(x) + 0.5f * w + ju;
@@ -252,8 +251,9 @@ void ShadeMarkedVertices(const Scene& scene, TerrainBuffers& b) {
     }
 }
 
-// Mip level and smallest allowed level of a cell's texture for its nearest corner.
-void ChooseCellLevels(const Texture& texture, float nearestDepth, int32_t screenWidth,
+// Mip level and smallest allowed level of a cell's texture for its nearest corner, the level
+// coarser by the frame's drop factor.
+void ChooseCellLevels(const Texture& texture, float nearestDepth, int32_t screenWidth, float dropFactor,
                       int32_t& level, int32_t& minLevel) {
     const int32_t levels = std::max(texture.LevelCount(), 1);
     const float t = float(texture.Width(0)) * nearestDepth;
@@ -271,7 +271,7 @@ void ChooseCellLevels(const Texture& texture, float nearestDepth, int32_t screen
     }
     // The size cap cannot ask for a level the texture does not have.
     minLevel = std::min(minLevel, levels - 1);
-    level = k + int32_t(lrintf(float(settings.dropDownShift) * textureDropFactor));
+    level = k + int32_t(lrintf(float(settings.dropDownShift) * dropFactor));
     level = std::clamp(level, 0, levels - 1);
 }
 
@@ -282,7 +282,7 @@ struct CellFaces {
 
 // The two triangles of cell (z, x), with coordinates local to the cell.
 void BuildCellFaces(Texture* texture, const VertexGrid& g, const TerrainBuffers& b, int32_t z,
-                    int32_t x, int32_t screenWidth, CellFaces& out) {
+                    int32_t x, int32_t screenWidth, float dropFactor, CellFaces& out) {
     const int32_t a = g.Index(z, x + 1), c0 = g.Index(z, x), c1 = g.Index(z + 1, x),
                   d = g.Index(z + 1, x + 1);
     const int32_t corners[2][3] = {{a, c0, c1}, {a, c1, d}};
@@ -297,7 +297,7 @@ void BuildCellFaces(Texture* texture, const VertexGrid& g, const TerrainBuffers&
         out.clipOr |= b.view.vertices[size_t(i)].flags & ClipAll;
     }
     int32_t level, minLevel;
-    ChooseCellLevels(*texture, nearest, screenWidth, level, minLevel);
+    ChooseCellLevels(*texture, nearest, screenWidth, dropFactor, level, minLevel);
     if (texture->Width(0) >= WideTexture) flags = TerrainWide;
     for (int32_t f = 0; f < 2; ++f) {
         Face& face = out.faces[f];
@@ -337,7 +337,7 @@ void Landscape::DrawTerrain(Engine& engine, Scene& scene, int32_t clip, const Ce
     for (int32_t z = rect.z0; z < rect.z1; ++z) {
         for (int32_t x = rect.x0; x < rect.x1; ++x) {
             if (b.culled[size_t((z - rect.z0) * cellsX + (x - rect.x0))]) continue;
-            BuildCellFaces(CellTexture(z, x), grid, b, z, x, screenWidth, cell);
+            BuildCellFaces(CellTexture(z, x), grid, b, z, x, screenWidth, scene.frame.textureDropFactor, cell);
             DrawFace(cell.faces[0], b.view, engine, scene, int32_t(cell.clipOr));
             DrawFace(cell.faces[1], b.view, engine, scene, int32_t(cell.clipOr));
         }

@@ -10,8 +10,6 @@
 #include "platform/key_codes.h"
 #include "shapes/shape.h"
 
-bool keysHandled[256];
-
 namespace {
 
 constexpr const char* CursorShapeFile = "data3d\\kursor.p3d";
@@ -300,11 +298,11 @@ void EditorCursor::ApplyKeys(Step& step, float dt) {
 void EditorCursor::HandleKeyPresses(Step& step) {
     for (int32_t key = 0; key < 256; ++key) {
         if (!IsKeyDown(step.input.keys, uint8_t(key))) {
-            keysHandled[key] = false;
+            keysHandled_[size_t(key)] = false;
             continue;
         }
-        if (keysHandled[key]) continue;
-        keysHandled[key] = true;
+        if (keysHandled_[size_t(key)]) continue;
+        keysHandled_[size_t(key)] = true;
         HandleObjectKey(step, key);
         HandleModeKey(key);
     }

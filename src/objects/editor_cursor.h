@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -9,10 +10,6 @@
 
 class Engine;
 class Landscape;
-
-// One flag per key code: set while the action of a held key has run, so that a key acts
-// once per press. Cleared for every key that is up.
-extern bool keysHandled[256];
 
 // The marker that carries the viewpoint in editor mode: flown over the landscape with the
 // keyboard and mouse, it moves, turns, copies, exchanges and deletes placed shapes (mode 0),
@@ -82,4 +79,7 @@ private:
     void UpdatePosition(Step& step, float dt);
 
     Landscape* landscape_;
+    // One flag per key code: set while the action of a held key has run, so that a key acts
+    // once per press. Cleared for every key that is up.
+    std::array<bool, 256> keysHandled_{};
 };

@@ -1,8 +1,5 @@
 #include "objects/input_state.h"
 
-InputState inputState;
-uint8_t keyState[256];
-
 void ClearKeyFlags(InputState& s) {
     s.ctrlKey = s.shiftKey = false;
     s.leftKey = s.rightKey = s.altLeftKey = s.altRightKey = false;

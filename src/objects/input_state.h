@@ -32,11 +32,6 @@ struct ObjectInput {
     uint8_t keys[256] = {};
 };
 
-// The input reader's results of the current frame; objects never read these, they get a copy.
-extern InputState inputState;
-// The keyboard state of the current frame, indexed by key code.
-extern uint8_t keyState[256];
-
 // Clears the twelve key flags (a frame whose keyboard read failed keeps them so).
 void ClearKeyFlags(InputState& state);
 

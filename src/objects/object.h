@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "core/matrix4.h"
 #include "core/vector3.h"
 #include "shapes/placement.h"
@@ -31,6 +33,9 @@ public:
     virtual void CommitPlacement(float dt);
     // Where the eye sits in object space, negated: the camera goes to transform · (−offset).
     virtual Vector3& GetEyeOffset(Vector3& out);
+    // How fast the view from this object changed in its last Simulate (FrameValues), for the
+    // texture level choice; none for objects that do not carry the view.
+    virtual std::optional<float> TextureDropFactor() const { return std::nullopt; }
 
     Vector3 velocity;  // world units per second
     Matrix4 pending;   // written by every Simulate

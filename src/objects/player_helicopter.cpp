@@ -51,7 +51,7 @@ void PlayerHelicopter::Simulate(float dt, const ObjectInput& input) {
     const double speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y +
                                    velocity.z * velocity.z);
     const double drop = DropPerBank * std::fabs(bankAngle) + speed / DropSpeed;
-    textureDropFactor = float(std::min(drop, 1.0));
+    dropFactor_ = float(std::min(drop, 1.0));
     CentreMouseCommands(in, attitudeKeys, dt);
 }
 

@@ -8,7 +8,7 @@ class SoundStream;
 
 // The helicopter the user flies with the mouse and the keys (the input its Simulate is given). It is
 // object 0: the viewer and the listener sit in it. It also plays the background music and
-// publishes textureDropFactor.
+// tells how fast the view changes (TextureDropFactor).
 class PlayerHelicopter : public Helicopter {
 public:
     static constexpr const char* MusicFile = "sound\\music.raw";
@@ -22,6 +22,8 @@ public:
     void Simulate(float dt, const ObjectInput& input) override;
     void UpdateSound() override;
     void ReleaseSound() override;
+    // min(bank · 10/3 + speed / 70, 1) after the last step; 0 before the first.
+    std::optional<float> TextureDropFactor() const override { return dropFactor_; }
 
     float mouseBank = 0;   // [−0.4, 0.4]
     float mousePitch = 0;  // [−0.4, 0.3]
@@ -35,4 +37,5 @@ private:
     void UpdateMusic();
 
     bool musicFailed_ = false;  // a missing file is opened once per sound system
+    float dropFactor_ = 0;
 };

@@ -10,8 +10,14 @@ class Camera;
 class Placement;
 class ShapeDrawable;
 
-// What drawing a shape needs from the world: the camera, this frame's matrices, the lights
-// and the terrain height. The World is one; tests make their own.
+// What the main loop hands each frame's simulation and drawing besides the input.
+struct FrameValues {
+    float timeSeconds = 0;        // the time steps added up: the clock of the waves and the clouds
+    float textureDropFactor = 0;  // 0..1, how fast the view changes: larger picks coarser levels
+};
+
+// What drawing a shape needs from the world: the camera, this frame's values and matrices,
+// the lights and the terrain height. The World is one; tests make their own.
 class Scene {
 public:
     static constexpr int32_t MaxLights = 16;
@@ -52,6 +58,7 @@ public:
     int32_t RemoveAllLights();
 
     Camera* camera = nullptr;  // owned by the World
+    FrameValues frame;         // of the frame being simulated or drawn
     std::unique_ptr<Light> sun;
     std::unique_ptr<Light> lights[MaxLights];
     int32_t lightCount = 0;

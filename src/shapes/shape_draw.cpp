@@ -108,14 +108,14 @@ bool FacesAway(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
     return d > 0 && d * d > 0.001f * p2len * n2len;
 }
 
-void DrawPolygon(const Polygon& polygon, Engine& engine) {
+void DrawPolygon(const Polygon& polygon, Engine& engine, float dropFactor) {
     const int32_t count = polygon.count;
     if (count < 3) return;
     TextBankRamp* bank = engine.GetTextureBank();
     if (!bank || !polygon.texture) return;
     PacLevel* level = LockTextureLevel(*bank, polygon.texture, polygon.level, polygon.minLevel,
                                        int32_t(polygon.flags), polygon.v, count,
-                                       settings.objectTextures);
+                                       settings.objectTextures, dropFactor);
     if (!level) return;
     // A strip that zig-zags down the polygon; each triangle runs against the corner order.
     int32_t anchor = 0, i = 1, end = count - 1;
@@ -307,7 +307,7 @@ void DrawDraped(const Polygon& polygon, Engine& engine, const Scene& scene, int3
     const float lift = (polygon.flags & BlobShadow) ? engine.GetGroundLift() : engine.GetRoadLift();
     DrapeAlongTerrain(polygon, scene, mask, lift, [&](Polygon& piece) {
         ProjectPolygon(piece, scene.camera->viewport);
-        DrawPolygon(piece, engine);
+        DrawPolygon(piece, engine, scene.frame.textureDropFactor);
     });
 }
 
@@ -331,5 +331,5 @@ void DrawFace(const Face& face, const TransformedShape& t, Engine& engine, const
         if (polygon.count < 3) return;
     }
     ProjectPolygon(polygon, scene.camera->viewport);
-    DrawPolygon(polygon, engine);
+    DrawPolygon(polygon, engine, scene.frame.textureDropFactor);
 }

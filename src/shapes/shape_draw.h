@@ -55,8 +55,9 @@ int32_t SphereClipMask(const Camera& camera, const Vector3& centre, float radius
 // Draws one face of a transformed shape.
 void DrawFace(const Face& face, const TransformedShape& t, Engine& engine, const Scene& scene,
               int32_t mask);
-// Chooses the texture level and submits the polygon as a strip of triangles.
-void DrawPolygon(const Polygon& polygon, Engine& engine);
+// Chooses the texture level (coarser by the frame's drop factor) and submits the polygon as a
+// strip of triangles.
+void DrawPolygon(const Polygon& polygon, Engine& engine, float dropFactor);
 // Cuts a face that lies on the ground along the terrain cells (50 units) and their
 // diagonals, lays the vertices made by the cuts onto the terrain (lift above it), clips each
 // piece by the planes of the mask and hands it on, unprojected.

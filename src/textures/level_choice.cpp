@@ -34,7 +34,7 @@ void SumAreas(const PolyVertex* v, int32_t count, float& screen, float& texture)
 
 TextureLevelChoice ChooseTextureLevel(const Texture& texture, int32_t level, int32_t minLevel,
                                       int32_t faceFlags, const PolyVertex* vertices,
-                                      int32_t vertexCount, int32_t sizeCap) {
+                                      int32_t vertexCount, int32_t sizeCap, float dropFactor) {
     const int32_t n = texture.LevelCount();
     if (level < 0) {
         level = minLevel = n - 1;
@@ -60,7 +60,7 @@ TextureLevelChoice ChooseTextureLevel(const Texture& texture, int32_t level, int
                 side >>= 1;
                 ++minLevel;
             }
-            level += int32_t(lrintf(float(settings.dropDownShift) * textureDropFactor));
+            level += int32_t(lrintf(float(settings.dropDownShift) * dropFactor));
         }
     }
     if (level > n - 1) level = n - 1;
@@ -71,10 +71,10 @@ TextureLevelChoice ChooseTextureLevel(const Texture& texture, int32_t level, int
 
 PacLevel* LockTextureLevel(TextBankRamp& bank, Texture* texture, int32_t level, int32_t minLevel,
                            int32_t faceFlags, const PolyVertex* vertices, int32_t vertexCount,
-                           int32_t sizeCap) {
+                           int32_t sizeCap, float dropFactor) {
     if (!texture) return nullptr;
     const TextureLevelChoice choice =
-        ChooseTextureLevel(*texture, level, minLevel, faceFlags, vertices, vertexCount, sizeCap);
+        ChooseTextureLevel(*texture, level, minLevel, faceFlags, vertices, vertexCount, sizeCap, dropFactor);
     PacLevel* result = bank.GetLevel(texture, choice.level, choice.minLevel);
     if (!result) Trace("No mip-map loaded");
     return result;

@@ -203,20 +203,21 @@ private:
 
 // The level a textured polygon is drawn with. `level` < 0 asks for the automatic choice from
 // the screen and texture areas of the polygon's triangles (in the order they are drawn);
-// `sizeCap` is the largest texture side allowed (the "Object Textures" setting for shapes).
+// `sizeCap` is the largest texture side allowed (the "Object Textures" setting for shapes);
+// `dropFactor` (FrameValues) moves the automatic choice up to "Drop Down Textures" coarser.
 struct TextureLevelChoice {
     int32_t level = 0;
     int32_t minLevel = 0;
 };
 TextureLevelChoice ChooseTextureLevel(const Texture& texture, int32_t level, int32_t minLevel,
                                       int32_t faceFlags, const PolyVertex* vertices,
-                                      int32_t vertexCount, int32_t sizeCap);
+                                      int32_t vertexCount, int32_t sizeCap, float dropFactor);
 
 // Chooses the level and locks it in the bank (GetLevel); null when nothing can be drawn
 // (the lock is then not held). Unlock the bank after drawing.
 PacLevel* LockTextureLevel(TextBankRamp& bank, Texture* texture, int32_t level, int32_t minLevel,
                            int32_t faceFlags, const PolyVertex* vertices, int32_t vertexCount,
-                           int32_t sizeCap);
+                           int32_t sizeCap, float dropFactor);
 
 // Face flag: a shadow face; without a transparent colour it keeps the coarsest level.
 constexpr int32_t FaceFlagShadowLevel = 0x40000;

@@ -72,13 +72,25 @@ bool World::AddObject(std::unique_ptr<Object> object, const Vector3& position) {
     return true;
 }
 
-void World::Simulate(float dt, const ObjectInput& input) {
+FrameValues World::Simulate(const FrameValues& frameValues, float dt, const ObjectInput& input) {
+    SetFrameValues(frameValues);
     for (int32_t i = 0; i < objectCount; ++i)
         if (objects[size_t(i)]) objects[size_t(i)]->Simulate(dt, input);
     for (int32_t i = 0; i < objectCount; ++i)
         if (objects[size_t(i)]) objects[size_t(i)]->CommitPlacement(dt);
     if (outsideViewOn_ && objectCount > 0 && objects[0])
         outsideView_.Follow(objects[0]->transform, dt, CameraGround());
+    FrameValues simulated = frameValues;
+    for (int32_t i = 0; i < objectCount; ++i)
+        if (objects[size_t(i)])
+            if (const std::optional<float> drop = objects[size_t(i)]->TextureDropFactor())
+                simulated.textureDropFactor = *drop;
+    return simulated;
+}
+
+void World::SetFrameValues(const FrameValues& frameValues) {
+    frame = frameValues;
+    if (landscape) landscape->timeSeconds = frameValues.timeSeconds;
 }
 
 void World::ToggleOutsideView() {
@@ -116,8 +128,9 @@ void World::ReleaseSounds() {
         if (objects[size_t(i)]) objects[size_t(i)]->ReleaseSound();
 }
 
-void World::Draw() {
+void World::Draw(const FrameValues& frameValues) {
     if (!engine || !camera) return;
+    SetFrameValues(frameValues);
     PlaceCameraAtViewer();
     drawCount = 0;
     BeginView();

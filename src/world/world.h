@@ -56,15 +56,16 @@ public:
     // object is deleted and false returned.
     bool AddObject(std::unique_ptr<Object> object, const Vector3& position);
 
-    // Every object's Simulate, then every object's CommitPlacement: all of them see the
-    // placements of the previous frame.
-    void Simulate(float dt, const ObjectInput& input);
+    // Every object's Simulate at the frame's time, then every object's CommitPlacement: all of
+    // them see the placements of the previous frame. Returns the frame's values with the drop
+    // factor of the object that carries the view (the one given when none tells it).
+    FrameValues Simulate(const FrameValues& frameValues, float dt, const ObjectInput& input);
     // With a sound system: the listener at object 0, every object's sounds, then one commit.
     void UpdateSounds();
     void ReleaseSounds();
-    // One frame: camera at object 0 (or behind it in the outside view), landscape, objects,
-    // shadows, shapes.
-    void Draw();
+    // One frame at the frame's time and drop factor: camera at object 0 (or behind it in the
+    // outside view), landscape, objects, shadows, shapes.
+    void Draw(const FrameValues& frameValues);
     // Switches between the view from the seat and the outside view, in which object 0 is
     // drawn too. Nothing happens in editor mode or without a viewer.
     void ToggleOutsideView();
@@ -108,6 +109,8 @@ public:
     bool saveWorldAtExit = true;
 
 private:
+    // The frame's values for the scene's drawing and the landscape's waves and clouds.
+    void SetFrameValues(const FrameValues& frameValues);
     void PlaceCameraAtViewer();
     OutsideView::GroundHeight CameraGround() const;
     void GatherObjects();

@@ -55,7 +55,6 @@ protected:
         land_ = std::make_unique<Landscape>(engine_.get(), "Worlds\\test.wrp", true);
         cursor_ = std::make_unique<EditorCursor>(engine_.get(), land_.get());
         history_ = std::make_unique<EditHistory>(*land_, byteLimit);
-        memset(keysHandled, 0, sizeof keysHandled);
     }
 
     std::string Saved() {

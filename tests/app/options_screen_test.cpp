@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/mouse_adjust.h"
 #include "app/options_screen.h"
-#include "app/player_options.h"
 #include "app/recording_file.h"
+#include "app/window_placement.h"
 #include "platform/key_codes.h"
 #include "platform/platform.h"
 

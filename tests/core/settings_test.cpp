@@ -32,7 +32,6 @@ protected:
         settings.landscapeVisibility = -5.0f;
         settings.maxObjects = -5;
         settings.invLandscapeVisibilitySq = -5.0f;
-        textureDropFactor = 3.0f;
         ReadSettings();
     }
     const TestFolder dir_{"ostrel-settings"};
@@ -54,7 +53,6 @@ void ExpectDefaults() {
     EXPECT_EQ(settings.maxShadows, 32);
     EXPECT_EQ(settings.maxObjects, 48);
     EXPECT_EQ(settings.invLandscapeVisibilitySq, float(1.0 / 360000.0));
-    EXPECT_EQ(textureDropFactor, 0.0f);
 }
 
 TEST_F(SettingsFile, NoFileGivesDefaults) {
@@ -98,7 +96,6 @@ TEST_F(SettingsFile, EveryValueTaken) {
     EXPECT_EQ(settings.maxShadows, 5);
     EXPECT_EQ(settings.maxObjects, 99);
     EXPECT_EQ(settings.invLandscapeVisibilitySq, float(1.0 / 1000000.0));
-    EXPECT_EQ(textureDropFactor, 0.0f);
 }
 
 // One value line at a time against the field it should (or should not) change.

@@ -107,12 +107,12 @@ protected:
     }
 
     void Run(std::vector<std::string> args, std::function<void(int, const platform::PresentedFrame&)> afterFrame = {}) {
-        static std::function<void(int, const platform::PresentedFrame&)> hook;
-        hook = std::move(afterFrame);
-        platform::Headless().onPresent = [](const platform::PresentedFrame& frame) {
-            if (appFlags.running && hook) hook(MainLoopFrame(), frame);
-        };
-        RunProgramIn(dir_, std::move(args));
+        if (!afterFrame) RunProgramIn(dir_, std::move(args));
+        // The presented frame is kept for the watch, which comes after the present.
+        platform::Headless().keepLastFrame = true;
+        RunProgramIn(dir_, std::move(args), [afterFrame = std::move(afterFrame)](const FrameSeen& seen) {
+            afterFrame(seen.number, platform::Headless().lastFrame);
+        });
     }
 
     // Frame `number` of a game run on the world (RGB565), with Page Up held or not: held,

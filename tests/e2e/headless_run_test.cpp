@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string presentLog;
+float timeSeconds = 0;  // the run's time at its last frame
 
 std::vector<uint16_t> ExpectedPicture(const char* name) {
     Picture picture(name);
@@ -73,7 +74,7 @@ void LogPresents(const std::vector<std::string>& keys) {
     };
     atexit([] {
         fprintf(stderr, "presents: %s\ncursor changes: %d\ntotal time: %g\n", presentLog.c_str(),
-                platform::Headless().cursorChanges, double(totalTime));
+                platform::Headless().cursorChanges, double(timeSeconds));
     });
 }
 
@@ -92,7 +93,7 @@ void RunHeadless(std::vector<std::string> args, const std::vector<std::string>& 
     // The expected pictures are read from the data set as the program reads them.
     if (chdir(dir.c_str()) != 0) _exit(3);
     LogPresents(keys);
-    RunProgramIn(dir, std::move(args));
+    RunProgramIn(dir, std::move(args), [](const FrameSeen& seen) { timeSeconds = seen.timeSeconds; });
 }
 
 TEST(HeadlessRunTest, TitlesThenFramesOfTheWorldThenTheFinalPicture) {

@@ -81,17 +81,17 @@ protected:
         static bool format555 = false;
         files = std::move(shots);
         format555 = rgb555;
-        platform::Headless().onPresent = [](const platform::PresentedFrame& frame) {
-            if (!appFlags.running) return;  // a title or the final picture
-            ++frames;
-            if (files.count(MainLoopFrame())) presented[MainLoopFrame()] = Decoded(frame, format555);
+        platform::Headless().onPresent = [](const platform::PresentedFrame&) {
+            if (appFlags.running) ++frames;  // not a title or the final picture
         };
         atexit([] {
             fprintf(stderr, "frames: %d\n", frames);
             for (const auto& [frame, file] : files)
                 fprintf(stderr, "shot %d: %s\n", frame, ReadPng(file) == presented[frame] ? "as presented" : "differs");
         });
-        RunProgramIn(OSTREL_DATA_DIR, std::move(args));
+        RunProgramIn(OSTREL_DATA_DIR, std::move(args), [](const FrameSeen& seen) {
+            if (files.count(seen.number)) presented[seen.number] = Decoded(platform::Headless().lastFrame, format555);
+        });
     }
 
     fs::path dir_;

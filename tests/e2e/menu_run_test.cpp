@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/program.h"
-#include "core/app_flags.h"
 #include "platform/headless/headless.h"
 #include "platform/key_codes.h"
 #include "program_run.h"
@@ -41,13 +40,13 @@ protected:
         std::ofstream(dir_ / "Ostrel.conf") << settingsText;
         setenv("OSTREL_SETTINGS", (dir_ / "Ostrel.conf").c_str(), 1);
         for (uint8_t key : held) platform::Headless().keys[key] = KeyDownBit;
-        static std::function<void(int, const platform::PresentedFrame&)> hook;
-        hook = std::move(onFrame);
-        platform::Headless().onPresent = [](const platform::PresentedFrame& frame) {
-            if (appFlags.running && hook) hook(MainLoopFrame(), frame);
-        };
         args.insert(args.begin(), "-headless");
-        RunProgramIn(OSTREL_DATA_DIR, std::move(args));
+        if (!onFrame) RunProgramIn(OSTREL_DATA_DIR, std::move(args));
+        // The presented frame is kept for the watch, which comes after the present.
+        platform::Headless().keepLastFrame = true;
+        RunProgramIn(OSTREL_DATA_DIR, std::move(args), [onFrame = std::move(onFrame)](const FrameSeen& seen) {
+            onFrame(seen.number, platform::Headless().lastFrame);
+        });
     }
 
     // How far the player's helicopter (object 0) went between the first and the last line of

@@ -10,15 +10,17 @@
 
 #include "app/program.h"
 
-// Runs the program in `dir` with `args` after the program's name; never returns.
-[[noreturn]] inline void RunProgramIn(const std::filesystem::path& dir, std::vector<std::string> args) {
+// Runs the program in `dir` with `args` after the program's name, `afterFrame` called after
+// each frame of the main loop is on screen; never returns.
+[[noreturn]] inline void RunProgramIn(const std::filesystem::path& dir, std::vector<std::string> args,
+                                      FrameWatch afterFrame = {}) {
     if (chdir(dir.c_str()) != 0) _exit(3);
     static std::string program = "ostrel";
     std::vector<char*> argv;
     argv.push_back(program.data());
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    RunProgram(int(argv.size()) - 1, argv.data());
+    RunProgram(int(argv.size()) - 1, argv.data(), std::move(afterFrame));
 }
 
 // A directory of the running test's own under the temporary folder, named `prefix`, the

@@ -151,12 +151,12 @@ TEST_F(KeyRunTest, AGameControllerFliesAndItsStartEndsTheRun) {
         platform::Headless().controller = pad;
         static int frames = 0;
         platform::Headless().onPresent = [](const platform::PresentedFrame&) {
-            if (!appFlags.running) return;
-            ++frames;
-            if (MainLoopFrame() == 29) platform::Headless().controller->start = true;
+            if (appFlags.running) ++frames;
         };
         atexit([] { fprintf(stderr, "frames: %d\n", frames); });
-        RunProgramIn(OSTREL_DATA_DIR, {"-headless", "-frames=100", "-log=" + log});
+        RunProgramIn(OSTREL_DATA_DIR, {"-headless", "-frames=100", "-log=" + log}, [](const FrameSeen& seen) {
+            if (seen.number == 29) platform::Headless().controller->start = true;
+        });
     };
     EXPECT_EXIT(fly(), testing::ExitedWithCode(0), "frames: 31\n");
     // The player's last row of the log.
@@ -186,17 +186,17 @@ TEST_F(KeyRunTest, AGameControllerFliesAndItsStartEndsTheRun) {
 TEST_F(KeyRunTest, TheOutsideViewDrawsThePlayerAndStaysAboveTheGround) {
     static int playerDrawn = 0;
     static float lowestCamera = 1e9f, lowestPlayer = 1e9f;
+    const FrameWatch watch = [](const FrameSeen& seen) {
+        const World* world = seen.world;
+        if (!world || world->objectCount == 0) return;
+        for (int32_t i = 0; i < world->drawCount; ++i)
+            playerDrawn += world->drawList[size_t(i)].drawable == world->objects[0].get();
+        const Vector3 eye = world->camera->transform.Translation();
+        const Vector3 player = world->objects[0]->transform.Translation();
+        lowestCamera = std::min(lowestCamera, eye.y - world->HeightAt(eye.x, eye.z));
+        lowestPlayer = std::min(lowestPlayer, player.y - world->HeightAt(player.x, player.z));
+    };
     auto report = [] {
-        platform::Headless().onPresent = [](const platform::PresentedFrame&) {
-            World* world = currentWorld;
-            if (!appFlags.running || !world || world->objectCount == 0) return;
-            for (int32_t i = 0; i < world->drawCount; ++i)
-                playerDrawn += world->drawList[size_t(i)].drawable == world->objects[0].get();
-            const Vector3 eye = world->camera->transform.Translation();
-            const Vector3 player = world->objects[0]->transform.Translation();
-            lowestCamera = std::min(lowestCamera, eye.y - world->HeightAt(eye.x, eye.z));
-            lowestPlayer = std::min(lowestPlayer, player.y - world->HeightAt(player.x, player.z));
-        };
         atexit([] {
             fprintf(stderr, "player drawn in %d frames\ncamera clear of the ground: %s\nplayer low: %s\n",
                     playerDrawn, lowestCamera >= OutsideView::GroundClearance - 0.01f ? "yes" : "no",
@@ -204,10 +204,10 @@ TEST_F(KeyRunTest, TheOutsideViewDrawsThePlayerAndStaysAboveTheGround) {
         });
     };
     const std::string script = Script("2-2 key=V\n10-600 key=Up key=Z\n300-450 mouse=4,0\n");
-    EXPECT_EXIT((report(), RunProgramIn(OSTREL_DATA_DIR, {"-headless", "-frames=600", "-input=" + script})),
+    EXPECT_EXIT((report(), RunProgramIn(OSTREL_DATA_DIR, {"-headless", "-frames=600", "-input=" + script}, watch)),
                 testing::ExitedWithCode(0), "player drawn in 597 frames\ncamera clear of the ground: yes\nplayer low: yes\n");
     // The seat view never draws the helicopter the viewer sits in.
-    EXPECT_EXIT((report(), RunProgramIn(OSTREL_DATA_DIR, {"-headless", "-frames=20"})), testing::ExitedWithCode(0),
+    EXPECT_EXIT((report(), RunProgramIn(OSTREL_DATA_DIR, {"-headless", "-frames=20"}, watch)), testing::ExitedWithCode(0),
                 "player drawn in 0 frames\n");
 }
 

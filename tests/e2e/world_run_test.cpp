@@ -50,12 +50,12 @@ protected:
     // the copy; `afterFrame` is called as each frame of the main loop is presented, with its
     // number (from 0, as -input and -screenshot count).
     void Run(std::vector<std::string> args, std::function<void(int, const platform::PresentedFrame&)> afterFrame = {}) {
-        static std::function<void(int, const platform::PresentedFrame&)> hook;
-        hook = std::move(afterFrame);
-        platform::Headless().onPresent = [](const platform::PresentedFrame& frame) {
-            if (appFlags.running && hook) hook(MainLoopFrame(), frame);  // not a title picture
-        };
-        RunProgramIn(dir_, std::move(args));
+        if (!afterFrame) RunProgramIn(dir_, std::move(args));
+        // The presented frame is kept for the watch, which comes after the present.
+        platform::Headless().keepLastFrame = true;
+        RunProgramIn(dir_, std::move(args), [afterFrame = std::move(afterFrame)](const FrameSeen& seen) {
+            afterFrame(seen.number, platform::Headless().lastFrame);
+        });
     }
 
     fs::path dir_;

@@ -6,7 +6,6 @@
 #include <map>
 #include <vector>
 
-#include "core/app_flags.h"
 #include "core/settings.h"
 #include "landscape/crt_random.h"
 #include "landscape/landscape.h"
@@ -19,13 +18,11 @@ protected:
     void SetUp() override {
         LandscapeTest::SetUp();
         saved_ = settings;
-        totalTime = 0;
         land_ = std::make_unique<Landscape>(engine.get());
     }
     void TearDown() override {
         land_.reset();
         settings = saved_;
-        totalTime = 0;
         LandscapeTest::TearDown();
     }
 
@@ -129,7 +126,7 @@ TEST_F(CloudsTest, CloudsSitInTheFrontHalfOfTheirCellsAndDriftWithTime) {
     UseMarkerClouds();
     camera.SetProjection(1, 600, 3, 3);  // far plane far below the clouds: ignored for them
     LookUp({0, 0, 0});
-    totalTime = 0;
+    land_->timeSeconds = 0;
     auto atStart = DrawnClouds();
     ASSERT_EQ(atStart.size(), 3u) << "three layers";
     EXPECT_TRUE(atStart.count(6000) && atStart.count(4000) && atStart.count(2000));
@@ -143,7 +140,7 @@ TEST_F(CloudsTest, CloudsSitInTheFrontHalfOfTheirCellsAndDriftWithTime) {
     }
     // After 50 s layer 0 has drifted one whole cell along x and a fifth of one along z: each
     // cloud well inside the view then is the same cloud moved by (6000, 1200).
-    totalTime = 50;
+    land_->timeSeconds = 50;
     auto later = DrawnClouds();
     int compared = 0;
     for (const Vector3& p : atStart[6000]) {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "core/app_flags.h"
 #include "landscape/landscape.h"
 #include "landscape_fixture.h"
 
@@ -28,17 +27,7 @@ TEST(CellIndexTest, NonFiniteAndHugeValuesFallOutsideTheGrid) {
     }
 }
 
-class HeightTest : public LandscapeTest {
-protected:
-    void SetUp() override {
-        LandscapeTest::SetUp();
-        totalTime = 0;
-    }
-    void TearDown() override {
-        totalTime = 0;
-        LandscapeTest::TearDown();
-    }
-};
+class HeightTest : public LandscapeTest {};
 
 TEST_F(HeightTest, InterpolatesOnBothSidesOfTheDiagonal) {
     Landscape land(engine.get());
@@ -114,7 +103,7 @@ TEST_F(HeightTest, WavesRiseZeroToFiveAboveWaterAndMoveWithTime) {
     SetTexture(land, 0, NarrowTexture);
     land.Height(10, 10) = 30;
     for (float t : {0.0f, 1.0f, 7.3f, 100.0f}) {
-        totalTime = t;
+        land.timeSeconds = t;
         for (int32_t z : {-3, 0, 10, 127, 128, 300}) {
             for (int32_t x : {-40, 0, 10, 64, 130}) {
                 bool water = false;
@@ -128,9 +117,9 @@ TEST_F(HeightTest, WavesRiseZeroToFiveAboveWaterAndMoveWithTime) {
         }
     }
     // The sea outside the grid moves: HeightAt differs at two times, GroundHeightAt does not.
-    totalTime = 0;
+    land.timeSeconds = 0;
     const float before = land.HeightAt(-120, 7000);
-    totalTime = 3;
+    land.timeSeconds = 3;
     EXPECT_NE(land.HeightAt(-120, 7000), before);
     EXPECT_EQ(land.GroundHeightAt(-120, 7000), 0);
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <set>
 
-#include "core/app_flags.h"
 #include "core/settings.h"
 #include "landscape/crt_random.h"
 #include "landscape/landscape.h"
@@ -21,8 +20,6 @@ protected:
     void SetUp() override {
         LandscapeTest::SetUp();
         saved_ = settings;
-        totalTime = 0;
-        textureDropFactor = 0;
         land_ = std::make_unique<Landscape>(engine.get());
         SetTexture(*land_, 0, NarrowTexture);
         SetTexture(*land_, 1, WideTexture);
@@ -33,7 +30,6 @@ protected:
     void TearDown() override {
         land_.reset();
         settings = saved_;
-        totalTime = 0;
         LandscapeTest::TearDown();
     }
 
@@ -177,7 +173,7 @@ TEST_F(TerrainDrawTest, CullsOutsideTheViewAndSkipsCellsWithoutTexture) {
 TEST_F(TerrainDrawTest, SeaOutsideTheGridIsWaterWithWaves) {
     settings.clouds = false;
     for (float t : {0.0f, 2.0f}) {
-        totalTime = t;
+        land_->timeSeconds = t;
         LookDown({-1000, 100, 7000});
         engine->Clear();
         land_->Draw(*engine, scene, ClipAll);

@@ -30,7 +30,6 @@ protected:
 
     void SetUp() override {
         input_ = {};
-        memset(keysHandled, 0, sizeof keysHandled);
         // A fresh world for every case (table rows call SetUp again).
         cursor_.reset();
         landscape_ = std::make_unique<Landscape>(&engine_);

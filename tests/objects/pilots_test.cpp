@@ -81,18 +81,19 @@ TEST_F(PlayerTest, MouseCommandsCentreOrHold) {
     }
 }
 
-TEST_F(PlayerTest, PublishesTextureDropFactor) {
+TEST_F(PlayerTest, TellsTheTextureDropFactor) {
+    EXPECT_EQ(player_.TextureDropFactor(), 0.0f) << "before the first step";
     player_.bankAngle = 0.4f;
     player_.targetBank = 0.4f;
     player_.Simulate(0.1f, {{.leftKey = true}});
-    EXPECT_EQ(textureDropFactor, 1.0f);
+    EXPECT_EQ(player_.TextureDropFactor(), 1.0f);
 
     PlayerHelicopter slow(static_cast<Shape*>(nullptr), &scene_);
     slow.transform.SetTranslationPart({0, 100, 0});
     slow.velocity = {0, 0, 7};
     slow.Simulate(0.1f, {});
-    EXPECT_NEAR(textureDropFactor, Length(slow.velocity) / 70, 1e-6f);
-    textureDropFactor = 0;
+    ASSERT_TRUE(slow.TextureDropFactor());
+    EXPECT_NEAR(*slow.TextureDropFactor(), Length(slow.velocity) / 70, 1e-6f);
 }
 
 TEST_F(PlayerTest, RotorSoundIsQuieterAndLower) {
@@ -300,7 +301,6 @@ TEST(Vehicles, MinuteOfRandomFlightKeepsTheLimits) {
         ASSERT_EQ(q.y, ground(q.x, q.z)) << t;
     }
     EXPECT_GT(floorSteps, 0);
-    textureDropFactor = 0;
 }
 
 }  // namespace

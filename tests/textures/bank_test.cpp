@@ -343,15 +343,9 @@ protected:
     void SetUp() override {
         Bank::SetUp();
         saved = settings;
-        savedDrop = textureDropFactor;
-        textureDropFactor = 0;
     }
-    void TearDown() override {
-        settings = saved;
-        textureDropFactor = savedDrop;
-    }
+    void TearDown() override { settings = saved; }
     Settings saved;
-    float savedDrop = 0;
 };
 
 TEST_F(LevelChoice, OneTexelPerPixelPicksLevelZero) {
@@ -366,7 +360,7 @@ TEST_F(LevelChoice, OneTexelPerPixelPicksLevelZero) {
                  {63.999f, 1}};
     for (const Case& c : cases) {
         const auto v = Square(c.side);
-        const TextureLevelChoice got = ChooseTextureLevel(*t, -1, -1, 0, v.data(), 4, 256);
+        const TextureLevelChoice got = ChooseTextureLevel(*t, -1, -1, 0, v.data(), 4, 256, 0);
         EXPECT_EQ(got.level, c.level) << c.side;
         EXPECT_EQ(got.minLevel, c.level) << c.side;
     }
@@ -375,28 +369,28 @@ TEST_F(LevelChoice, OneTexelPerPixelPicksLevelZero) {
     // is 1.5 (ratio 8533: level 1). Another diagonal, or one signed sum, would give 0.5.
     auto dart = Square(40);
     dart[2].u = dart[2].v = 0.25f;
-    EXPECT_EQ(ChooseTextureLevel(*t, -1, -1, 0, dart.data(), 4, 256).level, 1);
+    EXPECT_EQ(ChooseTextureLevel(*t, -1, -1, 0, dart.data(), 4, 256, 0).level, 1);
 
     // Degenerate texture coordinates or fewer than three corners: the coarsest level.
     auto flat = Square(64);
     for (auto& p : flat) p.u = 0.5f;
-    EXPECT_EQ(ChooseTextureLevel(*t, -1, -1, 0, flat.data(), 4, 256).level, 5);
-    EXPECT_EQ(ChooseTextureLevel(*t, -1, -1, 0, flat.data(), 2, 256).level, 5);
+    EXPECT_EQ(ChooseTextureLevel(*t, -1, -1, 0, flat.data(), 4, 256, 0).level, 5);
+    EXPECT_EQ(ChooseTextureLevel(*t, -1, -1, 0, flat.data(), 2, 256, 0).level, 5);
 }
 
 TEST_F(LevelChoice, SizeCapDropAndShadowFaces) {
     TextBankRamp bank(nullptr, Rgb565(), 1 << 20);
     Texture* big = bank.Load(Make("choice512", {512, 256, 128, 64, 32, 16, 8, 4}).c_str());
     const auto v = Square(1024);
-    TextureLevelChoice c = ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 256);
+    TextureLevelChoice c = ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 256, 0);
     EXPECT_EQ(c.level, 1);  // level 0 is never used with a cap of 256
     EXPECT_EQ(c.minLevel, 1);
-    c = ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 512);
+    c = ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 512, 0);
     EXPECT_EQ(c.level, 0);
-    c = ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 1);
+    c = ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 1, 0);
     EXPECT_EQ(c.minLevel, 7);
     // The cap counts from the chosen level's size: level 1 (256) under a cap of 128.
-    c = ChooseTextureLevel(*big, -1, -1, 0, Square(256).data(), 4, 128);
+    c = ChooseTextureLevel(*big, -1, -1, 0, Square(256).data(), 4, 128, 0);
     EXPECT_EQ(c.minLevel, 2);
     EXPECT_EQ(c.level, 2);
 
@@ -404,28 +398,24 @@ TEST_F(LevelChoice, SizeCapDropAndShadowFaces) {
     settings.dropDownShift = 2;
     const float drops[][2] = {{0.0f, 0}, {0.2f, 0}, {0.25f, 0}, {0.3f, 1}, {0.5f, 1}, {0.75f, 2}, {1.0f, 2}};
     for (const auto& d : drops) {
-        textureDropFactor = d[0];
-        c = ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 512);
+        c = ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 512, d[0]);
         EXPECT_EQ(c.level, int(d[1])) << d[0];
         EXPECT_EQ(c.minLevel, 0);
     }
     // The drop never goes below the size cap's level nor past the coarsest level.
-    textureDropFactor = 0.5f;
-    EXPECT_EQ(ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 256).level, 1);
+    EXPECT_EQ(ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 256, 0.5f).level, 1);
     settings.dropDownShift = 9;
-    textureDropFactor = 1.0f;
-    EXPECT_EQ(ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 256).level, 7);
-    textureDropFactor = 0;
+    EXPECT_EQ(ChooseTextureLevel(*big, -1, -1, 0, v.data(), 4, 256, 1.0f).level, 7);
 
     // Shadow faces without a transparent colour keep the coarsest level.
-    c = ChooseTextureLevel(*big, -1, -1, FaceFlagShadowLevel, v.data(), 4, 256);
+    c = ChooseTextureLevel(*big, -1, -1, FaceFlagShadowLevel, v.data(), 4, 256, 0);
     EXPECT_EQ(c.level, 7);
     EXPECT_EQ(c.minLevel, 7);
     PacBytes p;
     p.Palette({0x808080, 0xFF00FF}).LevelOf(64, 64, [](int) { return 0; });
     p.LevelOf(32, 32, [](int) { return 1; }).Terminator().WriteTo("data/blob.pac");
     Texture* blob = bank.Load("data/blob.pac");
-    EXPECT_EQ(ChooseTextureLevel(*blob, -1, -1, FaceFlagShadowLevel, Square(64).data(), 4, 256).level, 0);
+    EXPECT_EQ(ChooseTextureLevel(*blob, -1, -1, FaceFlagShadowLevel, Square(64).data(), 4, 256, 0).level, 0);
 
     // Given levels are only clamped.
     const TextureLevelChoice given[][2] = {
@@ -433,7 +423,7 @@ TEST_F(LevelChoice, SizeCapDropAndShadowFaces) {
         // the level is capped at the coarsest one before minLevel raises it
         {{10, 9}, {9, 9}}};
     for (const auto& g : given) {
-        c = ChooseTextureLevel(*big, g[0].level, g[0].minLevel, 0, v.data(), 4, 256);
+        c = ChooseTextureLevel(*big, g[0].level, g[0].minLevel, 0, v.data(), 4, 256, 0);
         EXPECT_EQ(c.level, g[1].level) << g[0].level << "," << g[0].minLevel;
         EXPECT_EQ(c.minLevel, g[1].minLevel) << g[0].level << "," << g[0].minLevel;
     }
@@ -443,10 +433,10 @@ TEST_F(LevelChoice, LockTextureLevelLocksTheChosenLevel) {
     TextBankRamp bank(nullptr, Rgb565(), 1 << 20);
     Texture* t = bank.Load(Make("lock64", {64, 32, 16}).c_str());
     const auto v = Square(32);
-    PacLevel* l = LockTextureLevel(bank, t, -1, -1, 0, v.data(), 4, 256);
+    PacLevel* l = LockTextureLevel(bank, t, -1, -1, 0, v.data(), 4, 256, 0);
     EXPECT_EQ(l, &t->Level(1));
     bank.Unlock();
-    EXPECT_EQ(LockTextureLevel(bank, nullptr, -1, -1, 0, v.data(), 4, 256), nullptr);
+    EXPECT_EQ(LockTextureLevel(bank, nullptr, -1, -1, 0, v.data(), 4, 256, 0), nullptr);
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ TEST_F(DrawTest, PolygonIsDrawnAsAZigZagStripAgainstItsCornerOrder) {
         }
         engine.BeginFrame();
         engine.triangles.clear();
-        DrawPolygon(polygon, engine);
+        DrawPolygon(polygon, engine, 0);
         engine.EndFrame();
         ASSERT_EQ(engine.triangles.size(), c.triangles.size());
         for (size_t i = 0; i < c.triangles.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "landscape/landscape.h"
 #include "objects/input_state.h"
 #include "objects/object.h"
 #include "world/outside_view.h"
@@ -101,16 +102,16 @@ protected:
             if (world.drawList[size_t(i)].drawable == world.objects[0].get()) return true;
         return false;
     }
-    static void DrawFrame(World& world) {
+    static void DrawFrame(World& world, const FrameValues& values = {}) {
         engine_->BeginFrame();
-        world.Draw();
+        world.Draw(values);
         engine_->EndFrame();
     }
 };
 
 TEST_F(OutsideViewWorldTest, ThePlayerIsDrawnOnlyInTheOutsideViewAndTheSeatViewComesBack) {
     World world(engine_, "Worlds\\test.wrp", false);
-    world.Simulate(0.02f, {});
+    world.Simulate({}, 0.02f, {});
     DrawFrame(world);
     const Matrix4 seat = world.camera->transform;
     EXPECT_FALSE(PlayerListed(world));
@@ -129,6 +130,30 @@ TEST_F(OutsideViewWorldTest, ThePlayerIsDrawnOnlyInTheOutsideViewAndTheSeatViewC
     EXPECT_FALSE(PlayerListed(world));
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_EQ(world.camera->transform.m[r][c], seat.m[r][c]) << r << c;
+}
+
+// The main loop's frame values: the time reaches the landscape (the waves, which the
+// simulation feels too) and the drawing; the drop factor comes back from the player's
+// helicopter, or stays as given in the editor, which has none.
+TEST_F(OutsideViewWorldTest, FrameValuesReachTheLandscapeAndTheDropFactorComesFromThePlayer) {
+    for (const bool editor : {false, true}) {
+        World world(engine_, "Worlds\\test.wrp", editor);
+        ObjectInput input;
+        input.state.leftKey = true;  // banking
+        const FrameValues simulated = world.Simulate({7.5f, 0.25f}, 0.1f, input);
+        EXPECT_EQ(simulated.timeSeconds, 7.5f) << editor;
+        EXPECT_EQ(world.landscape->timeSeconds, 7.5f) << editor;
+        if (editor) {
+            EXPECT_EQ(simulated.textureDropFactor, 0.25f);
+        } else {
+            ASSERT_TRUE(world.objects[0]->TextureDropFactor());
+            EXPECT_EQ(simulated.textureDropFactor, *world.objects[0]->TextureDropFactor());
+            EXPECT_NE(simulated.textureDropFactor, 0.25f);
+        }
+        DrawFrame(world, {9.0f, 0.5f});
+        EXPECT_EQ(world.landscape->timeSeconds, 9.0f) << editor;
+        EXPECT_EQ(world.frame.textureDropFactor, 0.5f) << editor;
+    }
 }
 
 TEST_F(OutsideViewWorldTest, TheEditorKeepsItsOwnView) {

@@ -99,7 +99,7 @@ TEST_F(WorldConstructionTest, SunFogShadowTexturesAndTheTerrainHeight) {
 TEST_F(WorldConstructionTest, ForcedShadowsAreDrawnOntoTheGround) {
     auto draw = [&](World& world) {
         engine_->BeginFrame();
-        world.Draw();
+        world.Draw({});
         engine_->WaitForDrawing();
         const FrameBuffer& fb = engine_->frameBuffer;
         std::vector<uint16_t> pixels;

@@ -272,7 +272,7 @@ TEST_F(WorldTest, EditorModeDrawsTheViewerAndPlayModeDoesNot) {
         for (int i = 0; i < 2; ++i)
             world.AddObject(std::make_unique<TestObject>(shape, i, &drawn_), {0, 50, 100.0f + 20 * i});
         shape->Release();
-        world.Draw();
+        world.Draw({});
         EXPECT_EQ(drawn_, editor ? std::vector<int>({0, 1}) : std::vector<int>({1})) << editor;
         // The camera sits the eye offset behind object 0.
         EXPECT_EQ(world.camera->transform.Translation().z, 90.0f);
@@ -298,7 +298,7 @@ TEST_F(WorldTest, ObjectsSeeThePreviousFrameAndAreAllDeleted) {
         // Object 0 reads object 1 and the other way round: both see the old placement.
         added[0]->watched = added[1];
         added[1]->watched = added[0];
-        world.Simulate(0.1f, {});
+        world.Simulate({}, 0.1f, {});
         EXPECT_EQ(added[0]->seenX, 10);
         EXPECT_EQ(added[1]->seenX, 0);
         EXPECT_EQ(added[0]->transform.m[0][3], 1);

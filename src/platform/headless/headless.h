@@ -32,9 +32,10 @@ struct HeadlessControl {
     Presentation presentation;  // as the program last set it
     bool cursorVisible = true;
     int32_t cursorChanges = 0;  // times the cursor went from shown to hidden or back
-    bool keepFrames = false;    // keep every presented frame, not only the count and the last
+    bool keepFrames = false;     // keep every presented frame, not only the count and the last
+    bool keepLastFrame = false;  // fill lastFrame at every present
     std::vector<PresentedFrame> frames;
-    PresentedFrame lastFrame;  // filled only while keepFrames or onPresent is set
+    PresentedFrame lastFrame;  // filled only while keepFrames, keepLastFrame or onPresent is set
     int32_t presentCount = 0;
     // Called when the program waits for a message on an empty queue; it may post one.
     std::function<void()> onIdle;

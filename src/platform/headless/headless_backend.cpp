@@ -94,7 +94,7 @@ public:
         HeadlessControl& control = Headless();
         // The frame is copied out only for someone who looks at it: a timedemo's present
         // stays as cheap as a page flip.
-        const bool watched = control.keepFrames || control.onPresent;
+        const bool watched = control.keepFrames || control.keepLastFrame || control.onPresent;
         PresentedFrame& frame = control.lastFrame;
         if (watched) {
             frame.width = FrameSize().width;

@@ -1,115 +1,21 @@
-#include "app/player_options.h"
+#include "app/options_keys.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstdio>
-#include <thread>
 
 #include "app/command_line.h"
 #include "app/input_devices.h"
+#include "app/options_menu.h"
 #include "app/options_view.h"
 #include "app/program.h"
-#include "app/recording_file.h"
 #include "app/run_session.h"
-#include "core/app_flags.h"
+#include "app/window_placement.h"
 #include "content/app_icon.h"
-#include "core/report_error.h"
+#include "core/app_flags.h"
 #include "engine/engine_dd.h"
 
 namespace {
 constexpr uint32_t OptionsNoticeMs = 6000;
 }  // namespace
-
-platform::Presentation PresentationFor(const PlayerOptions& options, bool fullScreen, bool timedemo) {
-    platform::Presentation presentation;
-    presentation.vsync = options.vsync == PlayerOptions::VSyncByMode ? fullScreen : options.vsync != 0;
-    if (timedemo) presentation.vsync = false;
-    presentation.scaling = options.scaling;
-    presentation.smooth = options.smoothScaling;
-    return presentation;
-}
-
-void PlaceWindow(const PlayerOptions& options) {
-    if (options.windowWidth <= 0 && !options.windowPlaced) return;  // the frame's size, centred
-    platform::WindowPlacement placement;
-    if (options.windowWidth > 0) placement.size = {options.windowWidth, options.windowHeight};
-    placement.centred = !options.windowPlaced;
-    placement.x = options.windowX;
-    placement.y = options.windowY;
-    platform::Get().window->SetWindowedPlacement(placement);
-}
-
-void ApplyPlayerOptions(const PlayerOptions& options) {
-    platform::Backend& backend = platform::Get();
-    if (backend.window && backend.display)
-        backend.display->SetPresentation(PresentationFor(options, backend.window->IsFullScreen(), commandLine.timedemo));
-    if (currentEngine) currentEngine->uiScaleSetting = options.uiScale;
-    if (backend.audio) {
-        backend.audio->SetGroupVolume(platform::VolumeGroup::Sound, options.soundVolume);
-        backend.audio->SetGroupVolume(platform::VolumeGroup::Music, options.musicVolume);
-    }
-}
-
-void MouseAdjust::Apply(const PlayerOptions& options, FrameInput& input) {
-    if (options.invertMouse) input.mouseDY = -input.mouseDY;
-    if (options.mouseSensitivity == 100) return;  // the motion as it came, exactly
-    auto scale = [&](int32_t motion, int64_t& remainder) {
-        const int64_t hundredths = int64_t(motion) * options.mouseSensitivity + remainder;
-        const int64_t counts = hundredths / 100;  // towards zero; the rest waits
-        remainder = hundredths - counts * 100;
-        return int32_t(std::clamp<int64_t>(counts, INT32_MIN, INT32_MAX));
-    };
-    input.mouseDX = scale(input.mouseDX, remainderX_);
-    input.mouseDY = scale(input.mouseDY, remainderY_);
-}
-
-void FramePacer::Wait(int32_t maxFps) {
-    if (maxFps <= 0) {
-        next_ = {};
-        return;
-    }
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / maxFps));
-    const Clock::time_point now = Clock::now();
-    // Late by more than a frame (a pause, a slow frame): the count starts again from now.
-    if (next_ == Clock::time_point{} || now - next_ > period) next_ = now;
-    std::this_thread::sleep_until(next_);
-    next_ += period;
-}
-
-void ToggleFullScreen() {
-    platform::Window& window = *platform::Get().window;
-    window.SetFullScreen(!window.IsFullScreen());
-    ApplyPlayerOptions(settings.player);
-}
-
-void RememberWindowPlacement() {
-    platform::WindowPlacement now;
-    // A headless run has no window of the player's to remember.
-    if (platform::Get().headless || !platform::Get().window || !platform::Get().window->CurrentPlacement(now)) return;
-    PlayerOptions& player = settings.player;
-    if (player.windowWidth == now.size.width && player.windowHeight == now.size.height && player.windowPlaced &&
-        player.windowX == now.x && player.windowY == now.y)
-        return;
-    Settings remembered = settings;
-    remembered.player.windowWidth = now.size.width;
-    remembered.player.windowHeight = now.size.height;
-    remembered.player.windowPlaced = true;
-    remembered.player.windowX = now.x;
-    remembered.player.windowY = now.y;
-    SettingTexts texts;
-    for (auto& [name, text] : SettingsAsText(remembered))
-        if (name == "Window Size" || name == "Window Position") texts.emplace_back(name, text);
-    std::string problem;
-    if (!RewriteSettingsFile(SettingsFilePath(), texts, problem))
-        Trace("Window size and place not kept: %s.", problem.c_str());
-    else
-        player = remembered.player;
-}
-
-Bindings ReadBindingsFile() {
-    const std::string path = SettingsFilePath();
-    return path.empty() ? Bindings{} : ReadBindings(ReadSettingsText(path), path);
-}
 
 void UseKeptDisplayMode(const PlayerOptions& options) {
     if (commandLine.frameSizeGiven || !commandLine.playbackFile.empty() || options.displayWidth <= 0) return;
@@ -128,7 +34,8 @@ namespace {
 
 // Writes these lines into the settings file and takes them as what it holds; a failure is
 // told on stderr and on the frame, and the changes stay for the run.
-bool WriteSettingsLines(OptionsMenu& options, const SettingTexts& changed) {
+bool WriteSettingsLines(RunSession& session, const SettingTexts& changed) {
+    OptionsMenu& options = session.options;
     if (changed.empty()) return true;
     std::string problem;
     if (RewriteSettingsFile(SettingsFilePath(), changed, problem)) {
@@ -139,7 +46,7 @@ bool WriteSettingsLines(OptionsMenu& options, const SettingTexts& changed) {
     }
     const std::string text = "Settings not saved: " + problem;
     fprintf(stderr, "%s\n", text.c_str());
-    if (currentEngine) currentEngine->ShowNotice(text, OptionsNoticeMs);
+    if (EngineDD* engine = session.GetEngine()) engine->ShowNotice(text, OptionsNoticeMs);
     options.screen.SetMessage(text);
     return false;
 }
@@ -147,16 +54,17 @@ bool WriteSettingsLines(OptionsMenu& options, const SettingTexts& changed) {
 void CloseOptionsScreen(RunSession& session) {
     OptionsMenu& options = session.options;
     options.fileSettings = options.screen.Edited();
-    WriteSettingsLines(options, options.screen.ChangedSince(options.savedTexts));
+    WriteSettingsLines(session, options.screen.ChangedSince(options.savedTexts));
     // The pointer was the menu's; the game takes the mouse back.
     if (appFlags.cursorHidden) platform::Get().window->SetCursorVisible(false);
     if (commandLine.windowed) AcquireInputByClick();
 }
 
 void OpenOptionsScreen(RunSession& session) {
+    EngineDD& engine = *session.GetEngine();
     OptionsScreen::Context context;
     context.editor = commandLine.editorMode;
-    context.current = {currentEngine->GetWidth(), currentEngine->GetHeight()};
+    context.current = {engine.GetWidth(), engine.GetHeight()};
     context.fullScreen = platform::Get().window->IsFullScreen();
     if (platform::Get().display) context.modes = platform::Get().display->EnumerateModes();
     session.options.screen.Open(session.options.fileSettings, session.options.bindings, std::move(context));
@@ -168,13 +76,14 @@ void OpenOptionsScreen(RunSession& session) {
 // full screen.
 void TakeMenuChanges(RunSession& session) {
     const OptionsScreen& screen = session.options.screen;
+    EngineDD& engine = *session.GetEngine();
     TakeRunningOptions(screen.Edited(), settings, !session.RecorderActive());
     session.options.bindings = screen.EditedBindings();
     const PlayerOptions& wanted = screen.Edited().player;
     platform::Window& window = *platform::Get().window;
     if (wanted.fullScreen != PlayerOptions::FullScreenAsStarted && (wanted.fullScreen == 1) != window.IsFullScreen())
         window.SetFullScreen(wanted.fullScreen == 1);
-    if (wanted.displayWidth > 0 && (wanted.displayWidth != currentEngine->GetWidth() || wanted.displayHeight != currentEngine->GetHeight())) {
+    if (wanted.displayWidth > 0 && (wanted.displayWidth != engine.GetWidth() || wanted.displayHeight != engine.GetHeight())) {
         commandLine.requestedWidth = wanted.displayWidth;
         commandLine.requestedHeight = wanted.displayHeight;
         appFlags.modeChangePending = true;
@@ -198,10 +107,11 @@ void TakeMenuOutcome(RunSession& session, OptionsScreen::Outcome outcome) {
 
 void KeepDisplayMode(RunSession& session) {
     // A test run or a playback keeps nothing of the player's.
-    if (platform::Get().headless || session.PlaybackActive() || !currentEngine) return;
+    if (platform::Get().headless || session.PlaybackActive() || !session.GetEngine()) return;
+    EngineDD& engine = *session.GetEngine();
     PlayerOptions& kept = session.options.fileSettings.player;
-    kept.displayWidth = currentEngine->GetWidth();
-    kept.displayHeight = currentEngine->GetHeight();
+    kept.displayWidth = engine.GetWidth();
+    kept.displayHeight = engine.GetHeight();
     kept.fullScreen = platform::Get().window->IsFullScreen() ? 1 : 0;
     settings.player.displayWidth = kept.displayWidth;
     settings.player.displayHeight = kept.displayHeight;
@@ -209,7 +119,7 @@ void KeepDisplayMode(RunSession& session) {
     SettingTexts changed;
     for (const auto& line : SettingsAsText(session.options.fileSettings))
         if (line.first == "Display Mode" || line.first == "Full Screen") changed.push_back(line);
-    WriteSettingsLines(session.options, changed);
+    WriteSettingsLines(session, changed);
 }
 
 bool HandleOptionsKey(RunSession& session, const platform::Message& message) {
@@ -221,7 +131,7 @@ bool HandleOptionsKey(RunSession& session, const platform::Message& message) {
     }
     if (!options.screen.IsOpen()) {
         // A playback replays the settings it was recorded with.
-        if (message.param != platform::VkF10 || !appFlags.running || session.PlaybackActive() || !currentEngine)
+        if (message.param != platform::VkF10 || !appFlags.running || session.PlaybackActive() || !session.GetEngine())
             return false;
         OpenOptionsScreen(session);
         return true;
@@ -231,9 +141,10 @@ bool HandleOptionsKey(RunSession& session, const platform::Message& message) {
 
 bool HandleOptionsPointer(RunSession& session, const platform::Message& message) {
     OptionsScreen& screen = session.options.screen;
-    if (!screen.IsOpen() || !currentEngine) return false;
-    const MenuLayout layout = LayOutMenu(currentEngine->TextFont(), currentEngine->GetWidth(), currentEngine->GetHeight(),
-                                         currentEngine->UiScale(), screen.CurrentView());
+    if (!screen.IsOpen() || !session.GetEngine()) return false;
+    EngineDD& engine = *session.GetEngine();
+    const MenuLayout layout = LayOutMenu(engine.TextFont(), engine.GetWidth(), engine.GetHeight(), engine.UiScale(),
+                                         screen.CurrentView());
     switch (message.kind) {
     case platform::MessageKind::MouseMove: screen.PointAt(LineAt(layout, message.x, message.y)); return true;
     case platform::MessageKind::MouseWheel: return TakeOutcome(session, screen.OnWheel(message.param));
@@ -249,7 +160,3 @@ bool HandleOptionsPointer(RunSession& session, const platform::Message& message)
     }
 }
 
-void ShowOptionsScreen(const OptionsMenu& options, EngineDD& engine) {
-    const OptionsScreen* screen = &options.screen;
-    engine.drawMenu = screen->IsOpen() ? std::function<void(EngineDD&)>([screen](EngineDD& e) { DrawMenu(e, *screen); }) : nullptr;
-}
