@@ -314,14 +314,19 @@ void EditorSession::DrawText(EngineDD& engine) {
     if (!frame.colour) return;
     const Font& font = engine.TextFont();
     const EditorStatus status = CurrentStatus();
+    // Laid out in the font's own pixels over a frame `scale` times smaller, then drawn enlarged.
+    const int32_t scale = engine.UiScale();
     const OverlayLayout layout =
-        LayOutEditorText(font, frame.width, frame.height, EditorStatusPieces(status),
+        LayOutEditorText(font, frame.width / scale, frame.height / scale, EditorStatusPieces(status),
                          shown_ == TextShown::StatusAndHelp       ? EditorHelpCard(status.editMode)
                          : shown_ == TextShown::StatusAndToolHelp ? EditorHelpCard(status.editMode, 1)
                                                                   : std::vector<std::string>());
-    DarkenRows(frame, engine.pixelFormat, layout.bandTop, frame.height);
-    for (const OverlayLayout::Line& line : layout.lines) font.DrawText(line.text.c_str(), frame, line.x, line.y, -1);
-    engine.noticeLift = frame.height - layout.bandTop;
+    const int32_t bottomGap = frame.height - frame.height / scale * scale;
+    const int32_t bandTop = layout.bandTop * scale + bottomGap;
+    DarkenRows(frame, engine.pixelFormat, bandTop, frame.height);
+    for (const OverlayLayout::Line& line : layout.lines)
+        font.DrawScaledText(line.text.c_str(), frame, line.x * scale, line.y * scale + bottomGap, scale, 0xFFFF);
+    engine.noticeLift = frame.height - bandTop;
 }
 
 void EditorSession::FinishAutosaves() { writer_->WaitUntilIdle(); }

@@ -11,6 +11,8 @@
 #include "app/crash_report.h"
 #include "app/editor_session.h"
 #include "app/input_devices.h"
+#include "app/options_keys.h"
+#include "app/options_menu.h"
 #include "app/program.h"
 #include "app/run_log.h"
 #include "app/run_session.h"
@@ -170,7 +172,8 @@ void RunProgram(int argc, char** argv, FrameWatch afterFrame) {
     UseWorldFiles(commandLine.worldFileName);
     NoteRunWorld(commandLine.worldFileName, commandLine.editorMode);
     if (commandLine.newWorld) MakeNewWorldFile();
-    session.options.KeepFileSettings(settings);
+    session.options.KeepFileSettings(settings, ReadBindingsFile());
+    UseKeptDisplayMode(settings.player);
     if (!commandLine.logFile.empty() && !session.objectLog.Open(commandLine.logFile.c_str()))
         ReportError("Cannot create log file %s.", commandLine.logFile.c_str());
     if (!commandLine.inputFile.empty()) session.inputScript = LoadInputScript(commandLine.inputFile);
@@ -185,6 +188,7 @@ void RunProgram(int argc, char** argv, FrameWatch afterFrame) {
     else
         session.TakeEngine(std::make_unique<SoftEngineFull>(640, 480));
     EngineDD& engine = *session.GetEngine();
+    DressWindow(settings.player);
     ApplyPlayerOptions(settings.player);
 
     if (!commandLine.editorMode) {

@@ -3,43 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/key_codes.h"
-
-float StickFromAxis(int32_t axis) {
+float StickFromAxis(int32_t axis, int32_t deadZonePercent) {
     const float value = std::clamp(float(axis) / float(platform::ControllerState::AxisMax), -1.0f, 1.0f);
+    const float deadZone = float(std::clamp(deadZonePercent, 0, 99)) / 100;
     const float magnitude = std::fabs(value);
-    if (magnitude <= GamepadDeadZone) return 0;
-    return std::copysign((magnitude - GamepadDeadZone) / (1 - GamepadDeadZone), value);
+    if (magnitude <= deadZone) return 0;
+    return std::copysign((magnitude - deadZone) / (1 - deadZone), value);
 }
 
-GamepadCommands CommandsFromController(const platform::ControllerState& state) {
-    constexpr float TriggerHeld = GamepadTriggerPoint * float(platform::ControllerState::AxisMax);
-    GamepadCommands commands;
-    commands.motionX = StickFromAxis(state.leftX) * GamepadCountsPerSecond;
-    commands.motionY = StickFromAxis(state.leftY) * GamepadCountsPerSecond;
-    commands.forward = float(state.rightTrigger) >= TriggerHeld;
-    commands.back = float(state.leftTrigger) >= TriggerHeld;
-    commands.climb = state.rightShoulder;
-    commands.descend = state.leftShoulder;
-    commands.bankLeft = state.dpadLeft && !state.south;
-    commands.bankRight = state.dpadRight && !state.south;
-    commands.slideLeft = state.dpadLeft && state.south;
-    commands.slideRight = state.dpadRight && state.south;
-    commands.escape = state.start;
-    return commands;
-}
-
-void HoldGamepadKeys(const GamepadCommands& commands, uint8_t keys[256]) {
-    auto hold = [keys](bool held, uint8_t code) {
-        if (held) keys[code] = KeyDownBit;
-    };
-    hold(commands.forward, KeyUp);
-    hold(commands.back, KeyDown);
-    hold(commands.climb, KeyA);
-    hold(commands.descend, KeyZ);
-    hold(commands.bankLeft || commands.slideLeft, KeyLeft);
-    hold(commands.bankRight || commands.slideRight, KeyRight);
-    hold(commands.slideLeft || commands.slideRight, KeyLeftAlt);
+StickMotion StickMotionOf(const platform::ControllerState& state, const PadOptions& pad) {
+    const int32_t x = pad.rightStick ? state.rightX : state.leftX;
+    const int32_t y = pad.rightStick ? state.rightY : state.leftY;
+    StickMotion motion;
+    motion.x = StickFromAxis(x, pad.deadZone) * GamepadCountsPerSecond;
+    motion.y = StickFromAxis(y, pad.deadZone) * GamepadCountsPerSecond * (pad.invert ? -1.0f : 1.0f);
+    return motion;
 }
 
 int32_t GamepadMotion::Step(float countsPerSecond, float seconds) {

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/gamepad_input.h"
+#include "app/options_keys.h"
 #include "app/run_session.h"
 #include "app/time_step.h"
 #include "core/app_flags.h"
@@ -47,19 +48,26 @@ constexpr MessageKey MessageKeys[] = {{KeyEscape, platform::VkEscape},
 constexpr MessageKey MenuKeys[] = {{KeyUp, platform::VkUp},
                                    {KeyDown, platform::VkDown},
                                    {KeyLeft, platform::VkLeft},
-                                   {KeyRight, platform::VkRight}};
+                                   {KeyRight, platform::VkRight},
+                                   {KeyPageUp, platform::VkPrior},
+                                   {KeyPageDown, platform::VkNext},
+                                   {KeyTab, platform::VkTab},
+                                   {KeyDelete, platform::VkDelete}};
 
 platform::Input& Devices() { return *platform::Get().input; }
 
-FrameInput ReadDevices() {
+// The keyboard and mouse as read, before the bindings.
+FrameInput ReadDevices(DeviceInput& raw) {
     FrameInput read;
     if (!devicesPresent) return read;
     platform::Input& input = Devices();
     if (!commandLine.windowed) input.AcquireKeyboard();
-    read.keyboardRead = input.ReadKeyboard(keyState);
+    read.keyboardRead = input.ReadKeyboard(raw.keys);
     if (!commandLine.windowed) input.AcquireMouse();
     read.mouseRead = input.ReadMouse(read.mouseDX, read.mouseDY, read.button0, read.button1);
     if (!read.mouseRead) read = FrameInput{read.keyboardRead};
+    if (read.mouseRead)
+        raw.mouseButtons = input.MouseButtonsHeld() | (read.button0 ? 1u : 0u) | (read.button1 ? 2u : 0u);
     return read;
 }
 
@@ -67,9 +75,9 @@ int32_t SaturatedSum(int32_t a, int32_t b) {
     return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
 }
 
-// Adds the first game controller's commands to what the keyboard and mouse gave: its keys
-// join the keyboard state, its stick moves like the mouse, Start posts Escape as it goes down.
-void AddGamepadInput(GamepadReader& gamepad, FrameInput& read) {
+// Adds the first game controller to what the keyboard and mouse gave: its inputs go to the
+// bindings with the keys, its stick moves like the mouse, Start posts Escape as it goes down.
+void AddGamepadInput(GamepadReader& gamepad, const PadOptions& pad, DeviceInput& raw, FrameInput& read) {
     platform::ControllerState state;
     if (!devicesPresent || !Devices().ReadController(state)) {
         gamepad = GamepadReader{};
@@ -79,15 +87,32 @@ void AddGamepadInput(GamepadReader& gamepad, FrameInput& read) {
     const float seconds = gamepad.connected ? TimeStepFromElapsed(now - gamepad.lastReadMs) : 0.0f;
     gamepad.connected = true;
     gamepad.lastReadMs = now;
-    const GamepadCommands commands = CommandsFromController(state);
-    if (!read.keyboardRead) memset(keyState, 0, sizeof keyState);
-    HoldGamepadKeys(commands, keyState);
-    read.mouseDX = SaturatedSum(read.mouseDX, gamepad.motionX.Step(commands.motionX, seconds));
-    read.mouseDY = SaturatedSum(read.mouseDY, gamepad.motionY.Step(commands.motionY, seconds));
+    raw.hasController = true;
+    raw.controller = state;
+    const StickMotion motion = StickMotionOf(state, pad);
+    read.mouseDX = SaturatedSum(read.mouseDX, gamepad.motionX.Step(motion.x, seconds));
+    read.mouseDY = SaturatedSum(read.mouseDY, gamepad.motionY.Step(motion.y, seconds));
     read.keyboardRead = read.mouseRead = true;
-    if (commands.escape && !gamepad.startHeld)
+    if (state.start && !gamepad.startHeld)
         platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkEscape});
-    gamepad.startHeld = commands.escape;
+    gamepad.startHeld = state.start;
+}
+
+// The devices' frame in the program's keys and buttons (see bindings.h): what the keyboard
+// state and the recording get.
+void UseBindings(const Bindings& bindings, const DeviceInput& raw, FrameInput& read) {
+    const ProgramInput program = Translate(bindings, raw);
+    memcpy(keyState, program.keys, sizeof keyState);
+    if (!read.keyboardRead) memset(keyState, 0, sizeof keyState);
+    if (read.mouseRead) {
+        read.button0 = program.button0;
+        read.button1 = program.button1;
+    } else if (read.keyboardRead && (program.button0 || program.button1)) {
+        // A key bound to a mouse button works without a mouse.
+        read.mouseRead = true;
+        read.button0 = program.button0;
+        read.button1 = program.button1;
+    }
 }
 
 // A key of the script that goes down in this frame posts its message, as a real press does;
@@ -105,16 +130,30 @@ void PostScriptedKeyDowns(const InputScript& script, int32_t frame, const Script
 }
 
 // The controller's D-pad and buttons as the options screen's keys, as they go down.
-void PostControllerMenuKeys(GamepadReader& gamepad, platform::ControllerState& before) {
+void PostControllerMenuKeys(RunSession& session) {
+    GamepadReader& gamepad = session.gamepad;
+    platform::ControllerState& before = session.options.controllerBefore;
     platform::ControllerState state;
     if (!devicesPresent || !Devices().ReadController(state)) state = {};
+    // Waiting for a binding, the controller's inputs are what is bound (Start still cancels).
+    OptionsScreen& screen = session.options.screen;
+    if (screen.WaitingForBinding() && !state.start) {
+        TakeMenuOutcome(session, screen.OnController(state));
+        before = state;
+        return;
+    }
+    screen.OnController(state);  // keeps what is held, so a binding starts from it
     using platform::ControllerState;
     // clang-format off
     const std::pair<bool ControllerState::*, int32_t> buttons[] = {
-        {&ControllerState::dpadUp, platform::VkUp},       {&ControllerState::dpadDown, platform::VkDown},
-        {&ControllerState::dpadLeft, platform::VkLeft},   {&ControllerState::dpadRight, platform::VkRight},
-        {&ControllerState::south, platform::VkReturn},    {&ControllerState::start, platform::VkEscape}};
-    // clang-format on
+        {&ControllerState::dpadUp, platform::VkUp},
+        {&ControllerState::dpadDown, platform::VkDown},
+        {&ControllerState::dpadLeft, platform::VkLeft},
+        {&ControllerState::dpadRight, platform::VkRight},
+        {&ControllerState::south, platform::VkReturn},
+        {&ControllerState::leftShoulder, platform::VkPrior},
+        {&ControllerState::rightShoulder, platform::VkNext},
+        {&ControllerState::start, platform::VkEscape}};
     for (const auto& [button, key] : buttons)
         if (state.*button && !(before.*button)) platform::Get().window->Post({platform::MessageKind::KeyDown, key});
     before = state;
@@ -175,8 +214,14 @@ ObjectInput ReadInput(RunSession& session, int32_t frame) {
     if (session.PlaybackActive()) return UseFrameInput(session, PlayedInput(session));
     const InputScript* script = session.inputScript.get();
     const bool scriptOnly = script && commandLine.headless;
-    FrameInput read = scriptOnly ? FrameInput{} : ReadDevices();
-    if (!scriptOnly) AddGamepadInput(session.gamepad, read);
+    DeviceInput raw;
+    FrameInput read = scriptOnly ? FrameInput{} : ReadDevices(raw);
+    if (!scriptOnly) AddGamepadInput(session.gamepad, session.options.bindings.pad, raw, read);
+    if (scriptOnly)
+        memset(keyState, 0, sizeof keyState);
+    else
+        UseBindings(session.options.bindings, raw, read);
+    // The script holds the program's own keys: it joins after the bindings.
     if (script) AddScriptedInput(*script, frame, read);
     // Before the recording: a playback needs neither sensitivity nor invert.
     if (read.mouseRead) session.mouseAdjust.Apply(settings.player, read);
@@ -189,7 +234,7 @@ void PostMenuKeys(RunSession& session) {
         PostScriptedKeyDowns(*script, frame, script->Frame(frame), MessageKeys);
         PostScriptedKeyDowns(*script, frame, script->Frame(frame), MenuKeys);
     }
-    PostControllerMenuKeys(session.gamepad, session.options.controllerBefore);
+    PostControllerMenuKeys(session);
 }
 
 std::unique_ptr<InputScript> LoadInputScript(const std::string& fileName) {

@@ -6,6 +6,7 @@
 #include "app/flight_recorder.h"
 #include "app/frame_dump_request.h"
 #include "app/input_devices.h"
+#include "app/options_keys.h"
 #include "app/options_menu.h"
 #include "app/program.h"
 #include "app/run_session.h"
@@ -34,6 +35,7 @@ void HandleMessage(RunSession& session, const platform::Message& message) {
     if (appFlags.modeChangePending) {
         if (engine) engine->SetDisplayMode(commandLine.requestedWidth, commandLine.requestedHeight);
         appFlags.modeChangePending = false;
+        KeepDisplayMode(session);
     }
     if (appFlags.running && engine && appFlags.restorePending) {
         engine->OnRestore();
@@ -158,7 +160,9 @@ void DrawFrame(RunSession& session) {
     }
     if (session.afterFrame) session.afterFrame({framesRun, world, session.frameValues.timeSeconds});
     if (framesRun < INT32_MAX) ++framesRun;
-    // -frames=N: quit as if Escape were pressed once N frames are on screen.
+    // -frames=N: quit as if Escape were pressed once N frames are on screen. With the menu
+    // open, Escape would only close it: the run is closed as Escape would close it.
     if (commandLine.frameLimit >= 0 && framesRun == commandLine.frameLimit)
-        platform::Get().window->Post({platform::MessageKind::KeyDown, platform::VkEscape});
+        platform::Get().window->Post(session.options.screen.IsOpen() ? platform::Message{platform::MessageKind::Close}
+                                                                     : platform::Message{platform::MessageKind::KeyDown, platform::VkEscape});
 }

@@ -1,6 +1,8 @@
 #include "app/window_placement.h"
 
 #include "app/command_line.h"
+#include "app/program.h"
+#include "engine/engine_dd.h"
 #include "core/report_error.h"
 
 platform::Presentation PresentationFor(const PlayerOptions& options, bool fullScreen, bool timedemo) {
@@ -26,6 +28,7 @@ void ApplyPlayerOptions(const PlayerOptions& options) {
     platform::Backend& backend = platform::Get();
     if (backend.window && backend.display)
         backend.display->SetPresentation(PresentationFor(options, backend.window->IsFullScreen(), commandLine.timedemo));
+    if (currentEngine) currentEngine->uiScaleSetting = options.uiScale;
     if (backend.audio) {
         backend.audio->SetGroupVolume(platform::VolumeGroup::Sound, options.soundVolume);
         backend.audio->SetGroupVolume(platform::VolumeGroup::Music, options.musicVolume);

@@ -103,6 +103,8 @@ void WindowProcedure(RunSession& session, const platform::Message& message) {
         }
         break;
     case MessageKind::Close:
+        // The menu's changes are kept as when it closes.
+        if (session.options.screen.IsOpen()) HandleOptionsKey(session, {MessageKind::KeyDown, platform::VkEscape});
         RememberWindowPlacement();
         appFlags.running = false;
         appFlags.quitRequested = true;
@@ -111,13 +113,24 @@ void WindowProcedure(RunSession& session, const platform::Message& message) {
         appFlags.appActive = message.param != 0;
         if (!appFlags.appActive) UnacquireInput();
         break;
-    case MessageKind::KeyDown:
-        if (!HandleOptionsKey(session, message.param) && session.AcceptKeyDown(message.param))
-            OnKeyDown(session, message.param);
+    case MessageKind::KeyDown: {
+        if (HandleOptionsKey(session, message)) break;
+        // The key the player pressed becomes the key of the action it is bound to.
+        const int32_t key = TranslateKeyMessage(session.options.bindings, message.param, message.keyCode);
+        if (key != 0 && session.AcceptKeyDown(key)) OnKeyDown(session, key);
         break;
+    }
     case MessageKind::MouseButtonDown:
-        if (commandLine.windowed && !appFlags.mouseAcquired) AcquireInputByClick();
+        if (HandleOptionsPointer(session, message)) break;
+        if (commandLine.windowed && !appFlags.mouseAcquired) {
+            AcquireInputByClick();
+            break;
+        }
+        if (const int32_t key = MouseButtonMessage(session.options.bindings, message.param))
+            if (session.AcceptKeyDown(key)) OnKeyDown(session, key);
         break;
+    case MessageKind::MouseMove:
+    case MessageKind::MouseWheel: HandleOptionsPointer(session, message); break;
     case MessageKind::EnterMenuLoop:
         UnacquireInput();
         appFlags.inMenu = true;

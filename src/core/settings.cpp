@@ -37,7 +37,8 @@ const char* const valueNames[] = {
     "MaxObjects",           "Render Threads",    "VSync",              "Max FPS",
     "Mouse Sensitivity",    "Invert Mouse",      "Sound Volume",       "Music Volume",
     "Scaling",              "Smooth Scaling",    "Window Size",        "Window Position",
-    "Undo Megabytes",       "Autosave Seconds",  "Editor Status",
+    "Undo Megabytes",       "Autosave Seconds",  "Editor Status",      "Display Mode",
+    "Full Screen",          "UI Scale",
     // clang-format on
 };
 // Where the player's options start in valueNames.
@@ -52,6 +53,9 @@ enum PlayerValue {
     SmoothScalingValue,
     WindowSizeValue,
     WindowPositionValue,
+    DisplayModeValue = 27,
+    FullScreenValue,
+    UiScaleValue,
 };
 const char* const scalingNames[] = {"aspect", "integer", "stretch"};
 constexpr int ValueCount = sizeof(valueNames) / sizeof(valueNames[0]);
@@ -70,12 +74,15 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The whole file (up to MaxFileBytes); empty when it cannot be opened or read.
-std::string ReadFileText(const std::string& path) {
+}  // namespace
+
+std::string ReadSettingsText(const std::string& path) {
     std::string text;
     ReadWholeFile(path, text, MaxFileBytes);
     return text;
 }
+
+namespace {
 
 // Where each value's text starts and ends in the file text; the last line naming a value
 // wins. Missing values have no text.
@@ -170,6 +177,16 @@ void ReadPlayerOptions(const ValueTexts& values, PlayerOptions& player) {
             player.windowX = a;
             player.windowY = b;
         }
+    if (auto text = TextOf(values, DisplayModeValue))
+        if (ReadIntegerPair(Trimmed(*text), 'x', a, b) && a >= 1 && b >= 1 && a <= MaxWindowSide && b <= MaxWindowSide) {
+            player.displayWidth = a;
+            player.displayHeight = b;
+        }
+    TakeInRange(values, FullScreenValue, 0, 1, player.fullScreen);
+    if (auto text = TextOf(values, UiScaleValue); text && SameName(Trimmed(*text), "auto"))
+        player.uiScale = PlayerOptions::UiScaleAuto;
+    else
+        TakeInRange(values, UiScaleValue, 1, MaxUiScale, player.uiScale);
 }
 
 int32_t Log2Floor(int32_t value) {
@@ -221,7 +238,7 @@ void ReadSettings() {
     settings = Settings{};
 
     std::string path = SettingsFilePath();
-    std::string file = path.empty() ? std::string() : ReadFileText(path);
+    std::string file = path.empty() ? std::string() : ReadSettingsText(path);
     if (file.size() >= MaxFileBytes) Trace("Settings file %s is too large; only its start is read.", path.c_str());
     ValueTexts values = FindValues(file);
 
@@ -292,6 +309,10 @@ SettingTexts SettingsAsText(const Settings& values) {
          player.windowWidth > 0 ? number(player.windowWidth) + "x" + number(player.windowHeight) : ""},
         {valueNames[WindowPositionValue],
          player.windowPlaced ? number(player.windowX) + "," + number(player.windowY) : ""},
+        {valueNames[DisplayModeValue],
+         player.displayWidth > 0 ? number(player.displayWidth) + "x" + number(player.displayHeight) : ""},
+        {valueNames[FullScreenValue], player.fullScreen == PlayerOptions::FullScreenAsStarted ? "" : number(player.fullScreen)},
+        {valueNames[UiScaleValue], player.uiScale == PlayerOptions::UiScaleAuto ? "auto" : number(player.uiScale)},
     };
     return texts;
 }
@@ -345,7 +366,7 @@ bool RewriteSettingsFile(const std::string& path, const SettingTexts& values, st
     }
     if (readable) std::fclose(readable);
     // A file cut at MaxFileBytes would lose its end: such a file is left alone.
-    const std::string file = ReadFileText(path);
+    const std::string file = ReadSettingsText(path);
     if (file.size() >= MaxFileBytes) {
         problem = path + " is too large to rewrite";
         return false;

@@ -31,7 +31,16 @@ struct PlayerOptions {
     int32_t windowWidth = 0, windowHeight = 0;  // 0: none remembered
     bool windowPlaced = false;                  // false: centred
     int32_t windowX = 0, windowY = 0;
+    // The display mode and full screen last chosen, for the next start without -x/-y;
+    // 0 and FullScreenAsStarted: none kept.
+    static constexpr int32_t FullScreenAsStarted = -1;
+    int32_t displayWidth = 0, displayHeight = 0;
+    int32_t fullScreen = FullScreenAsStarted;
+    // The whole factor the overlays' text is enlarged by; UiScaleAuto: by the frame's height.
+    static constexpr int32_t UiScaleAuto = 0;
+    int32_t uiScale = UiScaleAuto;
 };
+constexpr int32_t MaxUiScale = 8;
 constexpr int32_t MinMaxFps = 10, MaxMaxFps = 1000;
 constexpr int32_t MinMouseSensitivity = 10, MaxMouseSensitivity = 400;
 constexpr int32_t MaxVolume = 100;
@@ -77,6 +86,9 @@ void ReadSettings();
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Brenmar/Ostrel.conf; empty when neither HOME nor
 // XDG_CONFIG_HOME is set.
 std::string SettingsFilePath();
+
+// A settings file's text (only its first MiB); empty when it cannot be opened or read.
+std::string ReadSettingsText(const std::string& path);
 
 // The decimal integer at the start of [begin, end): optional leading white space, an optional
 // sign, then digits up to the first other character; no digits give 0. Values beyond the int32

@@ -7,6 +7,7 @@
 #include "core/report_error.h"
 #include "core/settings.h"
 #include "engine/font.h"
+#include "engine/text_panel.h"
 #include "engine/picture.h"
 #include "platform/platform.h"
 #include "textures/texture_bank.h"
@@ -69,7 +70,7 @@ void EngineDD::FormatFps(int32_t fps100, char (&text)[16]) {
 uint32_t EngineDD::EndFrame() {
     if (locked_) {
         if (drawOverlay) drawOverlay(*this);
-        DrawTextPanel();
+        if (drawMenu) drawMenu(*this);
         if (showFps) DrawFrameRateText();
         DrawNotice();
         frameBuffer.colour = nullptr;
@@ -115,43 +116,14 @@ void EngineDD::DrawNotice() {
         notice_.clear();
         return;
     }
-    constexpr int32_t Margin = 4;
+    const int32_t scale = UiScale();
+    const int32_t margin = 4 * scale;
     const Font& font = TextFont();
-    font.DrawText(notice_.c_str(), frameBuffer, Margin,
-                  frameHeight_ - noticeLift - font.GlyphHeight() - Margin, -1);
+    font.DrawScaledText(notice_.c_str(), frameBuffer, margin,
+                        frameHeight_ - noticeLift - font.GlyphHeight() * scale - margin, scale, 0xFFFF);
 }
 
-void EngineDD::ShowTextPanel(std::vector<std::string> lines, size_t marked) {
-    panelLines_ = std::move(lines);
-    panelMarked_ = marked;
-}
-
-void EngineDD::DrawTextPanel() {
-    if (panelLines_.empty()) return;
-    const std::vector<std::string>& lines = panelLines_;
-    const size_t marked = panelMarked_;
-    const PixelFormat& f = pixelFormat;
-    const uint16_t halfMask = uint16_t(((f.redMax >> 1) << f.redShift) | ((f.greenMax >> 1) << f.greenShift) |
-                                       ((f.blueMax >> 1) << f.blueShift));
-    for (int32_t y = 0; y < frameHeight_; ++y) {
-        auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(frameBuffer.colour) +
-                                                ptrdiff_t(y) * frameBuffer.colourPitch);
-        for (int32_t x = 0; x < frameWidth_; ++x) row[x] = uint16_t((row[x] >> 1) & halfMask);
-    }
-    constexpr int32_t Margin = 8;
-    const Font& font = TextFont();
-    const int32_t lineHeight = font.GlyphHeight() + 2;
-    const size_t fitting = size_t(std::max(1, (frameHeight_ - 2 * Margin) / std::max(1, lineHeight)));
-    size_t first = marked > fitting / 2 ? marked - fitting / 2 : 0;
-    if (lines.size() > fitting)
-        first = std::min(first, lines.size() - fitting);
-    else
-        first = 0;
-    for (size_t i = first; i < lines.size() && i < first + fitting; ++i) {
-        const std::string text = (i == marked ? "> " : "   ") + lines[i];
-        font.DrawText(text.c_str(), frameBuffer, Margin, Margin + int32_t(i - first) * lineHeight, -1);
-    }
-}
+int32_t EngineDD::UiScale() const { return UiScaleFor(uiScaleSetting, frameHeight_); }
 
 void EngineDD::Present() { Display().Present(); }
 

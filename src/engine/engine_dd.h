@@ -43,16 +43,17 @@ public:
     // A line of text at the bottom left of the frames presented in the next `durationMs`
     // milliseconds; an empty text takes the current one away.
     void ShowNotice(const std::string& text, uint32_t durationMs);
-    // Lines of text over the frame darkened to half, the marked one led by "> "; as many as
-    // fit, scrolled to keep the marked one in sight. Drawn on every frame ended from now on,
-    // over everything else; no lines take the panel away.
-    void ShowTextPanel(std::vector<std::string> lines, size_t marked);
     // The program's font, loaded on first use.
     Font& TextFont();
+    // The factor of the overlays' text at the current frame size ("UI Scale"; 0: auto).
+    int32_t uiScaleSetting = 0;
+    int32_t UiScale() const;
     // Drawn into each frame once the scene is complete, before the frame-rate text and the
     // notice line; may set noticeLift to keep rows free below the notice.
     std::function<void(EngineDD&)> drawOverlay;
     int32_t noticeLift = 0;
+    // Drawn after the overlay, over everything but the notice line: the menu while it is open.
+    std::function<void(EngineDD&)> drawMenu;
     // The clear colour, light sky blue, in the given format.
     static uint16_t ClearColour(const PixelFormat& format);
 
@@ -69,7 +70,6 @@ protected:
 private:
     void DrawFrameRateText();
     void DrawNotice();
-    void DrawTextPanel();
 
     bool locked_ = false;
     int32_t frameWidth_ = 0;
@@ -82,8 +82,6 @@ private:
     uint32_t lastFpsTime_ = 0;
     uint32_t presentTime_ = 0;
     std::string notice_;
-    std::vector<std::string> panelLines_;
-    size_t panelMarked_ = 0;
     uint32_t noticeStart_ = 0;
     uint32_t noticeDuration_ = 0;
 };

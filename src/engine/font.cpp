@@ -1,5 +1,6 @@
 #include "engine/font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -95,9 +96,24 @@ int32_t Font::TextWidth(const char* text, int32_t spaceAdvance) const {
 
 void Font::DrawText(const char* text, uint16_t* colour, int32_t pitchBytes, int32_t x, int32_t y,
                     int32_t spaceAdvance, int32_t frameWidth, int32_t frameHeight) const {
-    if (!text || !atlas_ || !colour) return;
+    FrameBuffer frame;
+    frame.colour = colour;
+    frame.colourPitch = pitchBytes;
+    frame.width = frameWidth;
+    frame.height = frameHeight;
+    Draw(text, frame, x, y, spaceAdvance, 1, 0xFFFF);
+}
+
+void Font::DrawScaledText(const char* text, const FrameBuffer& frame, int32_t x, int32_t y, int32_t scale,
+                          uint16_t colour) const {
+    Draw(text, frame, x, y, -1, std::max(scale, 1), colour);
+}
+
+void Font::Draw(const char* text, const FrameBuffer& frame, int32_t x, int32_t y, int32_t spaceAdvance,
+                int32_t scale, uint16_t colour) const {
+    if (!text || !atlas_ || !frame.colour) return;
     const uint8_t* atlas = atlas_->address;
-    const int32_t space = spaceAdvance < 0 ? spaceWidth_ : spaceAdvance;
+    const int32_t space = (spaceAdvance < 0 ? spaceWidth_ : spaceAdvance) * scale;
     for (const char* p = text; *p; ++p) {
         const int32_t c = static_cast<signed char>(*p);
         if (c < 33) {
@@ -108,17 +124,17 @@ void Font::DrawText(const char* text, uint16_t* colour, int32_t pitchBytes, int3
         if (k >= glyphCount_) continue;
         const int32_t width = widths_[size_t(k)];
         const int32_t offset = xOffsets_[size_t(k)];
-        for (int32_t j = 0; j < atlasHeight_; ++j) {
+        for (int32_t j = 0; j < atlasHeight_ * scale; ++j) {
             const int32_t py = y + j;
-            if (py < 0 || py >= frameHeight) continue;
-            auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(colour) +
-                                                    ptrdiff_t(py) * pitchBytes);
-            const uint8_t* ink = atlas + size_t(j) * size_t(atlasWidth_) + size_t(offset);
-            for (int32_t i = 0; i < width; ++i) {
+            if (py < 0 || py >= frame.height) continue;
+            auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(frame.colour) +
+                                                    ptrdiff_t(py) * frame.colourPitch);
+            const uint8_t* ink = atlas + size_t(j / scale) * size_t(atlasWidth_) + size_t(offset);
+            for (int32_t i = 0; i < width * scale; ++i) {
                 const int32_t px = x + i;
-                if (ink[i] && px >= 0 && px < frameWidth) row[px] = 0xFFFF;
+                if (ink[i / scale] && px >= 0 && px < frame.width) row[px] = colour;
             }
         }
-        x += width;
+        x += width * scale;
     }
 }

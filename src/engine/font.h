@@ -27,6 +27,11 @@ public:
                  frame.height);
     }
 
+    // The text enlarged `scale` times, each ink pixel a sharp scale x scale block, in
+    // `colour`; for the overlays beyond the frame-rate text.
+    void DrawScaledText(const char* text, const FrameBuffer& frame, int32_t x, int32_t y, int32_t scale,
+                        uint16_t colour) const;
+
     // How far DrawText advances over the text, in pixels.
     int32_t TextWidth(const char* text, int32_t spaceAdvance) const;
 
@@ -43,6 +48,8 @@ public:
 private:
     friend bool LoadFont(Font& font, const char* fileName, TextureHeap& heap);
     void Release();
+    void Draw(const char* text, const FrameBuffer& frame, int32_t x, int32_t y, int32_t spaceAdvance, int32_t scale,
+              uint16_t colour) const;
 
     int32_t atlasWidth_ = 0;
     int32_t atlasHeight_ = 0;

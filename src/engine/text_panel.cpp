@@ -68,6 +68,13 @@ std::vector<std::string> WrapPieces(const Font& font, const std::vector<std::str
     return lines;
 }
 
+int32_t UiScaleFor(int32_t setting, int32_t frameHeight) {
+    constexpr int32_t AutoRowsPerStep = 360;  // frame rows per step of the automatic factor
+    constexpr int32_t MinRowsPerStep = 100;   // at least this many rows for each step
+    const int32_t wanted = setting > 0 ? setting : frameHeight / AutoRowsPerStep;
+    return std::max(1, std::min(wanted, frameHeight / MinRowsPerStep));
+}
+
 void DarkenRows(const FrameBuffer& frame, const PixelFormat& format, int32_t y0, int32_t y1) {
     // Each channel shifted down one bit, without the bit that crossed from the channel above.
     const uint32_t masks[3] = {uint32_t(format.redMax) << format.redShift,

@@ -19,5 +19,10 @@ std::vector<std::string> WrapText(const Font& font, const std::string& text, int
 std::vector<std::string> WrapPieces(const Font& font, const std::vector<std::string>& pieces,
                                     const std::string& separator, int32_t width);
 
+// The whole factor the overlays' text is enlarged by: `setting` (1 to 8) or, for 0 (auto), the
+// factor that keeps the text as tall on screen as at 640x480 (2 at 1280x720, 3 at 1920x1080);
+// never so large that fewer than about eight lines fit in the frame's height.
+int32_t UiScaleFor(int32_t setting, int32_t frameHeight);
+
 // Halves every channel of the pixels of rows y0 <= y < y1 (clipped to the frame).
 void DarkenRows(const FrameBuffer& frame, const PixelFormat& format, int32_t y0, int32_t y1);

@@ -5,65 +5,9 @@
 #include <sstream>
 
 #include "platform/key_codes.h"
+#include "platform/key_names.h"
 
 namespace {
-
-struct KeyName {
-    const char* name;
-    uint8_t code;
-};
-
-constexpr KeyName KeyNames[] = {
-    {"Up", KeyUp},
-    {"Down", KeyDown},
-    {"Left", KeyLeft},
-    {"Right", KeyRight},
-    {"PageUp", KeyPageUp},
-    {"PageDown", KeyPageDown},
-    {"Home", KeyHome},
-    {"End", KeyEnd},
-    {"A", KeyA},
-    {"Z", KeyZ},
-    {"LCtrl", KeyLeftCtrl},
-    {"LShift", KeyLeftShift},
-    {"LAlt", KeyLeftAlt},
-    {"F1", KeyF1},
-    {"F2", KeyF2},
-    {"F3", KeyF3},
-    {"KP0", KeyPad0},
-    {"KP3", KeyPad3},
-    {"KP9", KeyPad9},
-    {"KPPeriod", KeyPadDecimal},
-    {"Escape", KeyEscape},
-    {"F", KeyF},
-    {"F11", KeyF11},
-    {"F12", KeyF12},
-    {"F9", KeyF9},
-    {"V", KeyV},
-    {"F10", KeyF10},
-    {"Return", KeyReturn},
-    {"U", KeyU},
-    {"I", KeyI},
-    {"R", KeyR},
-    {"H", KeyH},
-    // The editor's world-building tools.
-    {"F4", KeyF4},
-    {"B", KeyB},
-    {"G", KeyG},
-    {"LBracket", KeyLeftBracket},
-    {"RBracket", KeyRightBracket},
-    {"Comma", KeyComma},
-    {"Period", KeyPeriod},
-    {"S", KeyS},
-    {"C", KeyC},
-    {"P", KeyP},
-    {"T", KeyT},
-    {"Y", KeyY},
-    {"K", KeyK},
-    {"W", KeyW},
-    {"L", KeyL},
-    {"M", KeyM},
-};
 
 // Frame numbers are counted in an int32_t by the main loop.
 constexpr int64_t LastFrame = INT32_MAX;
@@ -107,11 +51,7 @@ int32_t Saturated(int64_t value) {
 
 }  // namespace
 
-uint8_t ScriptKeyCode(const std::string& name) {
-    for (const KeyName& key : KeyNames)
-        if (name == key.name) return key.code;
-    return 0;
-}
+uint8_t ScriptKeyCode(const std::string& name) { return KeyCodeNamed(name); }
 
 bool InputScript::ParseItem(const std::string& item, Span& span, std::string& problem) {
     const size_t equals = item.find('=');

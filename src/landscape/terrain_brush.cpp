@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/float_math.h"
+
 namespace {
 
 // The share of the way a smooth or flatten stroke goes per second at strength 1.

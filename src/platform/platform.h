@@ -22,7 +22,9 @@ enum class MessageKind {
     Move,
     KeyDown,          // param: virtual-key code
     SysCommand,       // param: system command
-    MouseButtonDown,  // param: 0 left, 1 right, 2 middle
+    MouseButtonDown,  // param: 0 left, 1 right, 2 middle, 3 and 4 the side buttons; at x, y
+    MouseMove,        // the pointer (not captured) at x, y
+    MouseWheel,       // param: steps, up positive
     EnterMenuLoop,
     ExitMenuLoop,
     Quit,  // param: exit code
@@ -31,10 +33,20 @@ enum class MessageKind {
 struct Message {
     MessageKind kind;
     int32_t param = 0;
+    // KeyDown from a device: the key's code in the keyboard state, by its place on the
+    // keyboard (0 for key-downs the program posts itself), so that bindings can turn it into
+    // the key it stands for.
+    uint8_t keyCode = 0;
+    // Where the pointer is, in pixels of the frame (mouse messages).
+    int32_t x = 0, y = 0;
 };
 
 // Virtual-key codes carried by KeyDown.
+constexpr int32_t VkTab = 0x09;
 constexpr int32_t VkReturn = 0x0D;
+constexpr int32_t VkPrior = 0x21;  // Page Up
+constexpr int32_t VkNext = 0x22;   // Page Down
+constexpr int32_t VkDelete = 0x2E;
 constexpr int32_t VkEscape = 0x1B;
 constexpr int32_t VkLeft = 0x25;
 constexpr int32_t VkUp = 0x26;
@@ -102,6 +114,8 @@ public:
     virtual void SetWindowedPlacement(const WindowPlacement& placement) = 0;
     // Where the window is now, while it is a window; false in full screen or with none.
     virtual bool CurrentPlacement(WindowPlacement& placement) const = 0;
+    // The window's icon: size x size RGBA pixels, rows from the top. Ignored without a window.
+    virtual void SetIcon(int32_t /*size*/, const std::vector<uint8_t>& /*rgba*/) {}
     // A message box when a display exists and dialogs are allowed; stderr gets the text anyway.
     virtual void ShowMessageBox(const char* caption, const char* text) = 0;
 
@@ -139,6 +153,8 @@ struct ControllerState {
     static constexpr int32_t AxisMax = 32767;  // sticks run -32768..32767, triggers 0..32767
     int32_t leftX = 0;                         // right is positive
     int32_t leftY = 0;                         // down (pulled back) is positive
+    int32_t rightX = 0;
+    int32_t rightY = 0;
     int32_t leftTrigger = 0;
     int32_t rightTrigger = 0;
     bool leftShoulder = false;
@@ -148,6 +164,12 @@ struct ControllerState {
     bool dpadLeft = false;
     bool dpadRight = false;
     bool south = false;  // the lowest face button
+    bool east = false;
+    bool west = false;
+    bool north = false;
+    bool back = false;
+    bool leftStick = false;  // the sticks pressed in
+    bool rightStick = false;
     bool start = false;
 };
 
@@ -161,6 +183,9 @@ public:
     virtual void UnacquireMouse() = 0;
     virtual bool ReadKeyboard(uint8_t keys[256]) = 0;
     virtual bool ReadMouse(int32_t& dx, int32_t& dy, bool& button0, bool& button1) = 0;
+    // Every mouse button held at the last successful ReadMouse, bit n for button n (0 left,
+    // 1 right, 2 middle, 3 and 4 the side buttons).
+    virtual uint32_t MouseButtonsHeld() const { return 0; }
     // The state of the first game controller plugged in; false when none is.
     virtual bool ReadController(ControllerState& /*state*/) { return false; }
 };

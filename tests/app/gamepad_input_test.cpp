@@ -2,25 +2,25 @@
 
 #include <string>
 
+#include "app/bindings.h"
 #include "app/gamepad_input.h"
 #include "platform/key_codes.h"
 
 namespace {
 
-// The held keys of a controller state, by name, in a fixed order.
+// The keys a controller state holds with the default bindings, by name, in a fixed order.
 std::string HeldKeys(const platform::ControllerState& state) {
-    uint8_t keys[256] = {};
-    HoldGamepadKeys(CommandsFromController(state), keys);
-    // clang-format off
-    const std::pair<const char*, uint8_t> names[] = {{"Up", KeyUp},     {"Down", KeyDown},   {"A", KeyA},
-                                                     {"Z", KeyZ},       {"Left", KeyLeft},   {"Right", KeyRight},
-                                                     {"LAlt", KeyLeftAlt}};
-    // clang-format on
+    DeviceInput input;
+    input.hasController = true;
+    input.controller = state;
+    const ProgramInput out = Translate(Bindings{}, input);
+    const uint8_t* keys = out.keys;
+    const std::pair<const char*, uint8_t> names[] = {{"Up", KeyUp}, {"Down", KeyDown}, {"A", KeyA}, {"Z", KeyZ}, {"Left", KeyLeft}, {"Right", KeyRight}, {"LAlt", KeyLeftAlt}};
     std::string held;
     int count = 0;
     for (const auto& [name, code] : names)
         if (IsKeyDown(keys, code)) held += held.empty() ? name : std::string(" ") + name;
-    for (uint8_t key : keys) count += key != 0;
+    for (int code = 0; code < 256; ++code) count += keys[code] != 0;
     return held + "/" + std::to_string(count);
 }
 
@@ -35,31 +35,27 @@ TEST(GamepadInputTest, ButtonsTriggersAndDpadHoldTheFlightKeys) {
         const char* what;
         State state;
         const char* keys;
-        bool escape;
     } cases[] = {
-        {"nothing", State{}, "/0", false},
-        {"right trigger", with([](State& s) { s.rightTrigger = 32767; }), "Up/1", false},
-        {"left trigger", with([](State& s) { s.leftTrigger = 20000; }), "Down/1", false},
-        {"triggers barely pressed", with([](State& s) { s.leftTrigger = s.rightTrigger = 8000; }), "/0", false},
-        {"both triggers", with([](State& s) { s.leftTrigger = s.rightTrigger = 32767; }), "Up Down/2", false},
-        {"right shoulder", with([](State& s) { s.rightShoulder = true; }), "A/1", false},
-        {"left shoulder", with([](State& s) { s.leftShoulder = true; }), "Z/1", false},
-        {"D-pad left", with([](State& s) { s.dpadLeft = true; }), "Left/1", false},
-        {"D-pad right", with([](State& s) { s.dpadRight = true; }), "Right/1", false},
-        {"D-pad left with south", with([](State& s) { s.dpadLeft = s.south = true; }), "Left LAlt/2", false},
-        {"D-pad right with south", with([](State& s) { s.dpadRight = s.south = true; }), "Right LAlt/2", false},
-        {"south alone", with([](State& s) { s.south = true; }), "/0", false},
-        {"D-pad up and down", with([](State& s) { s.dpadUp = s.dpadDown = true; }), "/0", false},
-        {"start", with([](State& s) { s.start = true; }), "/0", true},
-        {"stick", with([](State& s) { s.leftX = s.leftY = 32767; }), "/0", false},
+        {"nothing", State{}, "/0"},
+        {"right trigger", with([](State& s) { s.rightTrigger = 32767; }), "Up/1"},
+        {"left trigger", with([](State& s) { s.leftTrigger = 20000; }), "Down/1"},
+        {"triggers barely pressed", with([](State& s) { s.leftTrigger = s.rightTrigger = 8000; }), "/0"},
+        {"both triggers", with([](State& s) { s.leftTrigger = s.rightTrigger = 32767; }), "Up Down/2"},
+        {"right shoulder", with([](State& s) { s.rightShoulder = true; }), "A/1"},
+        {"left shoulder", with([](State& s) { s.leftShoulder = true; }), "Z/1"},
+        {"D-pad left", with([](State& s) { s.dpadLeft = true; }), "Left/1"},
+        {"D-pad right", with([](State& s) { s.dpadRight = true; }), "Right/1"},
+        {"D-pad left with south", with([](State& s) { s.dpadLeft = s.south = true; }), "Left LAlt/2"},
+        {"D-pad right with south", with([](State& s) { s.dpadRight = s.south = true; }), "Right LAlt/2"},
+        {"south alone", with([](State& s) { s.south = true; }), "LAlt/1"},
+        {"D-pad up and down", with([](State& s) { s.dpadUp = s.dpadDown = true; }), "/0"},
+        {"start (Escape, never bound)", with([](State& s) { s.start = true; }), "/0"},
+        {"stick", with([](State& s) { s.leftX = s.leftY = 32767; }), "/0"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(HeldKeys(c.state), c.keys) << c.what;
-        EXPECT_EQ(CommandsFromController(c.state).escape, c.escape) << c.what;
-    }
+    for (const Case& c : cases) EXPECT_EQ(HeldKeys(c.state), c.keys) << c.what;
 }
 
-TEST(GamepadInputTest, TheLeftStickMovesLikeTheMouseOutsideItsDeadZone) {
+TEST(GamepadInputTest, TheChosenStickMovesLikeTheMouseOutsideItsDeadZone) {
     struct Case {
         int32_t x, y;
         float motionX, motionY;  // counts per second
@@ -75,13 +71,22 @@ TEST(GamepadInputTest, TheLeftStickMovesLikeTheMouseOutsideItsDeadZone) {
         platform::ControllerState state;
         state.leftX = c.x;
         state.leftY = c.y;
-        const GamepadCommands commands = CommandsFromController(state);
-        EXPECT_NEAR(commands.motionX, c.motionX, 0.01f) << c.x << "," << c.y;
-        EXPECT_NEAR(commands.motionY, c.motionY, 0.01f) << c.x << "," << c.y;
+        const StickMotion motion = StickMotionOf(state, PadOptions{});
+        EXPECT_NEAR(motion.x, c.motionX, 0.01f) << c.x << "," << c.y;
+        EXPECT_NEAR(motion.y, c.motionY, 0.01f) << c.x << "," << c.y;
+        // The right stick, inverted, when the options say so; the left one then does nothing.
+        platform::ControllerState right;
+        right.rightX = c.x;
+        right.rightY = c.y;
+        const StickMotion swapped = StickMotionOf(right, PadOptions{20, true, true});
+        EXPECT_NEAR(swapped.x, c.motionX, 0.01f) << c.x << "," << c.y;
+        EXPECT_NEAR(swapped.y, -c.motionY, 0.01f) << c.x << "," << c.y;
+        EXPECT_EQ(StickMotionOf(state, PadOptions{20, false, true}).x, 0.0f);
     }
-    // Just outside the dead zone the motion starts from nothing.
-    EXPECT_LT(StickFromAxis(6600), 0.01f);
-    EXPECT_GT(StickFromAxis(6600), 0.0f);
+    // Just outside the dead zone the motion starts from nothing; a wider zone holds more.
+    EXPECT_LT(StickFromAxis(6600, 20), 0.01f);
+    EXPECT_GT(StickFromAxis(6600, 20), 0.0f);
+    EXPECT_EQ(StickFromAxis(16000, 50), 0.0f);
 }
 
 TEST(GamepadInputTest, StickMotionOverASecondIsTheSameAtAnyFrameRate) {

@@ -142,6 +142,20 @@ protected:
     std::string output_;
 };
 
+TEST_F(ContentRunTest, AToolThatCannotFindTheWorldsFilesNamesTheDataFolder) {
+    // A world moved away from its data set: its textures and shapes are nowhere to be found.
+    fs::create_directories(dir_ / "away" / "Worlds");
+    fs::copy_file(dir_ / "Worlds" / "test.wrp", dir_ / "away" / "Worlds" / "test.wrp");
+    for (const std::string command : {"world' info away/Worlds/test.wrp", "map' away/Worlds/test.wrp -out=map.png"}) {
+        EXPECT_EQ(Tool(command), 1) << command;
+        EXPECT_NE(output_.find("looked in the data folder " + fs::canonical(dir_ / "away").string() + ";"), std::string::npos)
+            << command << ": " << output_;
+        EXPECT_NE(output_.find("-data=DIR"), std::string::npos) << output_;
+    }
+    // Given the right one, it works.
+    EXPECT_EQ(Tool("world' info away/Worlds/test.wrp -data=."), 0) << output_;
+}
+
 TEST_F(ContentRunTest, AHeightmapWorldWithAnImportedHouseShowsBothInTheGame) {
     // The world: flat, then the hill from the picture, then painted by height and slope.
     WriteHeightmap(dir_ / "hill.png");

@@ -66,12 +66,14 @@ TEST_F(OptionsRunTest, VolumesAreHeardLowerInTheAudioOutput) {
 
 TEST_F(OptionsRunTest, OptionsScreenChangesAreWrittenAndTheWorldWaits) {
     WriteText(dir_ / "Ostrel.conf", "# kept\r\nClouds=1\r\nSomething Else=yes\r\nMax FPS=0\r\n");
-    // F10 opens the screen on frame 2; Down marks Max FPS, Right twice gives 50, Return
-    // closes it on frame 10. The world is not simulated in frames 3 to 10.
+    // F10 opens the menu on frame 2, on its Display section; three presses of Down mark Max
+    // FPS, Right twice gives 50, Escape closes the menu on frame 11. The world is not
+    // simulated in frames 3 to 11.
     WriteText(dir_ / "keys.txt",
-              "2-2 key=F10\n4-4 key=Down\n6-6 key=Right\n8-8 key=Right\n10-10 key=Return\n");
+              "2-2 key=F10\n3-3 key=Down\n5-5 key=Down\n7-7 key=Down\n8-8 key=Right\n10-10 key=Right\n"
+              "11-11 key=Escape\n");
     const std::string log = (dir_ / "run.csv").string();
-    EXPECT_EXIT(Run({"-frames=14", "-input=" + (dir_ / "keys.txt").string(), "-log=" + log}),
+    EXPECT_EXIT(Run({"-frames=15", "-input=" + (dir_ / "keys.txt").string(), "-log=" + log}),
                 testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadText(dir_ / "Ostrel.conf"), "# kept\r\nClouds=1\r\nSomething Else=yes\r\nMax FPS=50\r\n");
     EXPECT_FALSE(fs::exists(dir_ / "Ostrel.conf.tmp"));
@@ -80,7 +82,7 @@ TEST_F(OptionsRunTest, OptionsScreenChangesAreWrittenAndTheWorldWaits) {
     std::string line;
     std::getline(lines, line);  // the header
     while (std::getline(lines, line)) simulated.insert(std::atoi(line.c_str()));
-    const std::set<int> expected = {0, 1, 2, 11, 12, 13};
+    const std::set<int> expected = {0, 1, 2, 12, 13, 14};
     EXPECT_EQ(simulated, expected);
 }
 
@@ -88,8 +90,8 @@ TEST_F(OptionsRunTest, SettingsFileThatCannotBeWrittenIsToldAndKept) {
     // A folder where the temporary file goes: the rewrite fails, the file stays as it was.
     WriteText(dir_ / "Ostrel.conf", "Clouds=1\n");
     fs::create_directory(dir_ / "Ostrel.conf.tmp");
-    WriteText(dir_ / "keys.txt", "1-1 key=F10\n3-3 key=Right\n5-5 key=Escape\n");
-    EXPECT_EXIT(Run({"-frames=8", "-input=" + (dir_ / "keys.txt").string()}), testing::ExitedWithCode(0),
+    WriteText(dir_ / "keys.txt", "1-1 key=F10\n3-3 key=Down\n5-5 key=Down\n7-7 key=Right\n9-9 key=Escape\n");
+    EXPECT_EXIT(Run({"-frames=12", "-input=" + (dir_ / "keys.txt").string()}), testing::ExitedWithCode(0),
                 "Settings not saved: cannot create .*Ostrel.conf.tmp");
     EXPECT_EQ(ReadText(dir_ / "Ostrel.conf"), "Clouds=1\n");
 }

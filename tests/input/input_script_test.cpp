@@ -46,7 +46,11 @@ TEST(InputScriptTest, KeyNamesMapToTheirKeyCodes) {
         {"Comma", KeyComma},  {"M", KeyM}};
     // clang-format on
     for (const auto& [name, code] : names) EXPECT_EQ(ScriptKeyCode(name), code) << name;
-    for (const char* unknown : {"", "up", "UP", "Q", "F5", "RCtrl", "KP1", "["}) EXPECT_EQ(ScriptKeyCode(unknown), 0) << unknown;
+    // Every other key the backends fill has a name too; names are exact.
+    for (const auto& [name, code] : std::vector<std::pair<const char*, uint8_t>>{
+             {"Q", KeyQ}, {"F4", KeyF4}, {"RCtrl", KeyRightCtrl}, {"KP1", KeyPad1}, {"Space", KeySpace}, {"0", Key0}})
+        EXPECT_EQ(ScriptKeyCode(name), code) << name;
+    for (const char* unknown : {"", "up", "UP", "Mouse1", "F13"}) EXPECT_EQ(ScriptKeyCode(unknown), 0) << unknown;
 }
 
 TEST(InputScriptTest, SpansAddUpFrameByFrame) {

@@ -32,13 +32,15 @@ inline void EnterLandscapeDirectory() {
     static const TestFolder folder("ostrel-landscape");
     if (!folder.Made() || chdir(folder.Path().c_str()) != 0) return;
     const std::string source = OSTREL_DATA_DIR;
-    (void)symlink((source + "/data3d").c_str(), "data3d");
+    const bool shapesLinked = symlink((source + "/data3d").c_str(), "data3d") == 0;
+    (void)shapesLinked;  // the tests that need the shapes fail on their own without them
     mkdir("data", 0755);
     if (DIR* dir = opendir((source + "/data").c_str())) {
         while (dirent* entry = readdir(dir)) {
             if (entry->d_name[0] == '.') continue;
             const std::string name = entry->d_name;
-            (void)symlink((source + "/data/" + name).c_str(), ("data/" + name).c_str());
+            const bool linked = symlink((source + "/data/" + name).c_str(), ("data/" + name).c_str()) == 0;
+            (void)linked;
         }
         closedir(dir);
     }

@@ -1,12 +1,15 @@
 #include "common/tool_args.h"
 
 #include <errno.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include "core/report_error.h"
 
 namespace tools {
 
@@ -41,6 +44,16 @@ std::vector<std::string_view> SplitAtCommas(std::string_view text) {
 void Fail(const std::string& problem) {
     fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
     exit(FailureExitCode);
+}
+
+void EnterDataFolder(const std::string& folder) {
+    const std::string absolute = AbsolutePath(folder.empty() ? "." : folder);
+    if (chdir(absolute.c_str()) != 0) Fail("cannot enter the data folder " + absolute);
+    // The program's readers end with their own message; this says where they looked.
+    SetFatalHandler([absolute](const char*, bool) {
+        fprintf(stderr, "%s: looked in the data folder %s; -data=DIR names another one\n", program_invocation_short_name,
+                absolute.c_str());
+    });
 }
 
 std::string AbsolutePath(const std::string& path) {

@@ -23,6 +23,11 @@ constexpr int FailureExitCode = 1;
 // enters its data folder.
 std::string AbsolutePath(const std::string& path);
 
+// Works in the data folder `folder` from here on (a failure to enter it ends the tool): a
+// texture, shape or other file of the data set that cannot be loaded then ends with a line
+// naming the folder looked in and -data=DIR.
+void EnterDataFolder(const std::string& folder);
+
 // A whole number or a (finite) number that is all of `text`, within [low, high]; false
 // otherwise.
 bool ParseWhole(std::string_view text, int64_t low, int64_t high, int64_t& value);

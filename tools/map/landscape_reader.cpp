@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 
+#include "common/tool_args.h"
 #include "engine/null_engine.h"
 #include "landscape/landscape.h"
 #include "textures/texture_bank.h"
@@ -24,10 +25,7 @@ std::string Absolute(const std::string& path) {
 
 void LoadMapWorld(const std::string& worldFile, const std::string& dataDir, MapWorld& world) {
     const std::string file = Absolute(worldFile);
-    if (chdir(dataDir.c_str()) != 0) {
-        fprintf(stderr, "ostrel-map: cannot enter %s\n", dataDir.c_str());
-        exit(1);
-    }
+    tools::EnterDataFolder(dataDir);
     TextBankRamp bank(nullptr, PixelFormat{}, TextureHeapBytes);
     NullEngine engine(&bank, 640, 480);
     {

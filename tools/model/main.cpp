@@ -79,7 +79,7 @@ int Export(const std::string& in, const std::string& out, const Switches& switch
     const std::string shapePath = tools::AbsolutePath(in);
     const std::string objPath = tools::AbsolutePath(out);
     const std::string dataFolder = switches.dataFolder.empty() ? content::DataFolderOf(in) : switches.dataFolder;
-    if (chdir(dataFolder.c_str()) != 0) Fail("cannot enter the data folder " + dataFolder);
+    tools::EnterDataFolder(dataFolder);
     if (access(shapePath.c_str(), R_OK) != 0) Fail("cannot read " + in);
     TextBankRamp bank(nullptr, PixelFormat{}, size_t(1) << 20);
     NullEngine engine(&bank);
@@ -108,7 +108,7 @@ int Place(const std::string& world, const std::string& shape, const std::string&
     const std::string worldPath = tools::AbsolutePath(world);
     if (access(worldPath.c_str(), R_OK) != 0) Fail("cannot read " + world);
     if (access(tools::AbsolutePath(shape).c_str(), R_OK) != 0) Fail("cannot read " + shape);
-    if (chdir(dataFolder.c_str()) != 0) Fail("cannot enter the data folder " + dataFolder);
+    tools::EnterDataFolder(dataFolder);
     TextBankRamp bank(nullptr, PixelFormat{}, size_t(16) << 20);
     NullEngine engine(&bank);
     Landscape land(&engine, worldPath.c_str(), false);

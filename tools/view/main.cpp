@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     if (!sheetPath.empty()) sheetPath = tools::AbsolutePath(sheetPath);
     std::string dataDir = args.Text("data").value_or("");
     if (dataDir.empty()) dataDir = ChooseDataSet(DataDirOf(files[0]));
-    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) tools::Fail("cannot enter " + dataDir);
+    if (!dataDir.empty()) tools::EnterDataFolder(dataDir);
 
     InstallOutOfMemoryHandler();
     ReadSettings();

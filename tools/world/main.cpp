@@ -94,7 +94,7 @@ struct ToolEngine {
 void EnterDataFolder(Arguments& args) {
     for (std::string& file : args.files) file = AbsolutePath(file);
     const std::string data = DataFolderOf(args.files[0], args);
-    if (chdir(data.c_str()) != 0) Fail("cannot enter the data folder " + data);
+    tools::EnterDataFolder(data);
 }
 
 std::unique_ptr<Landscape> LoadWorld(ToolEngine& tool, const std::string& path) {

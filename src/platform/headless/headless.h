@@ -25,6 +25,7 @@ struct HeadlessControl {
     uint8_t keys[256] = {};
     int32_t mouseDX = 0, mouseDY = 0;
     bool mouseButton0 = false, mouseButton1 = false;
+    uint32_t mouseOtherButtons = 0;  // bit n: button n (2 middle, 3 and 4 the side buttons)
     bool withoutInputDevices = false;           // start without keyboard and mouse
     std::optional<ControllerState> controller;  // a game controller, when one is plugged in
     bool fullScreen = false;

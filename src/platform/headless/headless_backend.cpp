@@ -133,8 +133,10 @@ public:
         button0 = control.mouseButton0;
         button1 = control.mouseButton1;
         control.mouseDX = control.mouseDY = 0;
+        buttonsHeld_ = (button0 ? 1u : 0u) | (button1 ? 2u : 0u) | (control.mouseOtherButtons & ~3u);
         return true;
     }
+    uint32_t MouseButtonsHeld() const override { return buttonsHeld_; }
     bool ReadController(ControllerState& state) override {
         if (!Headless().controller) return false;
         state = *Headless().controller;
@@ -144,6 +146,7 @@ public:
 private:
     bool keyboardAcquired_ = false;
     bool mouseAcquired_ = false;
+    uint32_t buttonsHeld_ = 0;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -15,10 +16,26 @@ namespace platform {
 namespace {
 
 constexpr int StopSignalPollMs = 100;
+constexpr const char* WindowClass = "ostrel";
 
 bool sdlStarted = false;
 SDL_Window* sdlWindow = nullptr;
 SdlControllers* sdlControllers = nullptr;  // the input's, while it exists
+// The frame's size while it is stretched over the whole window; mouse positions come in the
+// window's pixels then, not the frame's, and are scaled here (otherwise SDL scales them).
+Size stretchedFrame;
+
+// A mouse position of an event as a pixel of the frame.
+void FramePosition(int32_t x, int32_t y, Message& message) {
+    message.x = x;
+    message.y = y;
+    int width = 0, height = 0;
+    if (stretchedFrame.width <= 0 || !sdlWindow) return;
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    if (width <= 0 || height <= 0) return;
+    message.x = int32_t(int64_t(x) * stretchedFrame.width / width);
+    message.y = int32_t(int64_t(y) * stretchedFrame.height / height);
+}
 
 // Key codes of the 256-byte keyboard state, by SDL scancode.
 uint8_t KeyCodeOf(SDL_Scancode scancode) {
@@ -55,6 +72,8 @@ uint8_t KeyCodeOf(SDL_Scancode scancode) {
     case SDL_SCANCODE_LALT: return KeyLeftAlt;
     case SDL_SCANCODE_SPACE: return KeySpace;
     case SDL_SCANCODE_CAPSLOCK: return KeyCapsLock;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return KeyNumLock;
+    case SDL_SCANCODE_SCROLLLOCK: return KeyScrollLock;
     case SDL_SCANCODE_KP_7: return KeyPad7;
     case SDL_SCANCODE_KP_8: return KeyPad8;
     case SDL_SCANCODE_KP_9: return KeyPad9;
@@ -88,6 +107,17 @@ uint8_t KeyCodeOf(SDL_Scancode scancode) {
     }
 }
 
+// A mouse button as the program counts them: 0 left, 1 right, 2 middle, 3 and 4 the sides.
+int32_t MouseButtonIndex(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    default: return 4;
+    }
+}
+
 // Virtual-key code of a key-down message; 0 for keys the program has no code for.
 int32_t VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return int32_t('A' + (key - SDLK_a));
@@ -97,6 +127,10 @@ int32_t VirtualKeyOf(SDL_Keycode key) {
     case SDLK_ESCAPE: return 0x1B;
     case SDLK_RETURN: return VkReturn;
     case SDLK_SPACE: return 0x20;
+    case SDLK_TAB: return VkTab;
+    case SDLK_PAGEUP: return VkPrior;
+    case SDLK_PAGEDOWN: return VkNext;
+    case SDLK_DELETE: return VkDelete;
     case SDLK_LEFT: return 0x25;
     case SDLK_UP: return 0x26;
     case SDLK_RIGHT: return 0x27;
@@ -179,6 +213,14 @@ public:
         }
         return true;
     }
+    void SetIcon(int32_t size, const std::vector<uint8_t>& rgba) override {
+        if (!sdlWindow || size <= 0 || rgba.size() < size_t(size) * size_t(size) * 4) return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), size, size, 32,
+                                                               size * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!icon) return;
+        SDL_SetWindowIcon(sdlWindow, icon);
+        SDL_FreeSurface(icon);
+    }
     void ShowMessageBox(const char* caption, const char* text) override {
         if (DialogsSuppressed()) return;
         SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -193,13 +235,26 @@ private:
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0)
                 Post({MessageKind::KeyDown, VkAltReturn});
-            else if (int32_t key = VirtualKeyOf(event.key.keysym.sym))
-                Post({MessageKind::KeyDown, key});
+            else if (event.key.repeat == 0 || VirtualKeyOf(event.key.keysym.sym) != 0)
+                Post({MessageKind::KeyDown, VirtualKeyOf(event.key.keysym.sym), KeyCodeOf(event.key.keysym.scancode)});
             break;
-        case SDL_MOUSEBUTTONDOWN:
-            Post({MessageKind::MouseButtonDown, event.button.button == SDL_BUTTON_LEFT    ? 0
-                                                : event.button.button == SDL_BUTTON_RIGHT ? 1
-                                                                                          : 2});
+        case SDL_MOUSEBUTTONDOWN: {
+            Message message{MessageKind::MouseButtonDown, MouseButtonIndex(event.button.button)};
+            FramePosition(event.button.x, event.button.y, message);
+            Post(message);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            // Only the pointer's place: the captured mouse's motion is read per frame.
+            if (!SDL_GetRelativeMouseMode()) {
+                Message message{MessageKind::MouseMove};
+                FramePosition(event.motion.x, event.motion.y, message);
+                Post(message);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.y != 0)
+                Post({MessageKind::MouseWheel, event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y});
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -274,6 +329,7 @@ private:
         SDL_SetTextureScaleMode(texture_, presentation_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         // Stretch fills the window; aspect and integer keep the frame's proportions.
         const Size frame = FrameSize();
+        stretchedFrame = presentation_.scaling == Scaling::Stretch ? frame : Size{};
         if (presentation_.scaling == Scaling::Stretch)
             SDL_RenderSetLogicalSize(renderer_, 0, 0);
         else
@@ -322,19 +378,27 @@ public:
         dy = y;
         button0 = (buttons & SDL_BUTTON_LMASK) != 0;
         button1 = (buttons & SDL_BUTTON_RMASK) != 0;
+        buttonsHeld_ = (button0 ? 1u : 0u) | (button1 ? 2u : 0u) | ((buttons & SDL_BUTTON_MMASK) ? 4u : 0u) |
+                       ((buttons & SDL_BUTTON_X1MASK) ? 8u : 0u) | ((buttons & SDL_BUTTON_X2MASK) ? 16u : 0u);
         return true;
     }
+    uint32_t MouseButtonsHeld() const override { return buttonsHeld_; }
     bool ReadController(ControllerState& state) override { return controllers_.Read(state); }
 
 private:
     SdlControllers controllers_;
     bool keyboardAcquired_ = false;
     bool mouseAcquired_ = false;
+    uint32_t buttonsHeld_ = 0;
 };
 
 }  // namespace
 
 void StartSdl(Backend& backend) {
+    // The window's class names the program whatever the executable is called, so that the
+    // desktop entry's StartupWMClass finds it (an installed copy, a build, a test run).
+    setenv("SDL_VIDEO_X11_WMCLASS", WindowClass, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", WindowClass, 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         ReportError("Cannot open a display (%s). Set DISPLAY to a running X server or start with -headless.",
                     SDL_GetError());

@@ -66,6 +66,8 @@ ControllerState ReadSdlController(SDL_GameController* controller) {
     ControllerState state;
     state.leftX = axis(SDL_CONTROLLER_AXIS_LEFTX);
     state.leftY = axis(SDL_CONTROLLER_AXIS_LEFTY);
+    state.rightX = axis(SDL_CONTROLLER_AXIS_RIGHTX);
+    state.rightY = axis(SDL_CONTROLLER_AXIS_RIGHTY);
     state.leftTrigger = axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
     state.rightTrigger = axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
     state.leftShoulder = button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
@@ -75,6 +77,12 @@ ControllerState ReadSdlController(SDL_GameController* controller) {
     state.dpadLeft = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     state.dpadRight = button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     state.south = button(SDL_CONTROLLER_BUTTON_A);
+    state.east = button(SDL_CONTROLLER_BUTTON_B);
+    state.west = button(SDL_CONTROLLER_BUTTON_X);
+    state.north = button(SDL_CONTROLLER_BUTTON_Y);
+    state.back = button(SDL_CONTROLLER_BUTTON_BACK);
+    state.leftStick = button(SDL_CONTROLLER_BUTTON_LEFTSTICK);
+    state.rightStick = button(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
     state.start = button(SDL_CONTROLLER_BUTTON_START);
     return state;
 }
