@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "input/key_names.h"
 #include "platform/key_codes.h"
-#include "platform/key_names.h"
 
 namespace {
 
@@ -73,10 +73,29 @@ ActionBinding DefaultBinding(Action action) {
 }
 
 const char* const padNames[size_t(PadInput::Count)] = {
-    "PadA",       "PadB",        "PadX",        "PadY",         "PadBack",     "PadLStick",
-    "PadRStick",  "PadLB",       "PadRB",       "PadLT",        "PadRT",       "PadUp",
-    "PadDown",    "PadLeft",     "PadRight",    "PadLStickUp",  "PadLStickDown", "PadLStickLeft",
-    "PadLStickRight", "PadRStickUp", "PadRStickDown", "PadRStickLeft", "PadRStickRight",
+    "PadA",
+    "PadB",
+    "PadX",
+    "PadY",
+    "PadBack",
+    "PadLStick",
+    "PadRStick",
+    "PadLB",
+    "PadRB",
+    "PadLT",
+    "PadRT",
+    "PadUp",
+    "PadDown",
+    "PadLeft",
+    "PadRight",
+    "PadLStickUp",
+    "PadLStickDown",
+    "PadLStickLeft",
+    "PadLStickRight",
+    "PadRStickUp",
+    "PadRStickDown",
+    "PadRStickLeft",
+    "PadRStickRight",
 };
 constexpr int32_t MouseButtonCount = 5;
 
@@ -92,7 +111,6 @@ std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
     return text;
 }
-
 
 // The controls of a line's text, or false when a name is unknown or there are too many.
 bool ParseBinding(std::string_view text, ActionBinding& binding, std::string& problem) {

@@ -4,8 +4,8 @@
 #include <climits>
 #include <sstream>
 
+#include "input/key_names.h"
 #include "platform/key_codes.h"
-#include "platform/key_names.h"
 
 namespace {
 

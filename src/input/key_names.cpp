@@ -1,4 +1,4 @@
-#include "platform/key_names.h"
+#include "input/key_names.h"
 
 #include "platform/key_codes.h"
 
