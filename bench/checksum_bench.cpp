@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-frame checksum that playback and the timedemo take of every frame, against a
 // byte-by-byte FNV-1a chain over the same pixels (what the checksum was before), at 640x480,
 // 1920x1080 and 3840x2160.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texture import cost: one 256x256 picture to a texture (eight levels filtered in linear
 // light, quantised to one palette, each level mapped to it), photo-like and flat-coloured.
 #include <benchmark/benchmark.h>

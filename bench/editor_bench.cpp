@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's autosave of the generated default world: what the main thread does for it
 // (the world's bytes into a buffer handed to the writer thread; the target is under 1 ms),
 // and, for comparison, an undo step's capture of the world that the history takes when an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame cap's evenness: frames held to 60 a second by FramePacer, with a stand-in for a
 // frame's work of 4 ms (spinning, as drawing would). Reports the spread of the intervals
 // between frames: mean, standard deviation, the 1st and 99th percentile, in milliseconds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mixer cost: seconds of output per second of one core for the game's load, three vehicle
 // voices moving in 3D with their pitch and volume changed every frame plus the music ring,
 // mixed one 16 ms frame at a time. The share of a core is the inverse of the rate.

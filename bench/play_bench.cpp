@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole play-mode frame over the generated default world: the three vehicles' simulation
 // and the drawing of what the player's helicopter sees, along one fixed scripted flight, at
 // 640 x 480, 1024 x 768 and 1920 x 1080. Reports frames per second of wall-clock time on one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fill rate and triangle rate of the software rasterizer: screen-filling textured, lit,
 // fogged, depth-tested triangles (opaque and keyed, depth test passing and failing), rows
 // of fixed span lengths, and small triangles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shape drawing speed: vertex transformation (vertices per second) and whole helicopter
 // draws at several frame sizes (models per second), on the generated data.
 #include <benchmark/benchmark.h>

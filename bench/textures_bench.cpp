@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texture costs: decoding a level (texels per second) and locking a level that is present.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated default world drawn from fixed camera positions at 640 x 480, 1024 x 768
 // and 1920 x 1080, in frames per second of wall-clock time on one core, with the frame split
 // into its three parts: the clouds, the terrain and the placed shapes (listing, budget,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's world-building tools on the generated default world: one frame of a smooth
 // stroke at the largest radius (with the road refresh the editor does after it; target under
 // 1 ms), the map drawn into a 1920x1080 frame (target under 2 ms) and the picture redrawn

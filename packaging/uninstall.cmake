@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Removes every file named in MANIFEST (the files `make install` wrote, DESTDIR included),
 # then the folders of the data set (DATA_FOLDER, e.g. share/games/ostrel) left empty. Shared
 # folders such as games/ or share/man/man6 stay.

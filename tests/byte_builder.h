@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files built byte by byte for the readers' tests, damaged ones included: integers in either
 // byte order, floats, text and zero-padded names. A file format's own builder derives from

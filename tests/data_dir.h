@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test suites that run in the generated data directory, where the program finds its texture,
 // shape and world files by relative names.

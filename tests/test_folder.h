@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A new empty folder for a test's files under the system's temporary folder, removed with
 // everything in it when the object goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page around the program: starts it on the first click (which also lets the browser play
 // sound), places the canvas as the program's scaling asks, shows its messages, and lets the
 // user download their files and open a world file of their own.

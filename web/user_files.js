@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's files (settings, worlds, autosaves, recordings, screenshots) live below the home
 // folder, kept in the browser's IndexedDB: loaded before the program starts, and written back
 // as soon as the program has closed or renamed a file there, so that a reload or a closed tab

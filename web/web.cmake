@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser build (make web): the game's libraries and the program, compiled with Emscripten
 # into ostrel.js, ostrel.wasm and ostrel.data (the data set, preloaded read-only at /data),
 # beside our own page. The data set comes from the desktop build's generator (OSTREL_WEB_DATA).

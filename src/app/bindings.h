@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which keys, mouse buttons and controller inputs drive each of the program's actions.
 //
@@ -21,10 +22,12 @@
 
 // A key (code of the keyboard state), a mouse button (0 left .. 4) or a controller input.
 struct Control {
-    enum class Kind : uint8_t { None,
-                                Key,
-                                MouseButton,
-                                Pad };
+    enum class Kind : uint8_t {
+        None,
+        Key,
+        MouseButton,
+        Pad
+    };
     Kind kind = Kind::None;
     uint8_t code = 0;
     bool operator==(const Control&) const = default;
@@ -129,9 +132,9 @@ struct ActionBinding {
 
 // The controller's settings that go with the bindings.
 struct PadOptions {
-    int32_t deadZone = 20;     // percent of a stick's travel around the centre that does nothing
-    bool invert = false;       // pushing the pitching stick forward raises the nose
-    bool rightStick = false;   // the right stick pitches and banks instead of the left
+    int32_t deadZone = 20;    // percent of a stick's travel around the centre that does nothing
+    bool invert = false;      // pushing the pitching stick forward raises the nose
+    bool rightStick = false;  // the right stick pitches and banks instead of the left
     bool operator==(const PadOptions&) const = default;
 };
 

@@ -121,7 +121,8 @@ const char* NewestUnsavedEdits() {
                                    recover.st_mtim.tv_nsec > autosave.st_mtim.tv_nsec);
         return recoverNewer ? prepared.recover : prepared.autosave;
     }
-    return haveAutosave ? prepared.autosave : haveRecover ? prepared.recover : nullptr;
+    return haveAutosave ? prepared.autosave : haveRecover ? prepared.recover
+                                                          : nullptr;
 }
 
 // Writes the report of `reason` and puts its path into `path`; false when it cannot be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/options_keys.h"
 
 #include <cstdio>
@@ -159,4 +160,3 @@ bool HandleOptionsPointer(RunSession& session, const platform::Message& message)
     default: return false;
     }
 }
-

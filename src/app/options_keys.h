@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The menu's keys, pointer and controller, and the display mode kept for the next start.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Map: the value lines (a table of show and step functions by section), the entries of a
 // section (values, bindings, "Reset"), then the menu's keys, pointer and controller.
 #include "app/options_screen.h"
@@ -271,9 +272,11 @@ constexpr int32_t PadPlace = 2;
 
 // A line of a section: a value, an action's binding, or the section's reset.
 struct OptionsScreen::Entry {
-    enum class Kind { Value,
-                      Binding,
-                      Reset };
+    enum class Kind {
+        Value,
+        Binding,
+        Reset
+    };
     Kind kind;
     const OptionLine* option = nullptr;
     Action action = Action::Count;

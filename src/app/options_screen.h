@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The menu (F10): every setting of the settings file and every binding, in sections
 // (Display, Sound, Controls, Graphics and, in the editor, Editor), over the paused frame.
@@ -19,14 +20,18 @@
 
 class OptionsScreen {
 public:
-    enum class Outcome { None,
-                         Changed,
-                         Closed };
-    enum class Section { Display,
-                         Sound,
-                         Controls,
-                         Graphics,
-                         Editor };
+    enum class Outcome {
+        None,
+        Changed,
+        Closed
+    };
+    enum class Section {
+        Display,
+        Sound,
+        Controls,
+        Graphics,
+        Editor
+    };
 
     // What the run tells the menu when it opens: whether this is the editor (its section) and
     // the display modes offered.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/options_view.h"
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 
 namespace {
 
-constexpr int32_t Margin = 4;        // around the panel, font pixels
-constexpr int32_t Padding = 6;       // inside the panel
+constexpr int32_t Margin = 4;   // around the panel, font pixels
+constexpr int32_t Padding = 6;  // inside the panel
 constexpr int32_t MaxPanelWidth = 400;
 constexpr int32_t RowGap = 2;
 constexpr int32_t DescriptionRows = 3;

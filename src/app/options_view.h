@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The menu drawn: a panel centred over the darkened frame with the title, the sections, the
 // lines of the current section (paged to keep the chosen one in sight), and at the bottom
@@ -25,8 +26,8 @@ struct MenuLayout {
     int32_t scale = 1;
     Area panel;
     std::vector<Text> texts;
-    std::vector<Area> bars;        // behind the chosen line and the current section
-    std::vector<Area> lineAreas;   // by line of the section; empty areas for lines out of sight
+    std::vector<Area> bars;       // behind the chosen line and the current section
+    std::vector<Area> lineAreas;  // by line of the section; empty areas for lines out of sight
     std::vector<Area> sectionAreas;
 };
 

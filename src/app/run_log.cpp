@@ -110,7 +110,8 @@ std::string RunSetUpText(int argc, char** argv, const CommandLine& commandLine, 
     for (int i = 1; i < argc; ++i) text.append(" ").append(Quoted(argv[i]));
     text += "\ndisplay mode: " + std::to_string(commandLine.requestedWidth) + "x" +
             std::to_string(commandLine.requestedHeight) +
-            (commandLine.headless ? ", headless" : commandLine.windowed ? ", in a window" : ", full screen") +
+            (commandLine.headless ? ", headless" : commandLine.windowed ? ", in a window"
+                                                                        : ", full screen") +
             (commandLine.frameSizeGiven ? "" : " (or the one kept in the settings)") + "\n";
     const SettingTexts chosen = SettingsAsText(values);
     const SettingTexts defaults = SettingsAsText(Settings{});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run session: the views of what it owns and its recording and playback state; the
 // owner's part (taking the engine, the World and the editing session, the orderly end, the
 // fatal-error path's recovery); then the recording and playback of the main loop's frames.

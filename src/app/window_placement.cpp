@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window_placement.h"
 
 #include "app/command_line.h"
 #include "app/program.h"
-#include "engine/engine_dd.h"
 #include "core/report_error.h"
+#include "engine/engine_dd.h"
 
 platform::Presentation PresentationFor(const PlayerOptions& options, bool fullScreen, bool timedemo) {
     platform::Presentation presentation;

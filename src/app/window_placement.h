@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window as the player's options (settings.player) want it: its presentation (VSync,
 // scaling) and the volumes that go with the output, its size and place, full screen or not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/world_tools_view.h"
 
 #include <cmath>
@@ -14,8 +15,8 @@ namespace {
 
 constexpr int32_t Grid = Landscape::GridSize;
 constexpr float Cell = float(Landscape::CellSize);
-constexpr uint32_t BrushColour = 0xFFE040;      // the cursor's yellow
-constexpr uint32_t BrushRimColour = 0xFF3020;   // and its red
+constexpr uint32_t BrushColour = 0xFFE040;     // the cursor's yellow
+constexpr uint32_t BrushRimColour = 0xFF3020;  // and its red
 constexpr uint32_t SelectionColour = 0x40E0FF;
 
 const char* const ToolControls[] = {

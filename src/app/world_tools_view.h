@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the editor session adds for the world-building tools: where pieces live and which rules
 // the auto paint brush follows, the tools' status and help, and what they draw over the

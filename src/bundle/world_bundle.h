@@ -66,7 +66,7 @@ bool ReadBundleBytes(const uint8_t* data, size_t size, Bundle& bundle, std::stri
 bool ReadBundle(const std::string& path, Bundle& bundle, std::string& problem, const Limits& limits = {});
 
 struct UnpackResult {
-    std::string worldPath;       // where the world file is (or would be)
+    std::string worldPath;             // where the world file is (or would be)
     std::vector<std::string> written;  // the files written; empty when all were there already
 };
 

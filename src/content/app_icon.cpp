@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PNG sizes are rasterized here with 8x8 samples a pixel.
 #include "content/app_icon.h"
 

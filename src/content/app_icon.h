@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's icon: the title picture's morning lake and snowy peaks, with the helicopter in
 // the sky, on a badge with a gold rim, as filled outlines in unit space (y down) drawn in

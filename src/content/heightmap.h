@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A world's heights as a grey picture and back: one pixel per grid vertex, north (+z) up,
 // white the highest. The exported picture names its scale in a text chunk, so that importing

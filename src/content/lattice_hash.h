@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hash behind the generators' noise and scatter: our own and exact, so every run on every
 // machine makes the same data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shapes of the program back to a modeller's format: OBJ with its material file and PNG
 // textures, in the axes and turning sense model files use (right-handed, y up).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes texture files: palette, then the mip levels largest first as run-length packets,
 // then the terminator. The inverse of the program's texture reader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures of other programs as 8-bit RGBA, the form the texture conversions work in.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PNG pictures in and out of the content tools, through libpng. Reading keeps the file's
 // channels (grey, grey and alpha, colour, colour and alpha) at 8 or 16 bits a sample, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Resampling a picture along one axis: each output sample as a weighted sum of source samples.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The noise behind the world's terrain and its painting: value noise on the lattice hash,
 // summed in octaves. Our own and exact, so that every run on every machine makes the same

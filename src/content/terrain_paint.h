@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules that give every cell of a world its ground kind from its height, its slope and
 // the water around it: water, shores and beaches, meadows, grass and fields in the lowland,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/terrain_paint_kinds.h"
 
 #include <algorithm>
@@ -10,26 +11,32 @@ namespace {
 constexpr int32_t N = 128;
 
 struct KindInfo {
-    const char* name;   // in file and rule names
-    int32_t variants;   // base textures
-    Ground corner;      // what the kind counts as at its corners
-    Ground parent;      // the kind it falls back to where its transitions run out
-    int32_t depth;      // steps to grass along the parents
+    const char* name;  // in file and rule names
+    int32_t variants;  // base textures
+    Ground corner;     // what the kind counts as at its corners
+    Ground parent;     // the kind it falls back to where its transitions run out
+    int32_t depth;     // steps to grass along the parents
 };
 
 constexpr KindInfo Kinds[GroundCount] = {
-    {"grass", 3, Ground::Grass, Ground::Grass, 0},     {"meadow", 3, Ground::Meadow, Ground::Grass, 1},
-    {"field", 2, Ground::Grass, Ground::Grass, 0},     {"forest", 3, Ground::Forest, Ground::Grass, 1},
-    {"conifer", 3, Ground::Conifer, Ground::Grass, 1}, {"sand", 3, Ground::Sand, Ground::Grass, 1},
-    {"scree", 3, Ground::Scree, Ground::Rock, 2},      {"rock", 3, Ground::Rock, Ground::Grass, 1},
-    {"cliff", 1, Ground::Rock, Ground::Grass, 1},      {"snow", 3, Ground::Snow, Ground::Rock, 2},
-    {"shore", 3, Ground::Shore, Ground::Sand, 2},      {"water", 1, Ground::Water, Ground::Shore, 3},
+    {"grass", 3, Ground::Grass, Ground::Grass, 0},
+    {"meadow", 3, Ground::Meadow, Ground::Grass, 1},
+    {"field", 2, Ground::Grass, Ground::Grass, 0},
+    {"forest", 3, Ground::Forest, Ground::Grass, 1},
+    {"conifer", 3, Ground::Conifer, Ground::Grass, 1},
+    {"sand", 3, Ground::Sand, Ground::Grass, 1},
+    {"scree", 3, Ground::Scree, Ground::Rock, 2},
+    {"rock", 3, Ground::Rock, Ground::Grass, 1},
+    {"cliff", 1, Ground::Rock, Ground::Grass, 1},
+    {"snow", 3, Ground::Snow, Ground::Rock, 2},
+    {"shore", 3, Ground::Shore, Ground::Sand, 2},
+    {"water", 1, Ground::Water, Ground::Shore, 3},
 };
 
 // Base slots follow water in this order.
-constexpr Ground BaseOrder[] = {Ground::Shore, Ground::Sand,  Ground::Grass, Ground::Meadow,
+constexpr Ground BaseOrder[] = {Ground::Shore, Ground::Sand, Ground::Grass, Ground::Meadow,
                                 Ground::Field, Ground::Forest, Ground::Conifer, Ground::Scree,
-                                Ground::Rock,  Ground::Cliff, Ground::Snow};
+                                Ground::Rock, Ground::Cliff, Ground::Snow};
 
 constexpr const KindInfo& Info(Ground kind) { return Kinds[size_t(kind)]; }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ground kinds and the texture slots that draw them. Every cell has a kind; its texture
 // follows from the kinds at its four corners: one kind all round gives one of that kind's
@@ -43,16 +44,24 @@ struct KindPair {
     Ground top, base;
 };
 constexpr KindPair TransitionPairs[] = {
-    {Ground::Meadow, Ground::Grass}, {Ground::Forest, Ground::Grass}, {Ground::Conifer, Ground::Grass},
-    {Ground::Conifer, Ground::Forest}, {Ground::Rock, Ground::Grass}, {Ground::Scree, Ground::Grass},
-    {Ground::Scree, Ground::Rock}, {Ground::Snow, Ground::Rock}, {Ground::Sand, Ground::Grass},
-    {Ground::Shore, Ground::Sand}, {Ground::Water, Ground::Shore}, {Ground::Water, Ground::Rock},
+    {Ground::Meadow, Ground::Grass},
+    {Ground::Forest, Ground::Grass},
+    {Ground::Conifer, Ground::Grass},
+    {Ground::Conifer, Ground::Forest},
+    {Ground::Rock, Ground::Grass},
+    {Ground::Scree, Ground::Grass},
+    {Ground::Scree, Ground::Rock},
+    {Ground::Snow, Ground::Rock},
+    {Ground::Sand, Ground::Grass},
+    {Ground::Shore, Ground::Sand},
+    {Ground::Water, Ground::Shore},
+    {Ground::Water, Ground::Rock},
 };
 constexpr int32_t TransitionPairCount = int32_t(std::size(TransitionPairs));
 constexpr int32_t MasksPerPair = 14;  // every mix of the two kinds over four corners
 
-int32_t VariantCount(Ground kind);                 // base textures of the kind (Water: 1)
-int16_t BaseSlot(Ground kind, int32_t variant);    // variant 0 .. VariantCount - 1
+int32_t VariantCount(Ground kind);                   // base textures of the kind (Water: 1)
+int16_t BaseSlot(Ground kind, int32_t variant);      // variant 0 .. VariantCount - 1
 int16_t TransitionSlot(int32_t pair, uint8_t mask);  // pair index into TransitionPairs, mask 1..14
 constexpr int32_t BaseSlotCount = 31;
 constexpr int32_t PaintSlotCount = BaseSlotCount + TransitionPairCount * MasksPerPair;  // 199

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texture files of the program back to pictures, through the program's own texture reader.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A world's cell textures as an indexed picture and back, so that the texture map can be
 // painted in an image editor: one pixel per cell, north (+z) up, the pixel's palette entry

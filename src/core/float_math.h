@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The single-precision functions the simulation and the picture use, computed in double
 // precision and rounded once to float. Every C library computes its double functions to

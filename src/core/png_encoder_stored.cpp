@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A PNG encoder without a compression library: the image data is one zlib stream of stored
 // (uncompressed) deflate blocks, each row led by filter type 0. Files are larger than
 // compressed ones, and every PNG reader takes them.

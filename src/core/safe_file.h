@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Durable files. The new bytes go to "<path>.tmp"; every write, the sync and the close are
 // checked; a rename puts the file in place and the folder is synced, so that whatever fails,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/engine_dd.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 #include "core/report_error.h"
 #include "core/settings.h"
 #include "engine/font.h"
-#include "engine/text_panel.h"
 #include "engine/picture.h"
+#include "engine/text_panel.h"
 #include "platform/platform.h"
 #include "textures/texture_bank.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/title_screen.h"
 
 #include "core/report_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "importers/model_import.h"
 
 #include "core/safe_file.h"

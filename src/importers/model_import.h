@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Models of other programs (OBJ, glTF, GLB and whatever else Assimp reads) made into shapes
 // of the program: triangles and quads, texture coordinates, normals for the lighting, and a

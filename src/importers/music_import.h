@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Music for the program's stream: headerless 16-bit little-endian stereo at 22050 frames a
 // second, with its loop section (frames) for the loop file beside it.

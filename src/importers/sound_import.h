@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sounds from other programs' files: read through libsndfile (WAV, FLAC, Ogg Vorbis, AIFF and
 // the other formats it knows), mixed to the channels wanted and resampled through libsoxr

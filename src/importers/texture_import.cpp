@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "importers/texture_import.h"
 
 #include <libimagequant.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A picture of another program made into a texture of the program: one palette of at most
 // 256 colours shared by every mip level, the transparent colour for see-through texels, the

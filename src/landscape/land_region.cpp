@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "landscape/land_region.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "core/float_math.h"
 #include "core/file_path.h"
+#include "core/float_math.h"
 #include "landscape/landscape.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A rectangle of a world's cells as values, for the editor's copy and paste and for piece
 // files: capture it from a Landscape, turn or mirror it, paste it into a Landscape. Texture
@@ -13,7 +14,7 @@ class Landscape;
 struct CellRect;
 
 struct RegionShape {
-    std::string name;  // the shape's file name
+    std::string name;    // the shape's file name
     float x = 0, z = 0;  // grid units from the region's lowest corner
     float lift = 0;      // height of its origin above the ground
     float headingDegrees = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws a world from above: terrain in its textures' colours, shaded by slope as if lit from
 // the north-west, water, placed shapes as marks by kind, road nets as lines, the start spot.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map's view of a loaded world: heights, cell colours and water, shapes and nets.
 #include "landscape/landscape.h"
 #include "landscape/world_map.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "landscape/piece_file.h"
 
 #include <cmath>
@@ -13,9 +14,9 @@ namespace {
 constexpr char Magic[8] = {'O', 'S', 'T', 'P', 'I', 'E', 'C', 'E'};
 constexpr size_t ChecksumBytes = 8;
 constexpr uint32_t MaxSide = Landscape::GridSize;
-constexpr size_t MaxSlotName = 31;                     // a world file's name record less its end
+constexpr size_t MaxSlotName = 31;  // a world file's name record less its end
 constexpr size_t MaxShapeName = Shape::NameSize - 1;
-constexpr float MaxLift = 100000;                      // far beyond any placed shape
+constexpr float MaxLift = 100000;  // far beyond any placed shape
 
 class Writer {
 public:
@@ -53,9 +54,15 @@ public:
         v = p_[at_++];
         return true;
     }
-    bool U32(uint32_t& v) { return Take(4, [&](const uint8_t* b) { v = Uint32At(b); }); }
-    bool I16(int16_t& v) { return Take(2, [&](const uint8_t* b) { v = Int16At(b); }); }
-    bool F32(float& v) { return Take(4, [&](const uint8_t* b) { v = FloatAt(b); }); }
+    bool U32(uint32_t& v) {
+        return Take(4, [&](const uint8_t* b) { v = Uint32At(b); });
+    }
+    bool I16(int16_t& v) {
+        return Take(2, [&](const uint8_t* b) { v = Int16At(b); });
+    }
+    bool F32(float& v) {
+        return Take(4, [&](const uint8_t* b) { v = FloatAt(b); });
+    }
     bool Name(std::string& s, size_t maxLength) {
         uint8_t length = 0;
         if (!U8(length) || length > maxLength || !Has(length)) return false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Piece files: a LandRegion saved for use in any world. Binary, little-endian:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Geometry of the generated road pieces: one small Shape per stretch and per end cap.
 #include "landscape/road_build.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Road nets: their section of the world file, and turning their nodes into road pieces.
 #include <algorithm>
 #include <cmath>

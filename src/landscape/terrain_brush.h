@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's ground brushes over plain grids: a brush is a kind, a radius in vertices, a
 // strength and a falloff; one call applies one frame of a stroke around a centre vertex.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world file: grid, texture names, placed shapes and (through road_net.cpp) the nets.
 // Every record is read whole and checked before any of its values is used, and the file is
 // replaced only once the new world is safely on disk.

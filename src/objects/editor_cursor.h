@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <array>
 #include <cstdint>
@@ -53,8 +54,8 @@ private:
         Vector3 move;  // cursor axes, units per second
         bool edited = false;
         bool landUnchanged = false;  // a land stroke's frame that changed nothing the world saves
-        Vector3 committed;  // the committed position, where edits look for things
-        Vector3 position;   // the next position
+        Vector3 committed;           // the committed position, where edits look for things
+        Vector3 position;            // the next position
         float speed = 0;
         ShapeDrawable* nearestObject = nullptr;
     };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's world-building tools, driven by the cursor: the brush of Land mode, the paint
 // brush of Paint mode, the selection, its copy turned and mirrored, piece files, and the
@@ -88,8 +89,8 @@ private:
 
     Landscape& land_;
     BrushStroke stroke_;
-    PaintedGround painted_;            // by the rules, for the auto stroke under way
-    std::vector<int16_t> ruleSlots_;   // the world's slot of each of the rules' textures; -1: none yet
+    PaintedGround painted_;           // by the rules, for the auto stroke under way
+    std::vector<int16_t> ruleSlots_;  // the world's slot of each of the rules' textures; -1: none yet
     int32_t corners_ = 0;
     int32_t cornerX_[2] = {}, cornerZ_[2] = {};
     LandRegion copy_;

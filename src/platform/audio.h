@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The audio device: one output of 16-bit stereo at 22050 frames per second that always runs,
 // fed by a software mixer of our own. Sound buffers hold PCM data; each playing buffer is a

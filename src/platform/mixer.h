@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The software mixer behind Audio: voices are the playing sound buffers, mixed with
 // interpolating resampling, smoothed gains and pitch, the 3D model of spatial.h, into 16-bit

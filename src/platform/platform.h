@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layer that stands where the window system, the display, the input devices and the
 // system timer stood. Two backends implement it: SDL (a real window) and headless (frames

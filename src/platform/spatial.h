@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 3D model of the mixer: distance attenuation, panning and Doppler of one source as the
 // listener hears it.

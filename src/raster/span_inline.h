@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The span routines: one row of a triangle between its two edges, included by the triangle
 // walk (so that they are compiled into it) and by span.cpp (which offers them as plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pixel loops of the span routines (span_inline.h sets them up): the depth test, then the
 // texels and shading rows of the visible pixels, written to the frame. What a call draws comes

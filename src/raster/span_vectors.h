@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Four 32-bit lanes side by side for the span routines and the triangle set-up, and the few
 // helpers that need the processor's own instructions. The helpers' SSE2 and plain forms (the

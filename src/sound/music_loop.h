@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The loop section of a music file, kept in a small text file beside it ("music.raw" ->
 // "music.loop") with two lines, "Loop Start=<frame>" and "Loop End=<frame>". Music made with

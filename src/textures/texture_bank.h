@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -205,7 +206,7 @@ private:
     std::function<void()> drawingFence_;
     std::atomic<int64_t> backgroundLoads_{0};
     std::atomic<bool> loadFailed_{false};
-    std::string failedFile_;  // the file the worker could not read; under the bank lock
+    std::string failedFile_;                 // the file the worker could not read; under the bank lock
     std::unique_ptr<TextureLoader> loader_;  // created last, deleted first
 };
 

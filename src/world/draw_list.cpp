@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // This frame's draw list: culling, the budget by apparent size, and the drawing order.
 #include <algorithm>
 #include <cmath>

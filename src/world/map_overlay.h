@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's map: the picture `ostrel-map` draws of the world, fitted into the frame, with
 // the cursor, the camera's view, the selection, the map pointer and north marked on it. The
@@ -12,7 +13,7 @@ struct MapWorld;
 // Marks in grid units (x east, z north).
 struct MapMarks {
     float cursorX = 0, cursorZ = 0;
-    float eyeX = 0, eyeZ = 0;  // the camera
+    float eyeX = 0, eyeZ = 0;          // the camera
     float headingX = 0, headingZ = 1;  // the way the camera looks, along the ground
     float pointerX = 0, pointerZ = 0;  // what a click takes the cursor to
     bool hasSelection = false;

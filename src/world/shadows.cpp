@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shadows cast by the sun onto the terrain: a textured blob under the shape, or the shape
 // itself flattened onto the ground.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one World of a run, built in a fixed order once the engine exists.
 #include "core/settings.h"
 #include "engine/engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/bindings.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,8 @@ TEST(BindingsTest, BadLinesAreReportedOnceAndKeepTheDefaults) {
     const std::string errors = ErrorOutput([&] { read = ReadBindings(file, "my.conf"); });
     for (const char* expected : {"no action is called \"Forwards\"", "unknown key or button \"Nokey\"",
                                  "more than two keys", "Pad Dead Zone=95", "Escape is never rebound"})
-        EXPECT_NE(errors.find(expected), std::string::npos) << expected << " in\n" << errors;
+        EXPECT_NE(errors.find(expected), std::string::npos) << expected << " in\n"
+                                                            << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 5) << errors;
     Bindings expected;
     expected[Action::Descend].controls = {KeyControl(KeyX), Control{}};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the editor's edits on the generated default world, judged by the bytes the
 // world saves to: each kind of edit undone and redone, a long random session undone and
 // redone whole, the byte budget, and a world read from a file applied as one step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's status line and help card in the program's font: what the line says in each
 // mode, and that the text stays inside every frame size, the card cut (and saying so) where
 // the frame is too small for it.
@@ -82,27 +83,27 @@ TEST_F(EditorTextLayoutTest, TextStaysInsideEveryFrameSize) {
     };
     for (const Size& size : {Size{320, 200, false}, Size{640, 480, true}, Size{1920, 1080, true}}) {
         for (int32_t page = 0; page < 2; ++page)
-        for (int32_t mode : {EditorCursor::ObjectMode, EditorCursor::NetMode, EditorCursor::LandMode, EditorCursor::PaintMode}) {
-            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " mode " + std::to_string(mode) +
-                         " page " + std::to_string(page));
-            const std::vector<std::string> card = EditorHelpCard(mode, page);
-            const OverlayLayout layout = LayOutEditorText(*font_, size.width, size.height, status, card);
-            ASSERT_FALSE(layout.lines.empty());
-            EXPECT_GE(layout.bandTop, 0);
-            for (const OverlayLayout::Line& line : layout.lines) {
-                EXPECT_GE(line.x, 0);
-                EXPECT_LE(line.x + font_->TextWidth(line.text.c_str(), -1), size.width) << line.text;
-                EXPECT_GE(line.y, layout.bandTop);
-                EXPECT_LE(line.y + font_->GlyphHeight(), size.height) << line.text;
+            for (int32_t mode : {EditorCursor::ObjectMode, EditorCursor::NetMode, EditorCursor::LandMode, EditorCursor::PaintMode}) {
+                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " mode " + std::to_string(mode) +
+                             " page " + std::to_string(page));
+                const std::vector<std::string> card = EditorHelpCard(mode, page);
+                const OverlayLayout layout = LayOutEditorText(*font_, size.width, size.height, status, card);
+                ASSERT_FALSE(layout.lines.empty());
+                EXPECT_GE(layout.bandTop, 0);
+                for (const OverlayLayout::Line& line : layout.lines) {
+                    EXPECT_GE(line.x, 0);
+                    EXPECT_LE(line.x + font_->TextWidth(line.text.c_str(), -1), size.width) << line.text;
+                    EXPECT_GE(line.y, layout.bandTop);
+                    EXPECT_LE(line.y + font_->GlyphHeight(), size.height) << line.text;
+                }
+                // The status line is last, whole; the card says when it was cut.
+                EXPECT_NE(layout.lines.back().text.find("undo 0"), std::string::npos);
+                const bool cut = std::any_of(layout.lines.begin(), layout.lines.end(), [](const auto& line) {
+                    return line.text.find("more lines") != std::string::npos;
+                });
+                EXPECT_EQ(cut, !size.wholeCard);
+                EXPECT_NE(layout.lines.front().text.find("controls"), std::string::npos);
             }
-            // The status line is last, whole; the card says when it was cut.
-            EXPECT_NE(layout.lines.back().text.find("undo 0"), std::string::npos);
-            const bool cut = std::any_of(layout.lines.begin(), layout.lines.end(), [](const auto& line) {
-                return line.text.find("more lines") != std::string::npos;
-            });
-            EXPECT_EQ(cut, !size.wholeCard);
-            EXPECT_NE(layout.lines.front().text.find("controls"), std::string::npos);
-        }
     }
 }
 

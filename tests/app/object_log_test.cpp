@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The angles the object log writes for an object known only by its transform (the tank).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu laid out in the program's font at every frame size: inside the frame, no two texts
 // over each other, the chosen line in sight, and the text enlarged by the UI Scale factor.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording file: its round trip, damaged and foreign files, the comparison with a run,
 // the checksums and the timedemo's figures.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound system lives with the window: made on Create (replacing one that exists, after
 // the World's sounds are gone) and deleted on the window's destruction after them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/new_world.h"
 
 #include "content/terrain_paint_kinds.h"
@@ -23,7 +24,7 @@ TEST_F(NewWorldTest, FlatLandInsideASeaBorderWithTheDefaultSlots) {
     EXPECT_EQ(land->Height(64, 64), 35);
     EXPECT_EQ(land->Height(0, 64), 0);
     EXPECT_TRUE(land->IsWaterVertex(0, 64));
-    EXPECT_EQ(land->textureIndex[64], 0);           // a border cell: sea
+    EXPECT_EQ(land->textureIndex[64], 0);  // a border cell: sea
     const content::SlotInfo inland = content::DescribeSlot(land->textureIndex[64 * WorldGrid + 64]);
     EXPECT_TRUE(inland.kind == content::Ground::Grass && inland.pair < 0);
     const content::SlotInfo coast = content::DescribeSlot(land->textureIndex[64 * WorldGrid + 1]);

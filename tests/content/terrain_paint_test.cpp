@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/terrain_paint.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,8 @@ TEST(PaintCells, GroundGetsKindsByWaterHeightAndRules) {
     const auto kind = [&](int32_t z, int32_t x) { return painted.kind[size_t(z * PaintGrid + x)]; };
     EXPECT_EQ(painted.slot[0], content::WaterSlot);
     EXPECT_EQ(painted.slot[size_t(31 * PaintGrid + 31)], content::WaterSlot);
-    EXPECT_EQ(kind(31, 29), content::Ground::Shore);  // lake side
-    EXPECT_EQ(kind(100, 100), content::Ground::Snow);  // flat top above the summit height
+    EXPECT_EQ(kind(31, 29), content::Ground::Shore);                                                 // lake side
+    EXPECT_EQ(kind(100, 100), content::Ground::Snow);                                                // flat top above the summit height
     EXPECT_TRUE(kind(90, 100) == content::Ground::Cliff || kind(90, 100) == content::Ground::Rock);  // its cliff
     content::PaintRules lowSnow;
     lowSnow.summitHeight = 2000;
@@ -121,10 +122,10 @@ TEST(CellTextures, CornersTakeTheStrongestKindAroundThem) {
     kinds[size_t(40 * PaintGrid + 40)] = Ground::Field;
     const auto slot = [&](int32_t z, int32_t x) { return content::CellSlot(kinds, z, x, 4111); };
     EXPECT_EQ(content::DescribeSlot(slot(10, 10)).kind, F);
-    EXPECT_EQ(slot(9, 9), content::TransitionSlot(Pair(F, G), 0b1000));   // shares its corner (10, 10)
+    EXPECT_EQ(slot(9, 9), content::TransitionSlot(Pair(F, G), 0b1000));    // shares its corner (10, 10)
     EXPECT_EQ(slot(10, 11), content::TransitionSlot(Pair(F, G), 0b0101));  // shares its left edge
     EXPECT_EQ(slot(11, 10), content::TransitionSlot(Pair(F, G), 0b0011));  // shares its top edge
-    EXPECT_EQ(content::DescribeSlot(slot(40, 41)).pair, -1);              // a field counts as grass
+    EXPECT_EQ(content::DescribeSlot(slot(40, 41)).pair, -1);               // a field counts as grass
     // Outside the grid lies water: the corner cell meets it at three corners.
     EXPECT_EQ(slot(0, 0), content::TransitionSlot(Pair(Y, G), 0b0111));
     // Variants are a seeded choice, and all of them turn up.

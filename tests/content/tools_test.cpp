@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tools as a user runs them: exit 1 and nothing written on bad input.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Worlds for the content tests: loaded by the program's own reader in the generated data set
 // (where their textures and shapes resolve), written to a scratch folder of the test's own.

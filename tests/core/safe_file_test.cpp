@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Durable files: whatever fails, the old file stays whole, no temporary file is left, and
 // the problem names the file.
 #include "core/safe_file.h"

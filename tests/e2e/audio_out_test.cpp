@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // -audio-out: a headless run writes what it played, 16 ms of sound per presented frame.
 #include <gtest/gtest.h>
 

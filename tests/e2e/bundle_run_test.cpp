@@ -79,8 +79,7 @@ protected:
 
     // Runs a tool of the build in `dir` with HOME at `home`; its exit code.
     int Tool(const fs::path& dir, const fs::path& home, const std::string& arguments) {
-        const std::string command = "cd '" + dir.string() + "' && HOME='" + home.string() + "' XDG_DATA_HOME= '" OSTREL_BINARY_DIR
-                                    "/ostrel-" + arguments + " > tool.out 2>&1";
+        const std::string command = "cd '" + dir.string() + "' && HOME='" + home.string() + "' XDG_DATA_HOME= '" OSTREL_BINARY_DIR "/ostrel-" + arguments + " > tool.out 2>&1";
         const int status = std::system(command.c_str());
         output_ = ReadFile(dir / "tool.out");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

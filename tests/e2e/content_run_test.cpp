@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Content of one's own in the game: a world made from a heightmap picture and painted, a
 // house modelled in a text file, its roof repainted with a texture imported from a picture,
 // placed once by the model tool and copied with the editor's input script; then a headless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editor runs that end badly, each in its own copy of the data set: killed after an autosave
 // (the next run restores it with R), and stopped by SIGTERM (the edits are saved, as at
 // Escape). Also -new.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // -dump-frame: a frame of a headless run written as a PRTL file and drawn again by
 // ostrel-replay at the size it was drawn gives the pixels of the frame's -screenshot.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs of the program on the headless backend: in-process (in a forked child, since a
 // run ends the process) and as the built executable.
 #include <gtest/gtest.h>

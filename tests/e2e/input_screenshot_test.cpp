@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs fed by -input scripts and pictures written by -screenshot, on the headless backend in
 // this process (in a forked child, since a run ends the process).
 #include <gtest/gtest.h>

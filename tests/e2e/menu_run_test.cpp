@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu, the bindings and the kept display mode in whole headless runs: keys held on the
 // headless keyboard go through the bindings of the run's settings file, the object log shows
 // where the helicopter went, and the frames presented show the size and the menu's text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's options in whole headless runs: the volumes heard in -audio-out, and the
 // options screen driven by an input script, rewriting the settings file.
 #include <gtest/gtest.h>

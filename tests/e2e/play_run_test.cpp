@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Play runs over the default world, flown by -input scripts and read back from the object
 // log: forward flight covers the distance the flight model gives, the follower keeps up with
 // the player and the tank chases the follower, and each control moves the player as its key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole runs of the program in this process. A run ends the process, so call RunProgramIn
 // inside EXPECT_EXIT (a forked child).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recorded runs played back: the same frames, the timedemo's line, recordings that do not
 // fit the run, and the shipped demo's checksum. Runs go in-process on the headless backend
 // (in a forked child, since a run ends the process); what a run prints to stdout goes to a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped demo drawn by one thread and by bands on two: every frame the same picture.
 // Runs go in-process on the headless backend, in a forked child (a run ends the process);
 // the child writes one checksum a presented frame to a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F9 pictures into the user's pictures folder and the outside view (V), in headless runs fed
 // by -input scripts, in this process (in a forked child, since a run ends the process).
 #include <gtest/gtest.h>

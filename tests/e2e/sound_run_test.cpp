@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a play run sounds like, from its -audio-out file: the rotor from the first frame after
 // the first commit, the music from the world's first frame, and the follower heard on the
 // side where the object log puts it as it circles the turning player.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs with the World on the generated data, each in its own copy of the data set (an
 // editor run writes the world file): what the first frame shows, the world file after an
 // editor run, the object log, and what a fatal error leaves behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's world-building tools in whole headless runs driven by input scripts: brushes,
 // painting, a copied and turned paste, a piece saved and placed in a second world, the map;
 // undo gives the world back byte for byte, and a recording of it all plays back to the same
@@ -41,12 +42,12 @@ std::vector<std::string> ShapeNames(const std::string& world) {
 std::string ToolScript(int32_t undos, bool savePiece = true) {
     std::string s =
         "0-0 key=F3\n"
-        "2-2 key=B\n4-4 key=B\n6-6 key=B\n"      // roughen
+        "2-2 key=B\n4-4 key=B\n6-6 key=B\n"  // roughen
         "7-7 key=RBracket\n"
         "8-16 button=left mouse=3,0\n"
         "18-18 key=B\n20-20 key=B\n22-22 key=B\n"  // smooth
         "24-32 button=left mouse=-3,0\n"
-        "34-34 key=B\n"                            // flatten
+        "34-34 key=B\n"  // flatten
         "36-44 button=right mouse=0,2\n"
         "46-46 key=F4\n48-48 key=Period\n"
         "50-56 button=left mouse=2,2\n"

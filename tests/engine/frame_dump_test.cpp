@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame's triangles collected for a PRTL file from levels of a real texture bank.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PRTL files written and read back: every field, the depth bias over the whole range the
 // engine clamps it to, and the exact fog colour carried after the triangles.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: the input is one command-line text, and also (split at zero bytes) the
 // argument vector of a process.
 #include <cstring>

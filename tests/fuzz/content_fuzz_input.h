@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content importers' fuzz targets take what a library would have decoded (picture
 // samples, sound samples) from the fuzz input: fields are taken off its front, missing bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font (.pft): the reader, then every code drawn into a small frame partly off its edges.
 #include <vector>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the fuzz targets (built with OSTREL_FUZZ, where a fatal report throws FatalReport).
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Heightmap import after libpng has read the picture: any size, channels, bit depth, scale
 // text and options, resampled onto a world's grid with its shapes and nets kept on the ground.
 //

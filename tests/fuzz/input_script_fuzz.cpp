@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input scripts (-input=FILE): the parser, then the input of a few frames.
 #include <climits>
 
-#include "input/input_script.h"
 #include "fuzz_support.h"
+#include "input/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputScript script;

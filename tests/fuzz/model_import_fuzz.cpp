@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model importer after Assimp has read the file: meshes of any positions (not-a-number
 // and infinities included), normals, texture coordinates, polygons of any corner count with
 // any indices, material numbers and texture names, scale and up axis.
 #include <cstring>
 
-#include "importers/model_import.h"
 #include "fuzz_support.h"
+#include "importers/model_import.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raw music files as the music stream reads them: the first eight bytes are the loop start
 // and end frames (little-endian), the rest is the file. The stream is opened, played, stopped
 // and played again on a mixer that feeds it on demand, as a headless run does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The painting rules file ("Name=value" lines), and a painting with the rules it gives.
 #include <string>
 

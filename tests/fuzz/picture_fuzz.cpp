@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures (.pcc): the decoder, then the picture centred into a smaller and a larger frame.
 #include <vector>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Piece files: the parser; a piece it accepts must encode to bytes that read back the same.
 #include <cstdlib>
 #include <vector>

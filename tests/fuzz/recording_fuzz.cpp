@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings (-playback): the parser; what it read must encode to bytes that read back the
 // same.
 #include <cstdlib>
 #include <vector>
 
-#include "input/recording_file.h"
 #include "fuzz_support.h"
+#include "input/recording_file.h"
 
 namespace {
 std::vector<uint8_t> Encode(const Recording& recording) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark scenes (".prtl" files, read by ostrel-replay): the reader; a scene it accepts is
 // whole (every triangle names a texture it has, every texture holds its texels) and encodes
 // to bytes that read back the same.

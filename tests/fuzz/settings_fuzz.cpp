@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings files: the whole reader, through the file OSTREL_SETTINGS names.
 #include <cmath>
 

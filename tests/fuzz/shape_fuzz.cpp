@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shapes (.p3d, the short "SP3D" and the extended "SP3X" variant), their face textures loaded
 // through a bank from the data set.
 #include "engine/null_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound and music import after libsndfile has read the file: any channel count, rate and
 // float samples (not-a-number and infinities included), the options and loop points, and the
 // loop file the program reads beside the music.
@@ -7,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "content_fuzz_input.h"
 #include "importers/music_import.h"
 #include "importers/sound_import.h"
-#include "content_fuzz_input.h"
 #include "sound/music_loop.h"
 
 namespace {

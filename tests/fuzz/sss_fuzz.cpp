@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sounds in ".sss" files: the parser behind the loader.
 #include "fuzz_support.h"
 #include "sound/sound_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Textures (.pac, also asked for by a .paa name): the scan of the first load, then every
 // level decoded into the bank's heap.
 #include "fuzz_support.h"

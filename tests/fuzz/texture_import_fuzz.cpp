@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texture importer after the PNG library has read the picture: any size (powers of two
 // or not), any pixels, any options.
 #include <cstring>
 
-#include "importers/texture_import.h"
 #include "fuzz_support.h"
+#include "importers/texture_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;

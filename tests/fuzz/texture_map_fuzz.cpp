@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texture map import after libpng has read the picture: indexed (with its palette) or
 // colour pixels, and the slot list text, checked against a world's slot names.
 //

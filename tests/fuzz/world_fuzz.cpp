@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // World files (.wrp): grid, texture names, placed shapes and road nets, the nets built into
 // road pieces; the shapes and textures named come from the data set.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole imports and exports on files the test writes, read back by the program's own loader.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clouds: the four shapes and their flags, the drifting cloud field and the "Clouds" switch.
 #include <gtest/gtest.h>
 

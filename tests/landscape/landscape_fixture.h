@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scratch working directory with the generated shapes and textures linked in plus square
 // test textures of our own, a texture bank with every level loaded, and an engine that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid of the landscape: cell indices, heights and their interpolation, texture slots,
 // water, and the placed shapes with their cell lists.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terrain drawing: level choice per cell, the texture size cap, the jitter of texture
 // coordinates and the flags of wide textures, culling, the sea outside the grid and the
 // placed shapes handed to the scene.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's world-building operations over plain values: ground brushes, regions captured,
 // turned, mirrored and pasted, and piece files.
 #include <gtest/gtest.h>
@@ -7,12 +8,12 @@
 #include <sstream>
 #include <vector>
 
+#include "core/safe_file.h"
 #include "landscape/land_region.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_edit.h"
 #include "landscape/piece_file.h"
 #include "landscape/terrain_brush.h"
-#include "core/safe_file.h"
 #include "landscape_fixture.h"
 #include "test_folder.h"
 

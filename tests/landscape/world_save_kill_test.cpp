@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment leaves the world file whole: the old world or the new one.
 // OSTREL_KILL_SAVES (kills, default 200), OSTREL_KILL_SHAPES (placed shapes, default 200),
 // OSTREL_KILL_SEED and OSTREL_KILL_FOLDER (where the world is saved) set the run; `make soak`

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds world files byte by byte, damaged ones included, and a scratch working directory
 // holding the few shape and texture files a world names.

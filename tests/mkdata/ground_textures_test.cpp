@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ground set: base textures and transitions join without seams, and the whole data set
 // comes out the same, byte for byte, on every run.
 #include "mkdata/ground_textures.h"

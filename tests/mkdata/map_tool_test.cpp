@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-map on a small world of our own: water, grass, a house and a track where they were
 // put, and the program's message for a file it cannot read.
 #include <gtest/gtest.h>

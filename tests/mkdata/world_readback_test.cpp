@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default world read back by the program's own Landscape, from a data directory made by
 // the generators: every height, texture, placed shape and road net arrives as generated.
 #include <gtest/gtest.h>

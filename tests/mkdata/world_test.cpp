@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default world: the properties every user relies on when the program first starts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor cursor on an empty flat landscape, driven by a frame's input as the World hands
 // it over.
 #include <gtest/gtest.h>
@@ -443,7 +444,6 @@ TEST_F(EditorCursorTest, DeleteOfTwoNearShapesInOneFrameTakesOne) {
     EXPECT_EQ(hut->refCount, 1);
 }
 
-
 TEST_F(EditorCursorTest, BrushKeysSetTheBrushAndTheOtherBrushesGlide) {
     cursor_->editMode = EditorCursor::LandMode;
     WorldTools& tools = cursor_->tools;
@@ -553,7 +553,6 @@ TEST_F(EditorCursorTest, SelectionCopiedAndPastedWithKeys) {
     EXPECT_EQ(landscape_->Height(59, 59), 100);  // the copy's west part stood at 100
     EXPECT_EQ(landscape_->Height(62, 62), 10);
 }
-
 
 TEST_F(EditorCursorTest, AutoPaintTakesTheRulesSlotsUnderTheBrushOnly) {
     landscape_->SetTexture(0, "data\\water1.pac");

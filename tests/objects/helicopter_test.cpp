@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flight step of the helicopter model under direct commands, its rotor animation and its
 // rotor sound.
 #include <gtest/gtest.h>

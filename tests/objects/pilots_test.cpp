@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two pilots: the player's input rules with the music, and the follower's chase of
 // object 0; then all three vehicles flying and driving together for a while.
 #include <gtest/gtest.h>

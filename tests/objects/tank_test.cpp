@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracked vehicle's drive step on fixture terrains, the tank's driver and its engine sound.
 #include <gtest/gtest.h>
 

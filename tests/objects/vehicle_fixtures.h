@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the vehicle tests share: a scene that lists objects and has a terrain function, a
 // Shape with rotor tips, one frame as the World runs it, and a recording sound system.

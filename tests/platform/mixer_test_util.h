@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sources and measurements for the mixer tests: sines made here, rendered output measured by
 // RMS per channel, upward zero crossings (pitch) and the largest sample-to-sample jump.

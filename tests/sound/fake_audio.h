@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An audio output that records what the sound system asks of it. Its buffers keep their
 // bytes and a play position the test moves; the filling thread may Lock, Unlock and read the

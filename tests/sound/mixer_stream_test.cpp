@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music stream on the real mixer: what comes out is the file, then its loop section,
 // whether a filling thread writes the ring while the mix reads it or the mixer feeds it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builders for the sound files the tests feed the loaders.
 #include <cstdint>

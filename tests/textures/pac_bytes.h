@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds texture files byte by byte, including damaged ones, and gives every test program
 // run a scratch working directory so that short relative names ("data\a.pac") can be used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tools' shared command line: words and options apart, typed values within their bounds,
 // and every wrong command line ending with a message and exit code 1.
 #include "common/tool_args.h"
@@ -50,6 +51,7 @@ TEST(ToolArgsDeathTest, WrongCommandLinesFailWithTheirMessage) {
         void (*use)(const tools::ToolArgs&);
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {{"-height=1475"}, [](const tools::ToolArgs& a) { a.Whole("height", 0, 1474, "a height"); },
          "-height=1475: a height is a whole number from 0 to 1474"},
@@ -71,6 +73,7 @@ TEST(ToolArgsDeathTest, WrongCommandLinesFailWithTheirMessage) {
         {{"-x"}, [](const tools::ToolArgs& a) { a.Allow({}); }, "unknown option -x \\(see -help\\)"},
         {{"a"}, [](const tools::ToolArgs& a) { a.FailUsage(); }, "usage: tool COMMAND"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const tools::ToolArgs args = Parse(c.arguments);
         EXPECT_EXIT(c.use(args), testing::ExitedWithCode(tools::FailureExitCode), c.message) << *c.arguments.begin();

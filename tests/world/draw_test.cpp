@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shapes drawn end to end: the headless display engine, the texture bank on the generated
 // data, the shape path and the rasterizer.
 #include <gtest/gtest.h>

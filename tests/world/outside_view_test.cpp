@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outside view: its camera behind and above the player's helicopter, and the World
 // drawing that helicopter while it is on.
 #include <gtest/gtest.h>

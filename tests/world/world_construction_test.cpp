@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The World of a run built on the generated data: its landscape, sun, fog, objects and camera.
 // Nothing here shuts a World down, so the shared world file is never written.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Suites that build Worlds on the generated data: the data directory, the headless platform
 // and one 320x200 engine for the whole suite, and the settings as each test found them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The World's per-frame sound update: the listener at object 0, every object's sounds in
 // index order, then one commit; nothing without a sound system.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The World without data files: draw list budget and culling, shadows, the terrain ray cast,
 // the object list and the per-frame order.
 #include <gtest/gtest.h>

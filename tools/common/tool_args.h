@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line every tool takes: `COMMAND FILE... -name[=value]`. The words (a command
 // and file names, or file names alone) keep their order; an option is "-name=value", or

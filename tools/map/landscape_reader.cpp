@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map's view of a world, read by the program's Landscape on an engine that draws nothing.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-map FILE.wrp [-out=map.png] [-scale=N] [-data=DIR] [-area=X0,Z0,X1,Z1]
 //
 // Draws a world file from above into a PNG: the terrain in its textures' average colours,

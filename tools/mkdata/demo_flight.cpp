@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "demo.rec": a recorded minute of flight over the default world in play mode, made from an
 // input script with a fixed time step, for the timedemo and its checksum test. It reads the
 // world file the "world" generator wrote, so it is registered to run after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The glyphs of "fonts\arial12.pft", drawn by hand for this project: 12 rows, capitals 8
 // rows high (rows 1..8), lower case 6, descenders 2. Each glyph is its rows from row 1 down,
 // separated by '/', '#' for ink; rows not given are empty. A glyph's width is its widest

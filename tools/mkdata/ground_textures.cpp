@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ground set. Map: the kinds' painters (grass to water), then variants (a kind's base
 // textures over one frame), then transitions (corner masks), then writing the set.
 #include "mkdata/ground_textures.h"
@@ -217,18 +218,18 @@ Painter Water(uint32_t seed) {
 Painter KindPainter(Ground kind, int variant) {
     const uint32_t seed = 1000 + uint32_t(kind) * 37 + uint32_t(variant) * 7919;
     switch (kind) {
-        case Ground::Grass: return Grass(seed);
-        case Ground::Meadow: return Meadow(seed);
-        case Ground::Field: return Field(seed, variant == 1);
-        case Ground::Forest: return Canopy(seed, false);
-        case Ground::Conifer: return Canopy(seed, true);
-        case Ground::Sand: return Sand(seed);
-        case Ground::Shore: return Shore(seed, variant);
-        case Ground::Scree: return Scree(seed);
-        case Ground::Rock: return RockFace(seed, false);
-        case Ground::Cliff: return RockFace(seed, true);
-        case Ground::Snow: return Snow(seed);
-        case Ground::Water: return Water(seed);
+    case Ground::Grass: return Grass(seed);
+    case Ground::Meadow: return Meadow(seed);
+    case Ground::Field: return Field(seed, variant == 1);
+    case Ground::Forest: return Canopy(seed, false);
+    case Ground::Conifer: return Canopy(seed, true);
+    case Ground::Sand: return Sand(seed);
+    case Ground::Shore: return Shore(seed, variant);
+    case Ground::Scree: return Scree(seed);
+    case Ground::Rock: return RockFace(seed, false);
+    case Ground::Cliff: return RockFace(seed, true);
+    case Ground::Snow: return Snow(seed);
+    case Ground::Water: return Water(seed);
     }
     return Grass(seed);
 }

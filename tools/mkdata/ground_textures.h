@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ground set: a texture for every slot of the painting rules' layout. Each kind has a
 // few base textures that tile and share one palette of at most 128 colours; within an

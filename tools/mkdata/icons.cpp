@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop icons: the program's icon drawing as PNG sizes and as an SVG file of the same
 // outlines.
 #include "mkdata/icons.h"
@@ -14,9 +15,9 @@
 
 namespace {
 
+using app_icon::Fill;
 using app_icon::Outline;
 using app_icon::Point;
-using app_icon::Fill;
 using app_icon::Rgb;
 
 uint8_t Byte(float v) { return uint8_t(lrintf((v < 0 ? 0 : (v > 1 ? 1 : v)) * 255)); }

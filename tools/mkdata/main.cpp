@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-mkdata DIR: writes the default data set into DIR, the same bytes on every run.
 // ostrel-mkdata -icons=ID DIR: writes the desktop icons named ID into DIR/hicolor instead.
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Textures that only the default shapes use: the rotor blades.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shape files of the default data set, as the program names them. The world generator
 // places the scenery kinds below; the vehicles, the cursor and the clouds are opened by the

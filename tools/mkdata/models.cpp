@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default shapes: vehicles, the editing cursor, clouds and the scenery of the default
 // world. Designs of our own, built from simple parts; see model_names.h for the file names.
 #include "mkdata/models.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes bitmap fonts: space width, glyph height, glyph count, the widths, then the pixels
 // row by row across all glyphs. The inverse of the program's font reader.

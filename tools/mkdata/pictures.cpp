@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title pictures and the final picture: painted procedurally in floating point, then
 // dithered into 5-5-5 and run-length encoded.
 #include <cmath>

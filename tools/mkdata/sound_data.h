@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The default sounds: the vehicles' engine and rotor loops and the in-game music.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tank's engine loop: a large diesel at a steady cruise and the clatter of its two tracks.
 // The tank plays it at 0.9 of its rate, so the 70 firings a second are heard as 63.
 #include <cmath>

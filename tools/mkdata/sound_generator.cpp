@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "sound" folder of the data set: the vehicles' loops and the in-game music.
 #include "mkdata/generator.h"
 #include "mkdata/sound_data.h"

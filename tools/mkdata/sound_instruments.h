@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The instruments of the in-game music, each adding one note to a stereo loop.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-game music: a calm flying theme in D major at about 75 beats a minute. Melody over
 // pad chords, bass, a ping-pong bell arpeggio and light percussion. The looped section is
 // exactly 40 bars of 4 beats, rendered into a buffer that wraps, so the notes that ring past

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helicopter rotor loop: the slap of two blades, the wash of air they push, the buzz of
 // the tail rotor and the turbine's whine under it. The player's helicopter plays it at 0.9 of
 // its rate, so the file's slap rate of 12.5 a second is heard as about 11: a two-blade main

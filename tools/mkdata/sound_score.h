@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The notes of the in-game music, in beats from the start of its loop.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small synthesiser for the default sounds: table oscillators, envelopes, filters and a
 // counter-based noise, all exact so that every run writes the same samples. Loops are built

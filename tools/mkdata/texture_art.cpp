@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texture set: procedural pictures for roads and objects, each written as a full mip
 // chain with its own quantized palette (the ground has a set of its own, ground_textures.h).
 // With OSTREL_CONTACT_SHEET=<file.png> in the environment a contact sheet of the whole set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Full-colour pictures for the texture generator, their mip chains and the palette
 // quantizer that turns them into texture files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names of the generated textures, as the program loads them. The shapes and world
 // generators refer to these.

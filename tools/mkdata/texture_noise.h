@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texture generator's drawing kit: tiling value and cellular noise over texture
 // coordinates u, v in 0..1, and the painter that fills a picture from a function of (u, v).

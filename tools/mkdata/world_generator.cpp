@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the steps of the default world and writes "Worlds\test.wrp"; the shared helpers of
 // the steps live here too.
 #include "mkdata/world_generator.h"

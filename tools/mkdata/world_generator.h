@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The default world, built in steps that each have their own file: terrain heights, water and
 // the plan of places (world_terrain.cpp), roads (world_roads.cpp), ground textures

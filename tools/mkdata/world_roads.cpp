@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Roads: each net follows the cheapest way over the ground between its waypoints (gentle
 // grades, around water, cliffs and the start spot), is smoothed into curves and laid out with
 // nodes a little over a cell apart. Lanes and tracks start on a road built before them.

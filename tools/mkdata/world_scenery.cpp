@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forests of several kinds (spruce on the heights, oak and birch below, poplars along the
 // lanes), bushes on forest edges and in meadows, rocks on the mountains and a few boulders in
 // the fields. A last pass thins the scenery wherever one view would hold too many shapes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terrain heights: an island of rolling lowland and hills with a mountain range in the north,
 // sea all round, lakes at their own levels, and level ground where the start and the
 // villages are. Also the plan of places the later steps build on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ground textures: the shared painting rules, fed with the plan's villages, farms and start.
 #include "content/terrain_paint.h"
 #include "mkdata/world_generator.h"

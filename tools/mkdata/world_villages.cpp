@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Villages and lone farms: houses face the road on both sides with fenced gardens behind,
 // a church (or a watchtower) near the middle with a walled yard, farm buildings on the edge;
 // farms are a house, a barn, a shed or a silo and a fenced paddock.

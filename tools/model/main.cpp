@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-model: models of other programs (OBJ, glTF, GLB, ...) to the program's shape files,
 // and shapes back to OBJ.
 //
@@ -104,7 +105,7 @@ int Place(const std::string& world, const std::string& shape, const std::string&
     if (shapeName.empty()) Fail(shape + " is not inside the data folder " + dataFolder);
     if (shapeName.size() > size_t(content::ShapeFileNameMax))
         Fail("the shape name " + shapeName + " is longer than " + std::to_string(content::ShapeFileNameMax) +
-                    " characters");
+             " characters");
     const std::string worldPath = tools::AbsolutePath(world);
     if (access(worldPath.c_str(), R_OK) != 0) Fail("cannot read " + world);
     if (access(tools::AbsolutePath(shape).c_str(), R_OK) != 0) Fail("cannot read " + shape);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays a recorded frame through the software rasterizer at a given size and reports the
 // frame rate and fill rate:  ostrel-replay FILE.prtl WxH [-out=FILE.png] [-seconds=S] [-frames=N] [-threads=N]
 // (-frames: exactly N timed frames instead of S seconds, for instruction and cycle counts)
@@ -5,8 +6,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pseudo-random "-input" scripts for the soak run: the same seed gives the same script.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-soak PROGRAM DATA_DIR [-seed=N] [-play-minutes=M] [-editor-minutes=M] [-work=DIR]
 // Runs the program headless for a long stretch of simulated time on a pseudo-random input
 // script, first flying, then editing, in a scratch copy of the data set, and checks: a clean

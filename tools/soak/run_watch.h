@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the program, watched: its object log read through a pipe as it is written, its
 // resident memory sampled every simulated second, its exit and its sanitizer output.

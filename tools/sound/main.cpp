@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-sound import IN OUT.wav [-rate=22050] [-mono]
 // ostrel-sound music IN OUT.raw -loop-start=SECONDS [-loop-end=SECONDS]
 //

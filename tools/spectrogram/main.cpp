@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-spectrogram INPUT OUTPUT.png [-from=SECONDS] [-length=SECONDS] [-top=HZ] [-loop=START,END]
 // Draws a sound as a spectrogram (time to the right, 0 Hz to -top (all 11025 Hz unless given) upwards, loudness as
 // colour, with the level over time in a strip below) and prints its figures: level, peak,

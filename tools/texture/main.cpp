@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-texture: pictures (PNG) to the program's texture files and back.
 //
 //   ostrel-texture import IN.png OUT.pac [-levels=N] [-key] [-resize]
@@ -65,7 +66,7 @@ int Export(const std::string& in, const std::string& out, const tools::ToolArgs&
     if (!problem.empty()) Fail(problem);
     if (level >= int(texture.levels.size()))
         Fail(in + " has " + std::to_string(texture.levels.size()) + " levels (0 to " +
-                    std::to_string(texture.levels.size() - 1) + ")");
+             std::to_string(texture.levels.size() - 1) + ")");
     const int first = all ? 0 : level;
     const int last = all ? int(texture.levels.size()) - 1 : level;
     for (int i = first; i <= last; ++i) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-view FILE.p3d... [-size=WxH] [-out=DIR] [-data=DIR] [-sheet=FILE.png]
 //
 // Draws shape files through the program's own drawing path (transform, lights, fog,

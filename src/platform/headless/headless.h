@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -25,13 +26,13 @@ struct HeadlessControl {
     uint8_t keys[256] = {};
     int32_t mouseDX = 0, mouseDY = 0;
     bool mouseButton0 = false, mouseButton1 = false;
-    uint32_t mouseOtherButtons = 0;  // bit n: button n (2 middle, 3 and 4 the side buttons)
+    uint32_t mouseOtherButtons = 0;             // bit n: button n (2 middle, 3 and 4 the side buttons)
     bool withoutInputDevices = false;           // start without keyboard and mouse
     std::optional<ControllerState> controller;  // a game controller, when one is plugged in
     bool fullScreen = false;
     Presentation presentation;  // as the program last set it
     bool cursorVisible = true;
-    int32_t cursorChanges = 0;  // times the cursor went from shown to hidden or back
+    int32_t cursorChanges = 0;   // times the cursor went from shown to hidden or back
     bool keepFrames = false;     // keep every presented frame, not only the count and the last
     bool keepLastFrame = false;  // fill lastFrame at every present
     std::vector<PresentedFrame> frames;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser backend. Map: key codes by KeyboardEvent.code; WebClock (waits hand the page
 // back); WebWindow (the page's events become messages); WebDisplay (the canvas); WebInput
 // (keyboard state, pointer-lock motion, the Gamepad API); StartWeb.
@@ -43,31 +44,103 @@ struct KeyName {
 
 // Keys by their place on the keyboard, as the desktop's scancodes.
 const KeyName keyNames[] = {
-    {"Escape", KeyEscape, 0x1B}, {"Digit1", Key1, '1'}, {"Digit2", Key1 + 1, '2'}, {"Digit3", Key1 + 2, '3'},
-    {"Digit4", Key1 + 3, '4'}, {"Digit5", Key1 + 4, '5'}, {"Digit6", Key1 + 5, '6'}, {"Digit7", Key1 + 6, '7'},
-    {"Digit8", Key1 + 7, '8'}, {"Digit9", Key1 + 8, '9'}, {"Digit0", Key0, '0'}, {"Minus", KeyMinus, 0},
-    {"Equal", KeyEquals, 0}, {"Backspace", KeyBackspace, 0}, {"Tab", KeyTab, 0}, {"KeyQ", KeyQ, 'Q'},
-    {"KeyW", KeyW, 'W'}, {"KeyE", KeyE, 'E'}, {"KeyR", KeyR, 'R'}, {"KeyT", KeyT, 'T'}, {"KeyY", KeyY, 'Y'},
-    {"KeyU", KeyU, 'U'}, {"KeyI", KeyI, 'I'}, {"KeyO", KeyO, 'O'}, {"KeyP", KeyP, 'P'},
-    {"BracketLeft", KeyLeftBracket, 0}, {"BracketRight", KeyRightBracket, 0}, {"Enter", KeyReturn, VkReturn},
-    {"ControlLeft", KeyLeftCtrl, 0}, {"KeyA", KeyA, 'A'}, {"KeyS", KeyS, 'S'}, {"KeyD", KeyD, 'D'},
-    {"KeyF", KeyF, 'F'}, {"KeyG", KeyG, 'G'}, {"KeyH", KeyH, 'H'}, {"KeyJ", KeyJ, 'J'}, {"KeyK", KeyK, 'K'},
-    {"KeyL", KeyL, 'L'}, {"Semicolon", KeySemicolon, 0}, {"Quote", KeyApostrophe, 0}, {"Backquote", KeyGrave, 0},
-    {"ShiftLeft", KeyLeftShift, 0}, {"Backslash", KeyBackslash, 0}, {"KeyZ", KeyZ, 'Z'}, {"KeyX", KeyX, 'X'},
-    {"KeyC", KeyC, 'C'}, {"KeyV", KeyV, 'V'}, {"KeyB", KeyB, 'B'}, {"KeyN", KeyN, 'N'}, {"KeyM", KeyM, 'M'},
-    {"Comma", KeyComma, 0}, {"Period", KeyPeriod, 0}, {"Slash", KeySlash, 0}, {"ShiftRight", KeyRightShift, 0},
-    {"NumpadMultiply", KeyPadMultiply, 0}, {"AltLeft", KeyLeftAlt, 0}, {"Space", KeySpace, 0x20},
-    {"CapsLock", KeyCapsLock, 0}, {"F1", KeyF1, 0x70}, {"F2", KeyF1 + 1, 0x71}, {"F3", KeyF1 + 2, 0x72},
-    {"F4", KeyF1 + 3, 0x73}, {"F5", KeyF1 + 4, 0x74}, {"F6", KeyF1 + 5, 0x75}, {"F7", KeyF1 + 6, 0x76},
-    {"F8", KeyF1 + 7, 0x77}, {"F9", KeyF9, VkF9}, {"F10", KeyF10, VkF10}, {"Numpad7", KeyPad7, 0},
-    {"Numpad8", KeyPad8, 0}, {"Numpad9", KeyPad9, 0}, {"NumpadSubtract", KeyPadMinus, 0}, {"Numpad4", KeyPad4, 0},
-    {"Numpad5", KeyPad5, 0}, {"Numpad6", KeyPad6, 0}, {"NumpadAdd", KeyPadPlus, 0}, {"Numpad1", KeyPad1, 0},
-    {"Numpad2", KeyPad2, 0}, {"Numpad3", KeyPad3, 0}, {"Numpad0", KeyPad0, 0}, {"NumpadDecimal", KeyPadDecimal, 0},
-    {"F11", KeyF11, VkF11}, {"F12", KeyF12, VkF12}, {"NumpadEnter", KeyPadEnter, VkReturn},
-    {"ControlRight", KeyRightCtrl, 0}, {"NumpadDivide", KeyPadDivide, 0}, {"AltRight", KeyRightAlt, 0},
-    {"Home", KeyHome, 0}, {"ArrowUp", KeyUp, VkUp}, {"PageUp", KeyPageUp, 0}, {"ArrowLeft", KeyLeft, VkLeft},
-    {"ArrowRight", KeyRight, VkRight}, {"End", KeyEnd, 0}, {"ArrowDown", KeyDown, VkDown},
-    {"PageDown", KeyPageDown, 0}, {"Insert", KeyInsert, 0}, {"Delete", KeyDelete, 0},
+    {"Escape", KeyEscape, 0x1B},
+    {"Digit1", Key1, '1'},
+    {"Digit2", Key1 + 1, '2'},
+    {"Digit3", Key1 + 2, '3'},
+    {"Digit4", Key1 + 3, '4'},
+    {"Digit5", Key1 + 4, '5'},
+    {"Digit6", Key1 + 5, '6'},
+    {"Digit7", Key1 + 6, '7'},
+    {"Digit8", Key1 + 7, '8'},
+    {"Digit9", Key1 + 8, '9'},
+    {"Digit0", Key0, '0'},
+    {"Minus", KeyMinus, 0},
+    {"Equal", KeyEquals, 0},
+    {"Backspace", KeyBackspace, 0},
+    {"Tab", KeyTab, 0},
+    {"KeyQ", KeyQ, 'Q'},
+    {"KeyW", KeyW, 'W'},
+    {"KeyE", KeyE, 'E'},
+    {"KeyR", KeyR, 'R'},
+    {"KeyT", KeyT, 'T'},
+    {"KeyY", KeyY, 'Y'},
+    {"KeyU", KeyU, 'U'},
+    {"KeyI", KeyI, 'I'},
+    {"KeyO", KeyO, 'O'},
+    {"KeyP", KeyP, 'P'},
+    {"BracketLeft", KeyLeftBracket, 0},
+    {"BracketRight", KeyRightBracket, 0},
+    {"Enter", KeyReturn, VkReturn},
+    {"ControlLeft", KeyLeftCtrl, 0},
+    {"KeyA", KeyA, 'A'},
+    {"KeyS", KeyS, 'S'},
+    {"KeyD", KeyD, 'D'},
+    {"KeyF", KeyF, 'F'},
+    {"KeyG", KeyG, 'G'},
+    {"KeyH", KeyH, 'H'},
+    {"KeyJ", KeyJ, 'J'},
+    {"KeyK", KeyK, 'K'},
+    {"KeyL", KeyL, 'L'},
+    {"Semicolon", KeySemicolon, 0},
+    {"Quote", KeyApostrophe, 0},
+    {"Backquote", KeyGrave, 0},
+    {"ShiftLeft", KeyLeftShift, 0},
+    {"Backslash", KeyBackslash, 0},
+    {"KeyZ", KeyZ, 'Z'},
+    {"KeyX", KeyX, 'X'},
+    {"KeyC", KeyC, 'C'},
+    {"KeyV", KeyV, 'V'},
+    {"KeyB", KeyB, 'B'},
+    {"KeyN", KeyN, 'N'},
+    {"KeyM", KeyM, 'M'},
+    {"Comma", KeyComma, 0},
+    {"Period", KeyPeriod, 0},
+    {"Slash", KeySlash, 0},
+    {"ShiftRight", KeyRightShift, 0},
+    {"NumpadMultiply", KeyPadMultiply, 0},
+    {"AltLeft", KeyLeftAlt, 0},
+    {"Space", KeySpace, 0x20},
+    {"CapsLock", KeyCapsLock, 0},
+    {"F1", KeyF1, 0x70},
+    {"F2", KeyF1 + 1, 0x71},
+    {"F3", KeyF1 + 2, 0x72},
+    {"F4", KeyF1 + 3, 0x73},
+    {"F5", KeyF1 + 4, 0x74},
+    {"F6", KeyF1 + 5, 0x75},
+    {"F7", KeyF1 + 6, 0x76},
+    {"F8", KeyF1 + 7, 0x77},
+    {"F9", KeyF9, VkF9},
+    {"F10", KeyF10, VkF10},
+    {"Numpad7", KeyPad7, 0},
+    {"Numpad8", KeyPad8, 0},
+    {"Numpad9", KeyPad9, 0},
+    {"NumpadSubtract", KeyPadMinus, 0},
+    {"Numpad4", KeyPad4, 0},
+    {"Numpad5", KeyPad5, 0},
+    {"Numpad6", KeyPad6, 0},
+    {"NumpadAdd", KeyPadPlus, 0},
+    {"Numpad1", KeyPad1, 0},
+    {"Numpad2", KeyPad2, 0},
+    {"Numpad3", KeyPad3, 0},
+    {"Numpad0", KeyPad0, 0},
+    {"NumpadDecimal", KeyPadDecimal, 0},
+    {"F11", KeyF11, VkF11},
+    {"F12", KeyF12, VkF12},
+    {"NumpadEnter", KeyPadEnter, VkReturn},
+    {"ControlRight", KeyRightCtrl, 0},
+    {"NumpadDivide", KeyPadDivide, 0},
+    {"AltRight", KeyRightAlt, 0},
+    {"Home", KeyHome, 0},
+    {"ArrowUp", KeyUp, VkUp},
+    {"PageUp", KeyPageUp, 0},
+    {"ArrowLeft", KeyLeft, VkLeft},
+    {"ArrowRight", KeyRight, VkRight},
+    {"End", KeyEnd, 0},
+    {"ArrowDown", KeyDown, VkDown},
+    {"PageDown", KeyPageDown, 0},
+    {"Insert", KeyInsert, 0},
+    {"Delete", KeyDelete, 0},
 };
 
 const KeyName* FindKey(const char* code) {
@@ -125,7 +198,8 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*) {
         events.mouseDY += event->movementY;
         return EM_FALSE;
     }
-    const int button = event->button == 0 ? 0 : event->button == 2 ? 1 : 2;
+    const int button = event->button == 0 ? 0 : event->button == 2 ? 1
+                                                                   : 2;
     events.buttons[button] = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) events.queue.push_back({MessageKind::MouseButtonDown, button});
     return EM_TRUE;
@@ -264,7 +338,8 @@ constexpr int PadSouth = 0, PadLeftShoulder = 4, PadRightShoulder = 5, PadLeftTr
               PadStart = 9, PadUp = 12, PadDown = 13, PadLeft = 14, PadRight = 15;
 
 int32_t AxisValue(double value) {
-    const double clamped = value < -1.0 ? -1.0 : value > 1.0 ? 1.0 : value;
+    const double clamped = value < -1.0 ? -1.0 : value > 1.0 ? 1.0
+                                                             : value;
     return clamped < 0 ? int32_t(clamped * 32768.0) : int32_t(clamped * ControllerState::AxisMax);
 }
 

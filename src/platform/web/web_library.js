@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser side of the web backend (src/platform/web): the waits that hand the page back to
 // the browser, the canvas, pointer lock and full screen, the audio context, the page's dialog.
 mergeInto(LibraryManager.library, {

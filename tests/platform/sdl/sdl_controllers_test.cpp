@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game controllers through SDL, on its virtual joystick: plugged in and out while running,
 // and read in the program's terms.
 #include <gtest/gtest.h>
