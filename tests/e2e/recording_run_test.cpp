@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The checksum of the shipped demo's first half (build/data/demo.rec played at its own size
-// with -frames=1800: the village, the road, the fields and the forest), kept short for
-// sanitizer runs.
-constexpr const char* ShippedDemoChecksum = "14f4c9ce4ad62900";
+// with -frames=1800: the village, the road, the fields and the forest on the ridge), kept
+// short for sanitizer runs.
+constexpr const char* ShippedDemoChecksum = "1ba6a7411fbfa508";
 constexpr int ShippedDemoChecksumLine = __LINE__ - 1;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;

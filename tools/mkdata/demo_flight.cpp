@@ -16,32 +16,58 @@ constexpr float DemoTimeStep = 1.0f / 60.0f;
 constexpr int32_t DemoWidth = 320;
 constexpr int32_t DemoHeight = 240;
 
-// Frames at 60 a second, a tour of the island's places: north over the start village with
-// the follower and the tank ahead, west along the main road to the second village, north
-// over the western forest and the fields to the lake in the cliffs at the foot of the
-// mountains.
-constexpr const char* FlightScript = R"(
-0-3899     key=Up                  # forward all the way
-250-370    key=Left                # over the village: west along the road
-1300-1330  key=Left                # on towards the second village
-2150-2300  key=Right               # north over the forest to the lake
-)";
+// Frames at 60 a second, a tour of the island's places seen from 40 to 150 units up: north
+// over the start village with the follower and the tank ahead, west along the main road to
+// the second village, over the forest on the ridge, north along the lake below the cliffs,
+// then west past the cliffs and down to the beach on the coast. The rotor pulls all the way
+// (A), which holds the height while the nose is held down.
+struct Span {
+    int32_t from, to;
+};
+struct Turn {
+    Span frames;
+    const char* key;
+};
+// The turns, Page Down held with the bank key so that the nose stays down through them.
+constexpr Turn Turns[] = {{{250, 370}, "Left"}, {{1300, 1330}, "Left"}, {{2150, 2300}, "Right"},
+                          {{3250, 3340}, "Left"}};
+// The nose level: the helicopter climbs, ahead of the hills.
+constexpr Span Climbs[] = {{0, 300}, {500, 950}, {1000, 1700}, {2450, 2650}, {2850, 3050}, {3400, 3500}};
+// Down towards the beach.
+constexpr Span Descents[] = {{3550, 3850}};
+// Elsewhere the mouse holds the nose down at its limit, so the horizon sits near the top of
+// the picture: pushed for a second, then held by moving it back and forth each frame
+// (a pitch command holds only while the mouse moves).
+constexpr int32_t PushFrames = 60;
+constexpr int32_t MouseCounts = 3;
 
-// The climbs, nose up (Page Up) and rotor pulling (A); between them short presses of Page
-// Down, 30 frames in every 90, keep the nose a little down, so the ground fills most of
-// the picture.
-constexpr int32_t Climbs[][2] = {{60, 180}, {700, 800}, {1500, 1600}, {2500, 2600}};
+std::string Line(int32_t from, int32_t to, const std::string& items) {
+    return std::to_string(from) + "-" + std::to_string(to) + " " + items + "\n";
+}
 
-std::string PitchPresses() {
-    std::string lines;
-    const auto span = [&](int32_t from, int32_t to, const char* key) {
-        lines += std::to_string(from) + "-" + std::to_string(to) + " key=" + key + "\n";
-    };
-    for (const auto& climb : Climbs) span(climb[0], climb[1], "PageUp key=A");
-    for (int32_t f = 20; f < DemoFrames; f += 90) {
-        bool climbing = false;
-        for (const auto& climb : Climbs) climbing = climbing || (f + 29 >= climb[0] && f <= climb[1] + 60);
-        if (!climbing) span(f, f + 29, "PageDown");
+bool NoseFree(int32_t frame) {
+    for (const Turn& turn : Turns)  // its keys drop the mouse command; taken up a frame after
+        if (frame >= turn.frames.from && frame <= turn.frames.to + 1) return true;
+    for (const Span& climb : Climbs)
+        if (frame >= climb.from && frame <= climb.to) return true;
+    return false;
+}
+
+std::string FlightScript() {
+    std::string lines = Line(0, DemoFrames - 1, "key=Up key=A");
+    for (const Turn& turn : Turns)
+        lines += Line(turn.frames.from, turn.frames.to, std::string("key=") + turn.key + " key=PageDown");
+    for (const Span& descent : Descents) lines += Line(descent.from, descent.to, "key=Z");
+    int32_t held = 0;  // frames since the nose was last free
+    for (int32_t f = 0; f < DemoFrames; ++f) {
+        if (NoseFree(f)) {
+            held = 0;
+            continue;
+        }
+        const bool pushing = held < PushFrames;
+        const int32_t counts = pushing || (held - PushFrames) % 2 == 1 ? -MouseCounts : MouseCounts;
+        lines += Line(f, f, "mouse=0," + std::to_string(counts));
+        ++held;
     }
     return lines;
 }
@@ -50,7 +76,7 @@ bool GenerateDemo(const std::string& dataDir) {
     InputScript script;
     int32_t badLine = 0;
     std::string problem;
-    if (!script.Parse(FlightScript + PitchPresses(), badLine, problem)) {
+    if (!script.Parse(FlightScript(), badLine, problem)) {
         fprintf(stderr, "demo: script line %d: %s\n", int(badLine), problem.c_str());
         return false;
     }
