@@ -29,8 +29,12 @@ struct Turn {
     const char* key;
 };
 // The turns, Page Down held with the bank key so that the nose stays down through them.
-constexpr Turn Turns[] = {{{250, 370}, "Left"}, {{1300, 1330}, "Left"}, {{2150, 2300}, "Right"},
-                          {{3250, 3340}, "Left"}};
+constexpr Turn Turns[] = {
+    {{250, 370}, "Left"},
+    {{1300, 1330}, "Left"},
+    {{2150, 2300}, "Right"},
+    {{3250, 3340}, "Left"},
+};
 // The nose level: the helicopter climbs, ahead of the hills.
 constexpr Span Climbs[] = {{0, 300}, {500, 950}, {1000, 1700}, {2450, 2650}, {2850, 3050}, {3400, 3500}};
 // Down towards the beach.
