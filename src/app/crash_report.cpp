@@ -23,7 +23,8 @@ constexpr int BacktraceFrames = 64;
 // The browser build's C library has no backtrace: its reports go without one.
 #if __has_include(<execinfo.h>)
 void WriteBacktrace(int fd) {
-    WriteBacktrace(fd);
+    void* frames[BacktraceFrames];
+    backtrace_symbols_fd(frames, backtrace(frames, BacktraceFrames), fd);
 }
 // The first backtrace loads the unwinder, which may allocate: done at installation, not in a
 // handler.

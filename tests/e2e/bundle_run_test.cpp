@@ -123,12 +123,14 @@ TEST_F(BundleRunTest, AWorldWithItsOwnModelTextureAndSoundRunsFromItsBundleElsew
         {
             setenv("HOME", gameHome.c_str(), 1);
             unsetenv("XDG_DATA_HOME");
-            platform::Headless().onPresent = [frame](const platform::PresentedFrame& f) {
-                if (appFlags.running && MainLoopFrame() == 1)
-                    std::ofstream(frame, std::ios::binary)
-                        .write(reinterpret_cast<const char*>(f.pixels.data()), std::streamsize(f.pixels.size() * 2));
-            };
-            RunProgramIn(OSTREL_DATA_DIR, {"-headless", (other_ / "mine.ostrel").string(), "-frames=2"});
+            platform::Headless().keepLastFrame = true;
+            RunProgramIn(OSTREL_DATA_DIR, {"-headless", (other_ / "mine.ostrel").string(), "-frames=2"},
+                         [frame](const FrameSeen& seen) {
+                             if (seen.number != 1) return;
+                             const platform::PresentedFrame& f = platform::Headless().lastFrame;
+                             std::ofstream(frame, std::ios::binary)
+                                 .write(reinterpret_cast<const char*>(f.pixels.data()), std::streamsize(f.pixels.size() * 2));
+                         });
         },
         testing::ExitedWithCode(0), "The world bundle '.*mine.ostrel' was unpacked to '.*game-home/.local/share/Ostrel/Worlds/mine.wrp'");
     EXPECT_TRUE(fs::exists(gameHome / ".local/share/Ostrel/Worlds/mine/data3d/crate.pac"));

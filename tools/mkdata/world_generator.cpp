@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/float_math.h"
 #include "core/matrix4.h"
 #include "mkdata/generator.h"
 
@@ -88,7 +89,7 @@ float WrittenRotation(float degrees) {
     const float radiansPerDegree = 0.017453292f;
     Matrix4 rotation;
     rotation.SetRotationY(degrees * radiansPerDegree);
-    return float(double(atan2f(rotation.m[0][2], rotation.m[2][2])) * degreesPerRadianTurned) + 0.0f;
+    return float(double(Atan2F(rotation.m[0][2], rotation.m[2][2])) * degreesPerRadianTurned) + 0.0f;
 }
 
 // An angle near `degrees` that the program writes back unchanged; a few angles only lead to
