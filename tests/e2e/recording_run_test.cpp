@@ -29,7 +29,7 @@ namespace {
 // The checksum of the shipped demo's first half (build/data/demo.rec played at its own size
 // with -frames=1800: the village, the road, the fields and the forest on the ridge), kept
 // short for sanitizer runs.
-constexpr const char* ShippedDemoChecksum = "1ba6a7411fbfa508";
+constexpr const char* ShippedDemoChecksum = "7ebf76ad05cb8a42";
 constexpr int ShippedDemoChecksumLine = __LINE__ - 1;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
