@@ -18,10 +18,10 @@
 namespace {
 
 constexpr size_t PathSize = 4096;
-constexpr int BacktraceFrames = 64;
 
 // The browser build's C library has no backtrace: its reports go without one.
 #if __has_include(<execinfo.h>)
+constexpr int BacktraceFrames = 64;
 void WriteBacktrace(int fd) {
     void* frames[BacktraceFrames];
     backtrace_symbols_fd(frames, backtrace(frames, BacktraceFrames), fd);
@@ -49,7 +49,7 @@ struct Prepared {
 };
 Prepared prepared;
 // The handler runs here, so that a stack overflow can still be reported.
-alignas(16) char alternateStack[64 * 1024];
+[[maybe_unused]] alignas(16) char alternateStack[64 * 1024];
 
 // A text being put together in a fixed buffer; what does not fit is cut.
 struct Text {
@@ -207,10 +207,12 @@ void InstallCrashReports(const std::string& folder, int logFd) {
     tm local{};
     if (localtime_r(&now, &local)) prepared.utcOffsetSeconds = local.tm_gmtoff;
     LoadUnwinder();
+#if !defined(__EMSCRIPTEN__)  // the browser's C library has no alternate signal stack
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
+#endif
     struct sigaction action {};
     action.sa_handler = OnCrashSignal;
     action.sa_flags = SA_ONSTACK | SA_RESETHAND;

@@ -36,14 +36,14 @@ struct StderrCopy {
     int log;
 };
 
-ssize_t WriteBoth(void* cookie, const char* data, size_t size) {
+[[maybe_unused]] ssize_t WriteBoth(void* cookie, const char* data, size_t size) {
     const auto* copy = static_cast<const StderrCopy*>(cookie);
     WriteAll(copy->terminal, data, size);
     WriteAll(copy->log, data, size);
     return ssize_t(size);
 }
 
-void RotateLogs(const std::filesystem::path& log) {
+[[maybe_unused]] void RotateLogs(const std::filesystem::path& log) {
     std::error_code ignored;
     for (int n = KeptLogs; n >= 1; --n) {
         const std::string older = log.string() + "." + std::to_string(n);
@@ -79,6 +79,12 @@ std::string RunLogFolder() {
 }
 
 RunLog StartRunLog(const std::string& folder) {
+#if !defined(__GLIBC__)
+    // The copy of stderr is a stream of the C library's own (a cookie stream); without one (the
+    // browser, whose console keeps stderr) the run writes no log.
+    (void)folder;
+    return {};
+#else
     if (folder.empty()) return {};
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -98,6 +104,7 @@ RunLog StartRunLog(const std::string& folder) {
     fflush(stderr);
     stderr = both;
     return {folder, fd};
+#endif
 }
 
 std::string RunSetUpText(int argc, char** argv, const CommandLine& commandLine, const Settings& values) {
