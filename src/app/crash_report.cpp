@@ -181,16 +181,11 @@ void CopyInto(char (&target)[PathSize], const std::string& text) {
     snprintf(target, sizeof target, "%s", text.size() < PathSize ? text.c_str() : "");
 }
 
+// The signals are raised rather than caused: a sanitizer build would stop a real null store or
+// division by zero itself, before the handler under test could see the signal.
 [[noreturn]] void CrashForTest(const char* kind) {
-    if (strcmp(kind, "segv") == 0) {
-        int* volatile nowhere = nullptr;
-        *nowhere = 1;
-    }
-    if (strcmp(kind, "fpe") == 0) {
-        volatile int one = 1, zero = 0;  // both unknown, so that a real division traps
-        volatile int quotient = one / zero;
-        (void)quotient;
-    }
+    if (strcmp(kind, "segv") == 0) raise(SIGSEGV);
+    if (strcmp(kind, "fpe") == 0) raise(SIGFPE);
     if (strcmp(kind, "bus") == 0) raise(SIGBUS);
     if (strcmp(kind, "ill") == 0) raise(SIGILL);
     if (strcmp(kind, "abort") == 0) abort();

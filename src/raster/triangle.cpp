@@ -57,7 +57,9 @@ EdgeVertex MakeEdgeVertex(const PolyVertex& p, float c) {
     return e;
 }
 
-inline int32_t CeilRow(int64_t v16) { return int32_t((v16 + 0xFFFF) >> 16); }
+// Added as unsigned: a vertex out of all range (rounded to the int64 limit) wraps instead of
+// overflowing, and the triangle is then refused by its row range as before.
+inline int32_t CeilRow(int64_t v16) { return int32_t(int64_t(uint64_t(v16) + 0xFFFF) >> 16); }
 
 int64_t Slope(const EdgeVertex& p, const EdgeVertex& q) {
     if (p.y16 == q.y16) return 0;
