@@ -304,26 +304,30 @@ void EditorSession::DrawText(EngineDD& engine) {
         writtenStateId_ = ~uint64_t(0);  // still unsaved
     }
     engine.noticeLift = 0;
-    EditorCursor* cursor = Cursor();
-    if (cursor) {
-        const std::string message = cursor->tools.TakeMessage();
-        if (!message.empty()) Tell(engine, message, NoticeMs);
-        toolsView_.Draw(engine, world_, *cursor, history_.HasPending() ? ~uint64_t(1) : history_.StateId());
-    }
-    if (shown_ == TextShown::None) return;
     const FrameBuffer& frame = engine.frameBuffer;
-    if (!frame.colour) return;
-    const Font& font = engine.TextFont();
+    // The text band is laid out first, so that the map fits in the rows above it.
+    const bool textShown = shown_ != TextShown::None && frame.colour;
     const EditorStatus status = CurrentStatus();
     // Laid out in the font's own pixels over a frame `scale` times smaller, then drawn enlarged.
     const int32_t scale = engine.UiScale();
-    const OverlayLayout layout =
-        LayOutEditorText(font, frame.width / scale, frame.height / scale, EditorStatusPieces(status),
-                         shown_ == TextShown::StatusAndHelp       ? EditorHelpCard(status.editMode)
-                         : shown_ == TextShown::StatusAndToolHelp ? EditorHelpCard(status.editMode, 1)
-                                                                  : std::vector<std::string>());
-    const int32_t bottomGap = frame.height - frame.height / scale * scale;
-    const int32_t bandTop = layout.bandTop * scale + bottomGap;
+    const Font& font = engine.TextFont();
+    OverlayLayout layout;
+    int32_t bandTop = frame.height;
+    int32_t bottomGap = 0;
+    if (textShown) {
+        layout = LayOutEditorText(font, frame.width / scale, frame.height / scale, EditorStatusPieces(status),
+                                  shown_ == TextShown::StatusAndHelp       ? EditorHelpCard(status.editMode)
+                                  : shown_ == TextShown::StatusAndToolHelp ? EditorHelpCard(status.editMode, 1)
+                                                                           : std::vector<std::string>());
+        bottomGap = frame.height - frame.height / scale * scale;
+        bandTop = layout.bandTop * scale + bottomGap;
+    }
+    if (EditorCursor* cursor = Cursor()) {
+        const std::string message = cursor->tools.TakeMessage();
+        if (!message.empty()) Tell(engine, message, NoticeMs);
+        toolsView_.Draw(engine, world_, *cursor, history_.HasPending() ? ~uint64_t(1) : history_.StateId(), bandTop);
+    }
+    if (!textShown) return;
     DarkenRows(frame, engine.pixelFormat, bandTop, frame.height);
     for (const OverlayLayout::Line& line : layout.lines)
         font.DrawScaledText(line.text.c_str(), frame, line.x * scale, line.y * scale + bottomGap, scale, 0xFFFF);

@@ -90,10 +90,11 @@ std::string WorldToolsStatus(const EditorCursor& cursor) {
 
 std::vector<std::string> WorldToolsHelpCard() { return {std::begin(ToolControls), std::end(ToolControls)}; }
 
-void WorldToolsView::Draw(EngineDD& engine, World& world, const EditorCursor& cursor, uint64_t worldState) {
+void WorldToolsView::Draw(EngineDD& engine, World& world, const EditorCursor& cursor, uint64_t worldState,
+                          int32_t freeHeight) {
     if (!engine.frameBuffer.colour || !world.camera || !world.landscape) return;
     if (cursor.tools.MapShown())
-        DrawMap(engine, world, cursor, worldState);
+        DrawMap(engine, world, cursor, worldState, freeHeight);
     else
         DrawGroundMarks(engine, world, cursor);
 }
@@ -131,9 +132,12 @@ void WorldToolsView::DrawGroundMarks(EngineDD& engine, World& world, const Edito
     }
 }
 
-void WorldToolsView::DrawMap(EngineDD& engine, World& world, const EditorCursor& cursor, uint64_t worldState) {
+void WorldToolsView::DrawMap(EngineDD& engine, World& world, const EditorCursor& cursor, uint64_t worldState,
+                             int32_t freeHeight) {
     const FrameBuffer& frame = engine.frameBuffer;
-    const MapOverlay::Placement at = MapOverlay::Fit(frame.width, frame.height);
+    // Where the text band leaves less than the map's least size, the map takes the whole frame
+    // and the text stands over it (H hides the text).
+    const MapOverlay::Placement at = MapOverlay::Fit(frame.width, freeHeight >= Grid ? freeHeight : frame.height);
     if (!map_.HasPicture(at.scale) || worldState != mapState_) {
         map_.Redraw(MapWorldOf(*world.landscape), at.scale, engine.pixelFormat);
         mapState_ = worldState;

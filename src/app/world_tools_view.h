@@ -27,12 +27,13 @@ std::vector<std::string> WorldToolsHelpCard();
 class WorldToolsView {
 public:
     // Into the locked frame, before the editor's text. `worldState` names the world as the
-    // history knows it: the map is drawn again when it changes.
-    void Draw(EngineDD& engine, World& world, const EditorCursor& cursor, uint64_t worldState);
+    // history knows it: the map is drawn again when it changes. The map fits in the frame's
+    // top `freeHeight` rows, above the editor's text band.
+    void Draw(EngineDD& engine, World& world, const EditorCursor& cursor, uint64_t worldState, int32_t freeHeight);
 
 private:
     void DrawGroundMarks(EngineDD& engine, World& world, const EditorCursor& cursor) const;
-    void DrawMap(EngineDD& engine, World& world, const EditorCursor& cursor, uint64_t worldState);
+    void DrawMap(EngineDD& engine, World& world, const EditorCursor& cursor, uint64_t worldState, int32_t freeHeight);
 
     MapOverlay map_;
     uint64_t mapState_ = ~uint64_t(0);
