@@ -6,19 +6,13 @@
 #include <cstring>
 
 #include "core/file_path.h"
-#include "core/float_math.h"
 #include "landscape/landscape.h"
 
 namespace {
 
 constexpr int32_t Grid = Landscape::GridSize;
 constexpr float Cell = float(Landscape::CellSize);
-constexpr double RadiansToNegativeDegrees = -57.29577791868204;
 constexpr int32_t ShortestShapeFile = 28;  // a shape file's header
-
-float HeadingDegrees(const Matrix4& m) {
-    return float(Atan2F(m.m[0][2], m.m[2][2]) * RadiansToNegativeDegrees);
-}
 
 // Headings kept in -180 .. 180, so that turning a region four times gives its own values back.
 float Wrapped(float degrees) {
@@ -98,7 +92,7 @@ LandRegion CaptureRegion(const Landscape& land, const CellRect& cells) {
                 if (!drawable->shape || drawable->shape->name[0] == 0) continue;
                 const Vector3 at = drawable->transform.Translation();
                 r.shapes.push_back({drawable->shape->name, at.x / Cell - float(x0), at.z / Cell - float(z0),
-                                    at.y - land.GroundHeightAt(at.x, at.z), HeadingDegrees(drawable->transform)});
+                                    at.y - land.GroundHeightAt(at.x, at.z), Landscape::HeadingDegrees(drawable->transform)});
             }
         }
     return r;

@@ -229,3 +229,8 @@ ShapeDrawable* Landscape::FindNearestPlaced(const Vector3& point, float radius,
     }
     return nearest;
 }
+
+float Landscape::HeadingDegrees(const Matrix4& transform) {
+    constexpr double RadiansToNegativeDegrees = -57.29577791868204;
+    return float(Atan2F(transform.m[0][2], transform.m[2][2]) * RadiansToNegativeDegrees);
+}

@@ -84,6 +84,8 @@ public:
     // A drawable of `shape` turned about y and moved to `position`. A position or angle that
     // is not finite, or a position outside the grid, places nothing.
     void PlaceShape(const Vector3& position, float angleDegrees, Ref<Shape> shape, void* tag);
+    // The heading of a placed drawable's transform in degrees, as PlaceShape takes it.
+    static float HeadingDegrees(const Matrix4& transform);
     // Lists the drawable in the cell of its position and returns it; a position outside the
     // grid lists nothing, and the drawable is deleted (null returned).
     ShapeDrawable* PlaceDrawable(std::unique_ptr<ShapeDrawable> drawable);

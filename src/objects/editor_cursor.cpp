@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/float_math.h"
 #include "core/report_error.h"
 #include "landscape/landscape.h"
 #include "objects/input_state.h"
@@ -35,7 +34,6 @@ constexpr float SearchRadius = 100;
 constexpr float VertexRefreshRadius = 100;
 constexpr float BrushRefreshRadius = 200;
 constexpr int32_t BrushReach = 2;  // vertices on each side of the centre
-constexpr double RadiansToNegativeDegrees = -57.29577791868204;
 
 Ref<Shape> LoadCursorShape(Engine* engine) {
     Ref<Shape> shape = Ref<Shape>::Adopt(new Shape);
@@ -59,11 +57,6 @@ float KeepOnMap(float v) {
     static const float edge =
         std::nextafter(float(Landscape::GridSize * Landscape::CellSize), 0.0f);
     return std::min(std::max(v, 0.0f), edge);
-}
-
-// The heading of a placed shape in degrees, as PlaceShape takes it.
-float HeadingDegrees(const Matrix4& m) {
-    return float(Atan2F(m.m[0][2], m.m[2][2]) * RadiansToNegativeDegrees);
 }
 
 // The non-empty cache slot after (direction 1) or before (−1) the slot holding `shape`, or −1.
@@ -422,7 +415,7 @@ void EditorCursor::ExchangeShape(Step& step, int32_t direction) {
     if (slot < 0) return;
 
     const Vector3 at = object->transform.Translation();
-    const float angle = HeadingDegrees(object->transform);
+    const float angle = Landscape::HeadingDegrees(object->transform);
     landscape_->TakeDrawable(object).reset();  // the drawable is deleted
     landscape_->PlaceShape(at, angle, landscape_->shapeCache[slot], nullptr);
     worldEdited = true;
@@ -434,7 +427,7 @@ void EditorCursor::CopyShape(const Step& step) {
     ShapeDrawable* object = step.nearestObject;
     const Vector3& c = step.committed;
     const Vector3 at{c.x, landscape_->HeightAt(c.x, c.z), c.z};
-    landscape_->PlaceShape(at, HeadingDegrees(object->transform), object->shape, nullptr);
+    landscape_->PlaceShape(at, Landscape::HeadingDegrees(object->transform), object->shape, nullptr);
     worldEdited = true;
 }
 
